@@ -1,0 +1,29 @@
+# make run    builds Quillfen and opens it (under Wine on Linux)
+# make test   runs the whole test suite
+# make bench  runs the benchmark
+.PHONY: run test bench build setup clean
+
+BUILD := build
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
+
+setup:
+	@bash scripts/setup.sh
+
+build: setup
+	@cmake -S . -B $(BUILD)/i686 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-mingw.cmake $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)/i686 -j2
+	@cmake -S . -B $(BUILD)/x64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-mingw.cmake $(CMAKE_FLAGS) -DQUILLFEN_TESTS=ON -DQUILLFEN_BENCH=ON >/dev/null
+	@cmake --build $(BUILD)/x64 -j2
+
+test: build
+	@bash scripts/test.sh
+
+run: build
+	@bash scripts/run.sh
+
+bench: build
+	@bash scripts/setup.sh bench
+	@bash scripts/bench.sh
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,111 @@
+#include "framework/file.h"
+
+namespace {
+
+DWORD AccessFor(UINT flags)
+{
+    switch (flags & 3) {
+    case CFile::modeWrite:
+        return GENERIC_WRITE;
+    case CFile::modeReadWrite:
+        return GENERIC_READ | GENERIC_WRITE;
+    default:
+        return GENERIC_READ;
+    }
+}
+
+DWORD ShareFor(UINT flags)
+{
+    switch (flags & 0x70) {
+    case CFile::shareDenyWrite:
+        return FILE_SHARE_READ;
+    case CFile::shareDenyRead:
+        return FILE_SHARE_WRITE;
+    case CFile::shareDenyNone:
+        return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    default: // compatibility and exclusive both mean: no sharing
+        return 0;
+    }
+}
+
+DWORD CreationFor(UINT flags)
+{
+    if (flags & CFile::modeCreate)
+        return (flags & CFile::modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
+    return OPEN_EXISTING;
+}
+
+} // namespace
+
+CFile::~CFile()
+{
+    if (IsOpen())
+        ::CloseHandle(m_hFile);
+}
+
+BOOL CFile::Open(const wchar_t* path, UINT flags, CFileException* error)
+{
+    if (IsOpen())
+        Close();
+
+    wchar_t fullPath[MAX_PATH] = {};
+    const size_t pathLength = wcsnlen(path, MAX_PATH);
+    const DWORD fullLength = pathLength < MAX_PATH ? ::GetFullPathNameW(path, MAX_PATH, fullPath, nullptr) : 0;
+    if (fullLength == 0 || fullLength >= MAX_PATH) {
+        if (error)
+            error->Set(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, path);
+        return FALSE;
+    }
+
+    HANDLE handle = ::CreateFileW(path, AccessFor(flags), ShareFor(flags), nullptr, CreationFor(flags),
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const LONG osError = static_cast<LONG>(::GetLastError());
+        if (error)
+            error->Set(CFileException::OsErrorToException(osError), osError, fullPath);
+        return FALSE;
+    }
+    m_hFile = handle;
+    m_strFileName = CString(fullPath);
+    return TRUE;
+}
+
+ULONGLONG CFile::GetLength() const
+{
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(m_hFile, &size))
+        AfxThrowOsFileError(static_cast<LONG>(::GetLastError()), m_strFileName);
+    return static_cast<ULONGLONG>(size.QuadPart);
+}
+
+UINT CFile::Read(void* buffer, UINT count)
+{
+    if (count == 0)
+        return 0;
+    DWORD read = 0;
+    if (!::ReadFile(m_hFile, buffer, count, &read, nullptr))
+        AfxThrowOsFileError(static_cast<LONG>(::GetLastError()), m_strFileName);
+    return read;
+}
+
+void CFile::Write(const void* buffer, UINT count)
+{
+    if (count == 0)
+        return;
+    DWORD written = 0;
+    if (!::WriteFile(m_hFile, buffer, count, &written, nullptr))
+        AfxThrowOsFileError(static_cast<LONG>(::GetLastError()), m_strFileName);
+    if (written < count)
+        AfxThrowFileException(CFileException::diskFull, -1, m_strFileName);
+}
+
+void CFile::Close()
+{
+    // The file object lets go of the file and its name first, so a failure
+    // to close reports no file name.
+    const HANDLE handle = m_hFile;
+    m_hFile = INVALID_HANDLE_VALUE;
+    m_strFileName = CString();
+    if (handle != INVALID_HANDLE_VALUE && !::CloseHandle(handle))
+        AfxThrowOsFileError(static_cast<LONG>(::GetLastError()), nullptr);
+}

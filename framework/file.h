@@ -1,0 +1,48 @@
+// CFile: one open file handle, closed on destruction.
+#pragma once
+
+#include "framework/cstring.h"
+#include "framework/exceptions.h"
+
+class CFile {
+public:
+    enum OpenFlags : UINT {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeBinary = 0x8000,
+    };
+
+    CFile() = default;
+    ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Opens `path` as `flags` say. On failure returns FALSE without raising,
+    // and fills `error` (when given) with the cause and the full path.
+    // Paths whose text or full form needs MAX_PATH characters or more are
+    // refused.
+    BOOL Open(const wchar_t* path, UINT flags, CFileException* error = nullptr);
+
+    ULONGLONG GetLength() const;
+    // One read request; returns the count of bytes delivered.
+    UINT Read(void* buffer, UINT count);
+    // Writes every byte or raises (a short write is a full disk).
+    void Write(const void* buffer, UINT count);
+    // Releases the file; raises when the system reports an error on closing.
+    void Close();
+
+    bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
+    const CString& GetFilePath() const { return m_strFileName; }
+
+private:
+    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    CString m_strFileName;
+};

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs the whole test suite of the x86_64 test build under Wine.
+set -eu
+source "$(dirname "$0")/wine-session.sh"
+source "$root/scripts/small-volume.sh"
+
+cleanup() {
+    small_volume_stop
+    wine_session_stop
+}
+trap cleanup EXIT
+
+wine_session_start
+small_volume_start
+cd "$root/build/x64"
+ctest --output-on-failure --timeout 600

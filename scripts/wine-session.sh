@@ -1,0 +1,40 @@
+# Sourced by the scripts that run Windows programs: prepares the project's
+# Wine prefix (build/wine) and keeps one wineserver running for it until the
+# calling script exits. Wine's output goes to files under build/logs: its
+# background processes inherit standard output, and a pipe would never close.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX="$root/build/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+logs="$root/build/logs"
+mkdir -p "$logs"
+wine64=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+wine_session_stop() {
+    "$wineserver" -k >>"$logs/wineserver.log" 2>&1 || true
+    "$wineserver" -w >>"$logs/wineserver.log" 2>&1 || true
+}
+
+wine_session_start() {
+    local fresh=0
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        fresh=1
+        rm -rf "$WINEPREFIX"
+        "$wine64" wineboot -u >"$logs/wineboot.log" 2>&1
+        "$wineserver" -w
+    fi
+    "$wineserver" -p >>"$logs/wineserver.log" 2>&1 &
+    # Bring up Wine's own services now, so that none is started later with a
+    # test runner's pipe as its output.
+    "$wine64" wineboot >>"$logs/wineboot.log" 2>&1
+    if [ "$fresh" = 1 ]; then
+        # No window manager under Xvfb: unmanaged windows close at once.
+        "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$logs/wineboot.log" 2>&1
+        # Chinese texts in dialogs.
+        "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Shell Dlg' /d 'WenQuanYi Micro Hei' /f >>"$logs/wineboot.log" 2>&1
+        "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Shell Dlg 2' /d 'WenQuanYi Micro Hei' /f >>"$logs/wineboot.log" 2>&1
+        "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft Sans Serif' /d 'WenQuanYi Micro Hei' /f >>"$logs/wineboot.log" 2>&1
+        "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Tahoma' /d 'WenQuanYi Micro Hei' /f >>"$logs/wineboot.log" 2>&1
+    fi
+}

@@ -1,0 +1,72 @@
+// A volume that fills up while the manifest is written.
+#include "framework/exceptions.h"
+#include "manifest/generate.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The test script mounts a small volume and names its drive here ("Q:").
+std::wstring SmallVolume()
+{
+    const char* drive = std::getenv("QUILLFEN_SMALL_VOLUME");
+    return drive && *drive ? std::wstring(drive, drive + strlen(drive)) : std::wstring();
+}
+
+// Writes a file until the volume refuses more.
+void FillVolume(const std::wstring& path)
+{
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const std::vector<char> chunk(4096, 'f');
+    DWORD written = 0;
+    while (::WriteFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr) && written == chunk.size()) {
+    }
+    ::CloseHandle(file);
+}
+
+TEST(GenerateCrcFile, RaisesDiskFullAndKeepsThePartialManifest)
+{
+    const std::wstring volume = SmallVolume();
+    if (volume.empty())
+        GTEST_SKIP() << "no small volume: this machine refused the tmpfs mount";
+
+    const std::wstring folder = volume + L"\\full";
+    RemoveTree(folder);
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    // Many long names: their lines need far more room than is left.
+    for (int i = 0; i < 100; ++i)
+        WriteFileBytes(folder + L"\\" + std::wstring(200, L'p') + std::to_wstring(i) + L".zip", "");
+    const std::wstring slack = folder + L"\\slack.bin";
+    WriteFileBytes(slack, std::string(4096, 's'));
+    FillVolume(folder + L"\\filler.bin");
+    ::DeleteFileW(slack.c_str()); // leaves about one page free
+
+    CFileException* raised = nullptr;
+    try {
+        GenerateCrcFile(CString(folder.c_str()), CString(L"9.9"), 0);
+    } catch (CFileException* error) {
+        raised = error;
+    }
+    ASSERT_NE(raised, nullptr) << "a full volume must not end in success";
+    EXPECT_EQ(raised->m_cause, CFileException::diskFull);
+    EXPECT_EQ(std::wstring(raised->m_strFileName), folder + L"\\filecrc.txt");
+    raised->Delete();
+
+    const std::string partial = ReadFileBytes(folder + L"\\filecrc.txt");
+    EXPECT_EQ(partial.substr(0, 2 + 2 * 13), ManifestBytes({L"Version:9.9"}));
+    EXPECT_EQ(partial.find(Utf16Bytes(L"Folder:")), std::string::npos) << "no folder line";
+    EXPECT_GT(partial.size(), 28u);
+
+    HANDLE closed = ::CreateFileW((folder + L"\\filecrc.txt").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(closed, INVALID_HANDLE_VALUE) << "the manifest is closed";
+    ::CloseHandle(closed);
+    RemoveTree(folder);
+}
+
+} // namespace

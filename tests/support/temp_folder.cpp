@@ -1,0 +1,166 @@
+#include "temp_folder.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+std::wstring NewFolderPath()
+{
+    static unsigned counter = 0;
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    std::wstring base(temp);
+    if (!base.empty() && base.back() == L'\\')
+        base.pop_back();
+    return base + L"\\qf" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
+}
+
+} // namespace
+
+TempFolder::TempFolder() : m_path(NewFolderPath())
+{
+    RemoveTree(m_path);
+    if (!::CreateDirectoryW(m_path.c_str(), nullptr))
+        throw std::runtime_error("cannot create the test folder");
+}
+
+TempFolder::~TempFolder()
+{
+    RemoveTree(m_path);
+}
+
+std::wstring TempFolder::AddFile(const std::wstring& name, const std::string& bytes) const
+{
+    const std::wstring path = Child(name);
+    WriteFileBytes(path, bytes);
+    return path;
+}
+
+std::wstring TempFolder::AddFolder(const std::wstring& name) const
+{
+    const std::wstring path = Child(name);
+    if (!::CreateDirectoryW(path.c_str(), nullptr))
+        throw std::runtime_error("cannot create a test subfolder");
+    return path;
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot create a test file");
+    DWORD written = 0;
+    const BOOL ok = bytes.empty() || ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    if (!ok || (!bytes.empty() && written != bytes.size()))
+        throw std::runtime_error("cannot write a test file");
+}
+
+std::string ReadFileBytes(const std::wstring& path)
+{
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    std::string bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    ::CloseHandle(file);
+    return bytes;
+}
+
+bool FileExists(const std::wstring& path)
+{
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveTree(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
+        return;
+    }
+    WIN32_FIND_DATAW entry{};
+    HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..")
+                RemoveTree(path + L"\\" + name);
+        } while (::FindNextFileW(search, &entry));
+        ::FindClose(search);
+    }
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::RemoveDirectoryW(path.c_str());
+}
+
+std::string Utf16Bytes(const std::wstring& text)
+{
+    std::string bytes;
+    for (wchar_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>((unit >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+std::string ManifestBytes(std::initializer_list<std::wstring> lines)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const std::wstring& line : lines)
+        bytes += Utf16Bytes(line + L"\r\n");
+    return bytes;
+}
+
+bool RunHostCommand(const std::wstring& commandLine, const std::function<bool()>& done)
+{
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    ::WaitForSingleObject(process.hProcess, 30000);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    for (int wait = 0; wait < 1000; ++wait) {
+        if (done())
+            return true;
+        ::Sleep(10);
+    }
+    return false;
+}
+
+bool IsWritable(const std::wstring& path)
+{
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(file);
+    return true;
+}
+
+std::wstring HostPath(const std::wstring& windowsPath)
+{
+    using UnixName = char* (CDECL*)(const WCHAR*);
+    const auto toUnix = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (toUnix == nullptr)
+        return windowsPath;
+    char* unixName = toUnix(windowsPath.c_str());
+    if (unixName == nullptr)
+        return windowsPath;
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, unixName, -1, nullptr, 0);
+    std::wstring result(length > 0 ? length - 1 : 0, L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, unixName, -1, result.data(), length);
+    ::HeapFree(::GetProcessHeap(), 0, unixName);
+    return result;
+}

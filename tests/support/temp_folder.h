@@ -1,0 +1,45 @@
+// Test fixtures on disk: a fresh folder under the temporary folder, removed
+// with everything in it when the test ends.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::wstring& Path() const { return m_path; }
+    std::wstring Child(const std::wstring& name) const { return m_path + L"\\" + name; }
+
+    // Creates (or replaces) a file holding `bytes`; returns its path.
+    std::wstring AddFile(const std::wstring& name, const std::string& bytes = {}) const;
+    std::wstring AddFolder(const std::wstring& name) const;
+
+private:
+    std::wstring m_path;
+};
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+std::string ReadFileBytes(const std::wstring& path);
+bool FileExists(const std::wstring& path);
+// Deletes a folder and everything below it, clearing read-only attributes.
+void RemoveTree(const std::wstring& path);
+
+// The bytes of a manifest: byte order mark, then each line in UTF-16LE with CR LF.
+std::string ManifestBytes(std::initializer_list<std::wstring> lines);
+std::string Utf16Bytes(const std::wstring& text);
+
+// Runs a program of the host system (under Wine, a Linux command line), then
+// waits up to ten seconds for `done` to hold (a host process is not always
+// waitable from here); false when it could not be started or `done` never held.
+bool RunHostCommand(const std::wstring& commandLine, const std::function<bool()>& done);
+// True when the file can be opened for writing.
+bool IsWritable(const std::wstring& path);
+// The host system's path of a Windows path (under Wine, the Unix path).
+std::wstring HostPath(const std::wstring& windowsPath);
