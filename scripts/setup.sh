@@ -9,7 +9,7 @@ packages=(
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     libz-mingw-w64-dev
     wine wine64
-    xvfb x11-utils imagemagick fonts-wqy-microhei
+    xvfb x11-utils imagemagick fonts-wqy-microhei fonts-wine
     e2fsprogs
 )
 if [ "${1:-}" = bench ]; then

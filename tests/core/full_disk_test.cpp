@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -16,18 +15,6 @@ std::wstring SmallVolume()
 {
     const char* drive = std::getenv("QUILLFEN_SMALL_VOLUME");
     return drive && *drive ? std::wstring(drive, drive + strlen(drive)) : std::wstring();
-}
-
-// Writes a file until the volume refuses more.
-void FillVolume(const std::wstring& path)
-{
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    const std::vector<char> chunk(4096, 'f');
-    DWORD written = 0;
-    while (::WriteFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr) && written == chunk.size()) {
-    }
-    ::CloseHandle(file);
 }
 
 TEST(GenerateCrcFile, RaisesDiskFullAndKeepsThePartialManifest)
@@ -42,10 +29,7 @@ TEST(GenerateCrcFile, RaisesDiskFullAndKeepsThePartialManifest)
     // Many long names: their lines need far more room than is left.
     for (int i = 0; i < 100; ++i)
         WriteFileBytes(folder + L"\\" + std::wstring(200, L'p') + std::to_wstring(i) + L".zip", "");
-    const std::wstring slack = folder + L"\\slack.bin";
-    WriteFileBytes(slack, std::string(4096, 's'));
-    FillVolume(folder + L"\\filler.bin");
-    ::DeleteFileW(slack.c_str()); // leaves about one page free
+    FillVolumeBut(folder, 4096);
 
     CFileException* raised = nullptr;
     try {

@@ -77,6 +77,21 @@ bool FileExists(const std::wstring& path)
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+void FillVolumeBut(const std::wstring& folder, size_t slackBytes)
+{
+    const std::wstring slack = folder + L"\\slack.bin";
+    WriteFileBytes(slack, std::string(slackBytes, 's'));
+    HANDLE filler = ::CreateFileW((folder + L"\\filler.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (filler == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot create the filler file");
+    const std::string chunk(4096, 'f');
+    DWORD written = 0;
+    while (::WriteFile(filler, chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr) && written == chunk.size()) {
+    }
+    ::CloseHandle(filler);
+    ::DeleteFileW(slack.c_str());
+}
+
 void RemoveTree(const std::wstring& path)
 {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());

@@ -28,6 +28,8 @@ private:
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
 bool FileExists(const std::wstring& path);
+// Fills the volume of `folder` until only about `slackBytes` stay free.
+void FillVolumeBut(const std::wstring& folder, size_t slackBytes);
 // Deletes a folder and everything below it, clearing read-only attributes.
 void RemoveTree(const std::wstring& path);
 

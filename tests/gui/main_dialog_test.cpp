@@ -1,0 +1,182 @@
+// The main dialog, driven from outside through its window messages.
+#include "gui_test_context.h"
+#include "res/resource.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+const std::wstring kInitialFolder = L"https://svn.example.com/repos/release/trunk";
+using Texts = std::vector<std::wstring>;
+
+TEST(MainDialog, OpensCentredWithItsInitialState)
+{
+    ProgramDriver program(g_programPath);
+    EXPECT_EQ(ProgramDriver::WindowText(program.Dialog()), L"Quillfen");
+    EXPECT_EQ(program.Text(IDC_FOLDER), kInitialFolder);
+    EXPECT_EQ(program.Text(IDC_VERSION), L"");
+    EXPECT_TRUE(program.IsChecked(IDC_TYPE_ZIP));
+    EXPECT_FALSE(program.IsChecked(IDC_TYPE_DLLEXE));
+    EXPECT_EQ(program.Focus(), program.Control(IDOK));
+    EXPECT_EQ(program.Text(IDOK), L"生成CRC文件");
+
+    RECT window{};
+    RECT work{};
+    ::GetWindowRect(program.Dialog(), &window);
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_NEAR((window.left + window.right) / 2, (work.left + work.right) / 2, 1);
+    EXPECT_NEAR((window.top + window.bottom) / 2, (work.top + work.bottom) / 2, 1);
+}
+
+TEST(MainDialog, EnterWithNoVersionAsksForItAndFocusesTheVersionBox)
+{
+    ProgramDriver program(g_programPath);
+    program.PressKey(VK_RETURN);
+
+    const MessageBoxSeen ask = program.WaitForMessageBox();
+    ASSERT_NE(ask.hwnd, nullptr);
+    EXPECT_EQ(ask.text, L"请输入软件版本号");
+    EXPECT_EQ(ask.caption, L"Quillfen");
+    EXPECT_EQ(ask.icon, L"exclamation");
+    EXPECT_EQ(ask.owner, program.Dialog());
+    EXPECT_FALSE(::IsWindowEnabled(program.Dialog())) << "the box is modal to the dialog";
+    program.Dismiss(ask);
+
+    EXPECT_EQ(program.DismissMessageBoxes(), Texts{L"生成失败！"});
+    EXPECT_EQ(program.Focus(), program.Control(IDC_VERSION));
+    EXPECT_TRUE(::IsWindow(program.Dialog())) << "Enter never closes the dialog";
+}
+
+TEST(MainDialog, ShowsTheMessagesOfEachRefusal)
+{
+    struct Case {
+        const wchar_t* version;
+        const wchar_t* folder; // null: left at the initial text
+        Texts messages;
+    };
+    const Case cases[] = {
+        {L"", L"", {L"请输入软件版本号", L"生成失败！"}},
+        {L"1.0", L"", {L"请选择要保存的文件目录！", L"生成失败！"}},
+        {L" ", L"", {L"请选择要保存的文件目录！", L"生成失败！"}},
+        {L"1.0", nullptr, {L"生成失败！"}},
+    };
+    ProgramDriver program(g_programPath);
+    for (const Case& c : cases) {
+        program.SetText(IDC_VERSION, c.version);
+        program.SetText(IDC_FOLDER, c.folder ? c.folder : kInitialFolder);
+        program.Click(IDOK);
+        EXPECT_EQ(program.DismissMessageBoxes(), c.messages) << testing::PrintToString(std::wstring(c.version));
+        EXPECT_EQ(program.Text(IDC_VERSION), c.version) << "the controls keep their content";
+    }
+}
+
+TEST(MainDialog, GeneratesTheManifestForTheChosenKindTwiceInARow)
+{
+    TempFolder folder;
+    folder.AddFile(L"lib.dll", "123456789");
+    folder.AddFile(L"setup.exe", "abc");
+    folder.AddFile(L"app.zip", "abc");
+
+    ProgramDriver program(g_programPath);
+    program.Click(IDC_TYPE_DLLEXE);
+    program.SetText(IDC_FOLDER, folder.Path());
+    for (const wchar_t* version : {L"5.0.1", L"5.0.2 正式版"}) {
+        program.SetText(IDC_VERSION, version);
+        program.Click(IDOK);
+        const MessageBoxSeen done = program.WaitForMessageBox();
+        EXPECT_EQ(done.text, L"生成成功！");
+        EXPECT_EQ(done.icon, L"exclamation");
+        program.Dismiss(done);
+        EXPECT_EQ(ReadFileBytes(folder.Child(L"filecrc.txt")),
+                  ManifestBytes({std::wstring(L"Version:") + version, L"lib.dll;3421780262", L"setup.exe;891568578",
+                                 L"Folder:" + folder.Path()}));
+    }
+    EXPECT_TRUE(program.IsChecked(IDC_TYPE_DLLEXE));
+    EXPECT_FALSE(program.WaitForExit(0)) << "the dialog stays open";
+}
+
+TEST(MainDialog, ReportsAFullDiskWithTheStopIconAndStaysUsable)
+{
+    const char* volume = std::getenv("QUILLFEN_SMALL_VOLUME");
+    if (volume == nullptr || *volume == '\0')
+        GTEST_SKIP() << "no small volume: this machine refused the tmpfs mount";
+    const std::wstring folder = std::wstring(volume, volume + strlen(volume)) + L"\\gui";
+    RemoveTree(folder);
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    for (int i = 0; i < 100; ++i)
+        WriteFileBytes(folder + L"\\" + std::wstring(200, L'q') + std::to_wstring(i) + L".zip", "");
+    FillVolumeBut(folder, 4096);
+
+    ProgramDriver program(g_programPath);
+    program.SetText(IDC_VERSION, L"1.0");
+    program.SetText(IDC_FOLDER, folder);
+    program.Click(IDOK);
+    const MessageBoxSeen error = program.WaitForMessageBox();
+    EXPECT_EQ(error.text, L"访问 " + folder + L"\\filecrc.txt 时磁盘已满。");
+    EXPECT_EQ(error.icon, L"stop");
+    EXPECT_EQ(error.caption, L"Quillfen");
+    program.Dismiss(error);
+    EXPECT_EQ(program.DismissMessageBoxes(), Texts{}) << "no result message follows";
+
+    program.SetText(IDC_VERSION, L"");
+    program.Click(IDOK);
+    EXPECT_EQ(program.DismissMessageBoxes(), (Texts{L"请输入软件版本号", L"生成失败！"})) << "still usable";
+    RemoveTree(folder);
+}
+
+TEST(MainDialog, EndsWithoutAMessageByEscCancelOrClose)
+{
+    enum class Closer { Escape, CancelButton, CloseCommand };
+    for (Closer closer : {Closer::Escape, Closer::CancelButton, Closer::CloseCommand}) {
+        ProgramDriver program(g_programPath);
+        switch (closer) {
+        case Closer::Escape:
+            program.PressKey(VK_ESCAPE);
+            break;
+        case Closer::CancelButton:
+            program.Click(IDCANCEL);
+            break;
+        case Closer::CloseCommand:
+            program.PostToDialog(WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        }
+        EXPECT_TRUE(program.WaitForExit()) << static_cast<int>(closer);
+    }
+}
+
+TEST(MainDialog, CaptionsItsBoxesWithTheExecutablesName)
+{
+    TempFolder folder;
+    const std::wstring renamed = folder.Child(L"发布工具.exe");
+    ASSERT_TRUE(::CopyFileW(g_programPath.c_str(), renamed.c_str(), FALSE));
+    ProgramDriver program(renamed);
+    program.Click(IDOK);
+    const MessageBoxSeen box = program.WaitForMessageBox();
+    EXPECT_EQ(box.caption, L"发布工具");
+    program.Dismiss(box);
+    program.DismissMessageBoxes();
+}
+
+TEST(MainDialog, CancelledBrowseChangesNothing)
+{
+    ProgramDriver program(g_programPath);
+    program.Click(IDC_TYPE_DLLEXE);
+    program.SetText(IDC_VERSION, L"7.1");
+    program.Click(IDC_BROWSE);
+    const HWND browser = program.WaitForOtherDialog();
+    ASSERT_NE(browser, nullptr) << "the folder browser did not open";
+    EXPECT_EQ(::GetWindow(browser, GW_OWNER), nullptr) << "the browser has no owner";
+    EXPECT_TRUE(::IsWindowEnabled(program.Dialog()));
+    ::PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(ProgramDriver::WaitUntilClosed(browser));
+    EXPECT_EQ(program.DismissMessageBoxes(500), Texts{});
+
+    EXPECT_EQ(program.Text(IDC_FOLDER), kInitialFolder);
+    EXPECT_EQ(program.Text(IDC_VERSION), L"7.1");
+    EXPECT_TRUE(program.IsChecked(IDC_TYPE_DLLEXE));
+}
+
+} // namespace

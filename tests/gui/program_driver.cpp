@@ -1,0 +1,222 @@
+#include "program_driver.h"
+
+#include "probe_protocol.h"
+
+#include <stdexcept>
+
+namespace {
+
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs)
+{
+    const ULONGLONG until = ::GetTickCount64() + timeoutMs;
+    do {
+        if (condition())
+            return true;
+        ::Sleep(20);
+    } while (::GetTickCount64() < until);
+    return condition();
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    return name;
+}
+
+} // namespace
+
+std::wstring WindowsPathOf(const char* argument)
+{
+    std::wstring path(argument, argument + strlen(argument));
+    if (!path.empty() && path[0] == L'/') {
+        for (wchar_t& ch : path)
+            if (ch == L'/')
+                ch = L'\\';
+        path = L"Z:" + path;
+    }
+    return path;
+}
+
+std::wstring ProgramDriver::WindowText(HWND window)
+{
+    wchar_t text[4096] = {};
+    ::SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+    return text;
+}
+
+ProgramDriver::ProgramDriver(const std::wstring& exe)
+{
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_process))
+        throw std::runtime_error("cannot start the program");
+    WaitFor(
+        [&] {
+            for (HWND window : TopLevelWindows())
+                if (::IsWindowVisible(window) && ClassOf(window) == L"#32770" && ::GetWindow(window, GW_OWNER) == nullptr) {
+                    m_dialog = window;
+                    return true;
+                }
+            return false;
+        },
+        15000);
+    if (m_dialog == nullptr)
+        throw std::runtime_error("the main dialog did not appear");
+}
+
+ProgramDriver::~ProgramDriver()
+{
+    if (m_hook)
+        ::UnhookWindowsHookEx(m_hook);
+    if (!WaitForExit(0)) {
+        ::TerminateProcess(m_process.hProcess, 1);
+        ::WaitForSingleObject(m_process.hProcess, 5000);
+    }
+    ::CloseHandle(m_process.hThread);
+    ::CloseHandle(m_process.hProcess);
+}
+
+std::vector<HWND> ProgramDriver::TopLevelWindows() const
+{
+    std::vector<HWND> windows;
+    ::EnumThreadWindows(
+        m_process.dwThreadId,
+        [](HWND window, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+void ProgramDriver::SetText(int id, const std::wstring& text) const
+{
+    ::SendMessageW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+bool ProgramDriver::IsChecked(int id) const
+{
+    return ::SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+HWND ProgramDriver::Focus() const
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(m_process.dwThreadId, &info);
+    return info.hwndFocus;
+}
+
+void ProgramDriver::Click(int id) const
+{
+    ::PostMessageW(Control(id), BM_CLICK, 0, 0);
+}
+
+void ProgramDriver::PressKey(UINT key, HWND target) const
+{
+    HWND window = target ? target : Focus();
+    ::PostMessageW(window, WM_KEYDOWN, key, 1);
+    ::PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+void ProgramDriver::PostToDialog(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    ::PostMessageW(m_dialog, message, wParam, lParam);
+}
+
+MessageBoxSeen ProgramDriver::WaitForMessageBox(DWORD timeoutMs) const
+{
+    MessageBoxSeen box;
+    WaitFor(
+        [&] {
+            for (HWND window : TopLevelWindows())
+                if (window != m_dialog && ::IsWindowVisible(window) && ClassOf(window) == L"#32770" &&
+                    ::GetDlgItem(window, 0xFFFF) != nullptr) {
+                    box.hwnd = window;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    if (box.hwnd) {
+        box.text = WindowText(::GetDlgItem(box.hwnd, 0xFFFF));
+        box.caption = WindowText(box.hwnd);
+        box.owner = ::GetWindow(box.hwnd, GW_OWNER);
+        box.icon = Ask(ProbeMessageBoxIcon, box.hwnd);
+    }
+    return box;
+}
+
+void ProgramDriver::Dismiss(const MessageBoxSeen& box) const
+{
+    ::PostMessageW(box.hwnd, WM_COMMAND, IDOK, 0);
+    WaitUntilClosed(box.hwnd);
+}
+
+std::vector<std::wstring> ProgramDriver::DismissMessageBoxes(DWORD quietMs) const
+{
+    std::vector<std::wstring> texts;
+    for (MessageBoxSeen box = WaitForMessageBox(); box.hwnd; box = WaitForMessageBox(quietMs)) {
+        texts.push_back(box.text);
+        Dismiss(box);
+    }
+    return texts;
+}
+
+bool ProgramDriver::WaitUntilClosed(HWND window, DWORD timeoutMs)
+{
+    return WaitFor([&] { return !::IsWindow(window); }, timeoutMs);
+}
+
+HWND ProgramDriver::WaitForOtherDialog(DWORD timeoutMs) const
+{
+    HWND found = nullptr;
+    WaitFor(
+        [&] {
+            for (HWND window : TopLevelWindows())
+                if (window != m_dialog && ::IsWindowVisible(window) && ClassOf(window) == L"#32770" &&
+                    ::GetDlgItem(window, 0xFFFF) == nullptr) {
+                    found = window;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+bool ProgramDriver::WaitForExit(DWORD timeoutMs) const
+{
+    return ::WaitForSingleObject(m_process.hProcess, timeoutMs) == WAIT_OBJECT_0;
+}
+
+std::wstring ProgramDriver::Ask(WPARAM question, HWND about) const
+{
+    if (m_hook == nullptr) {
+        HMODULE probe = ::LoadLibraryW(L"quillfen_probe.dll");
+        auto hook = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "ProbeHook")));
+        if (hook == nullptr)
+            return L"<probe not found>";
+        m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, hook, probe, m_process.dwThreadId);
+        if (m_hook == nullptr)
+            return L"<probe not hooked>";
+    }
+    HANDLE block = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(ProbeAnswer), QUILLFEN_PROBE_BLOCK);
+    HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, QUILLFEN_PROBE_EVENT);
+    std::wstring answer = L"<no answer>";
+    const UINT message = ::RegisterWindowMessageW(QUILLFEN_PROBE_MESSAGE);
+    // Posted to the program's thread, the question is seen by whichever
+    // message loop runs there, a modal box's included.
+    ::PostThreadMessageW(m_process.dwThreadId, message, question, reinterpret_cast<LPARAM>(about));
+    if (::WaitForSingleObject(event, 5000) == WAIT_OBJECT_0) {
+        auto* view = static_cast<ProbeAnswer*>(::MapViewOfFile(block, FILE_MAP_READ, 0, 0, sizeof(ProbeAnswer)));
+        answer = view->text;
+        ::UnmapViewOfFile(view);
+    }
+    ::CloseHandle(event);
+    ::CloseHandle(block);
+    return answer;
+}

@@ -1,0 +1,71 @@
+// Drives the real Quillfen.exe from outside, as a user would: finds its
+// windows, types into its controls, presses its buttons and reads the
+// message boxes it shows.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct MessageBoxSeen {
+    HWND hwnd = nullptr;
+    std::wstring text;
+    std::wstring caption;
+    std::wstring icon; // as the probe names it
+    HWND owner = nullptr;
+};
+
+class ProgramDriver {
+public:
+    // Starts `exe` and waits for its main dialog.
+    explicit ProgramDriver(const std::wstring& exe);
+    ~ProgramDriver(); // ends the program if it still runs
+
+    ProgramDriver(const ProgramDriver&) = delete;
+    ProgramDriver& operator=(const ProgramDriver&) = delete;
+
+    HWND Dialog() const { return m_dialog; }
+    HWND Control(int id) const { return ::GetDlgItem(m_dialog, id); }
+    std::wstring Text(int id) const { return WindowText(Control(id)); }
+    void SetText(int id, const std::wstring& text) const;
+    bool IsChecked(int id) const;
+    // The window that has the keyboard focus in the program.
+    HWND Focus() const;
+
+    // A click, posted: the program may open a modal box in response.
+    void Click(int id) const;
+    // A key press posted to the window with the focus (or to `target`).
+    void PressKey(UINT key, HWND target = nullptr) const;
+    void PostToDialog(UINT message, WPARAM wParam, LPARAM lParam) const;
+
+    // Waits for a message box of the program; hwnd is null after the timeout.
+    MessageBoxSeen WaitForMessageBox(DWORD timeoutMs = 10000) const;
+    // Dismisses every box in turn and returns their texts, until none
+    // comes for `quietMs`.
+    std::vector<std::wstring> DismissMessageBoxes(DWORD quietMs = 1500) const;
+    void Dismiss(const MessageBoxSeen& box) const;
+    // Another dialog window of the program that is no message box: the
+    // About box, the folder browser. Null after the timeout.
+    HWND WaitForOtherDialog(DWORD timeoutMs = 10000) const;
+    // Waits for a window to go; false when it is still there.
+    static bool WaitUntilClosed(HWND window, DWORD timeoutMs = 5000);
+
+    // Waits for the process to end; false when it still runs.
+    bool WaitForExit(DWORD timeoutMs = 10000) const;
+
+    // Asks the probe loaded into the program (see probe_protocol.h).
+    std::wstring Ask(WPARAM question, HWND about) const;
+
+    static std::wstring WindowText(HWND window);
+
+private:
+    std::vector<HWND> TopLevelWindows() const;
+
+    PROCESS_INFORMATION m_process{};
+    HWND m_dialog = nullptr;
+    mutable HHOOK m_hook = nullptr;
+};
+
+// The path of a program that CTest passes as a Unix path.
+std::wstring WindowsPathOf(const char* argument);

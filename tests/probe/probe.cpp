@@ -1,0 +1,99 @@
+// Runs inside the program under test (see probe_protocol.h).
+#include "probe_protocol.h"
+
+#include <string>
+
+namespace {
+
+std::wstring SystemMenuItems(HWND window)
+{
+    HMENU menu = ::GetSystemMenu(window, FALSE);
+    if (menu == nullptr)
+        return L"<no system menu>";
+    std::wstring lines;
+    const int count = ::GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = 255;
+        ::GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        lines += std::to_wstring(info.wID) + L"|" + std::to_wstring(info.fType) + L"|" + text + L"\n";
+    }
+    return lines;
+}
+
+std::wstring WindowIcons(HWND window)
+{
+    const auto big = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_BIG, 0));
+    const auto small = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+    const HICON own = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128));
+    if (big != nullptr && big == small && big == own)
+        return L"same";
+    return L"big=" + std::to_wstring(reinterpret_cast<UINT_PTR>(big)) + L" small=" +
+           std::to_wstring(reinterpret_cast<UINT_PTR>(small)) + L" own=" + std::to_wstring(reinterpret_cast<UINT_PTR>(own));
+}
+
+std::wstring MessageBoxIcon(HWND box)
+{
+    const auto shown = reinterpret_cast<HICON>(::SendDlgItemMessageW(box, 0x440, STM_GETICON, 0, 0));
+    if (shown == nullptr)
+        return L"none";
+    const struct {
+        LPCWSTR id;
+        const wchar_t* name;
+    } icons[] = {{IDI_HAND, L"stop"}, {IDI_EXCLAMATION, L"exclamation"}, {IDI_ASTERISK, L"information"}, {IDI_QUESTION, L"question"}};
+    for (const auto& icon : icons)
+        if (::LoadIconW(nullptr, icon.id) == shown)
+            return icon.name;
+    return L"unknown";
+}
+
+void Answer(const std::wstring& text)
+{
+    HANDLE block = ::OpenFileMappingW(FILE_MAP_WRITE, FALSE, QUILLFEN_PROBE_BLOCK);
+    HANDLE event = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, QUILLFEN_PROBE_EVENT);
+    if (block && event) {
+        auto* answer = static_cast<ProbeAnswer*>(::MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, sizeof(ProbeAnswer)));
+        if (answer) {
+            const size_t length = text.size() < 8191 ? text.size() : 8191;
+            text.copy(answer->text, length);
+            answer->text[length] = L'\0';
+            ::UnmapViewOfFile(answer);
+            ::SetEvent(event);
+        }
+    }
+    if (block)
+        ::CloseHandle(block);
+    if (event)
+        ::CloseHandle(event);
+}
+
+} // namespace
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM removal, LPARAM lParam)
+{
+    static const UINT question = ::RegisterWindowMessageW(QUILLFEN_PROBE_MESSAGE);
+    auto* message = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && removal == PM_REMOVE && message->message == question) {
+        const auto window = reinterpret_cast<HWND>(message->lParam);
+        switch (message->wParam) {
+        case ProbeSystemMenu:
+            Answer(SystemMenuItems(window));
+            break;
+        case ProbeWindowIcons:
+            Answer(WindowIcons(window));
+            break;
+        case ProbeMessageBoxIcon:
+            Answer(MessageBoxIcon(window));
+            break;
+        default:
+            Answer(L"<unknown question>");
+            break;
+        }
+        message->message = WM_NULL;
+    }
+    return ::CallNextHookEx(nullptr, code, removal, lParam);
+}

@@ -1,0 +1,27 @@
+// The GUI tests' probe: a small DLL of the tests' own that a message hook
+// loads into the program under test, so that the tests can ask what only
+// the program's own thread can see (its system menu, its window icons, the
+// icon a message box shows). A question is a posted message; the answer is
+// text in a named shared block, signalled by a named event.
+#pragma once
+
+#include <windows.h>
+
+#define QUILLFEN_PROBE_MESSAGE L"QuillfenProbeQuestion"
+#define QUILLFEN_PROBE_BLOCK L"Local\\QuillfenProbeAnswer"
+#define QUILLFEN_PROBE_EVENT L"Local\\QuillfenProbeAnswered"
+
+enum ProbeQuestion : WPARAM {
+    // lParam: a window. Answer: one line per system-menu item, "id|flags|text".
+    ProbeSystemMenu = 1,
+    // lParam: a window. Answer: "same" when its big and small icons are one
+    // handle and that handle is the program's own icon 128, else what differs.
+    ProbeWindowIcons = 2,
+    // lParam: a message box. Answer: "stop", "exclamation", "information",
+    // "question" or "none", by the icon its static 0x440 shows.
+    ProbeMessageBoxIcon = 3,
+};
+
+struct ProbeAnswer {
+    wchar_t text[8192];
+};
