@@ -219,6 +219,7 @@ def draw(size, vga=False):
     antialias = not vga
     canvas = Canvas(size, antialias)
     shaded = antialias and size >= 48  # gradients and shadow only where they show
+    crisp = size <= 16  # at 16 pixels only the badge's rim is anti-aliased
 
     def colour(name):
         return COLOURS[name][1 if vga else 0]
@@ -249,7 +250,7 @@ def draw(size, vga=False):
             canvas.fill([sheet_outline(x0 - grow + off, y0 - grow + 2 * off,
                                        x1 + grow + off, y1 + grow + 2 * off, fold)],
                         colour("shadow"), alpha)
-    canvas.fill([sheet_outline(x0, y0, x1, y1, fold)], colour("outline"))
+    canvas.fill([sheet_outline(x0, y0, x1, y1, fold)], colour("outline"), crisp=crisp)
     # The inner edge of the cut runs parallel to the outer one, one outline in.
     inner = sheet_outline(x0 + line, y0 + line, x1 - line, y1 - line,
                           fold - line * (math.sqrt(2) - 1))
@@ -257,12 +258,13 @@ def draw(size, vga=False):
         canvas.fill_coverage(coverage([inner], size, canvas.rows),
                              blend("paper", "paper shade", y0, y1))
     else:
-        canvas.fill([inner], colour("paper"))
+        canvas.fill([inner], colour("paper"), crisp=crisp)
     # The turned-down corner: a triangle under the cut, outlined like the page.
-    canvas.fill([[(x1 - fold, y0), (x1 - fold, y0 + fold), (x1, y0 + fold)]], colour("outline"))
+    canvas.fill([[(x1 - fold, y0), (x1 - fold, y0 + fold), (x1, y0 + fold)]], colour("outline"),
+                crisp=crisp)
     canvas.fill([[(x1 - fold + line, y0 + line * (1 + math.sqrt(2))),
                   (x1 - fold + line, y0 + fold - line),
-                  (x1 - line * (1 + math.sqrt(2)), y0 + fold - line)]], colour("fold"))
+                  (x1 - line * (1 + math.sqrt(2)), y0 + fold - line)]], colour("fold"), crisp=crisp)
 
     # The badge with its check mark sits over the lower right corner; at
     # 16 pixels it is drawn without the white ring that parts it from the page.
@@ -313,7 +315,7 @@ def draw(size, vga=False):
         tick = [(cx - 0.50 * r, cy + 0.02 * r), (cx - 0.14 * r, cy + 0.38 * r),
                 (cx + 0.52 * r, cy - 0.34 * r)]
         width = r * 0.30
-    canvas.fill(polyline(tick, width), colour("check"), crisp=size <= 16)
+    canvas.fill(polyline(tick, width), colour("check"), crisp=crisp)
     return canvas.rgba()
 
 
