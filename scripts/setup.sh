@@ -10,6 +10,7 @@ packages=(
     libz-mingw-w64-dev
     wine wine64
     xvfb x11-utils imagemagick fonts-wqy-microhei fonts-wine
+    python3
     e2fsprogs
 )
 if [ "${1:-}" = bench ]; then
