@@ -263,6 +263,58 @@ TEST_F(ProductResources, MainDialogTemplateIsExactlyAsDesigned)
     EXPECT_EQ(dialog.controls, expected);
 }
 
+TEST_F(ProductResources, AboutBoxTemplateIsExactlyAsDesigned)
+{
+    const DialogSpec dialog = ParseDialog(Resource(RT_DIALOG, MAKEINTRESOURCEW(IDD_ABOUT)));
+    EXPECT_EQ(dialog.style, 0x80C800C8u); // as the main dialog, but not visible
+    EXPECT_EQ(dialog.exStyle, 0u);
+    EXPECT_EQ(dialog.cx, 170);
+    EXPECT_EQ(dialog.cy, 62);
+    EXPECT_EQ(dialog.caption, L"关于 Quillfen");
+    EXPECT_EQ(dialog.font, L"MS Shell Dlg");
+    EXPECT_EQ(dialog.charset, 1);
+    ASSERT_EQ(dialog.controls.size(), 4u);
+    EXPECT_EQ(dialog.controls[0], (ControlSpec{0x50000003, 0, 14, 14, 21, 20, IDC_STATIC, kStatic, L"#" + std::to_wstring(IDI_APP)}));
+    EXPECT_EQ(dialog.controls[1], (ControlSpec{0x50020080, 0, 42, 14, 114, 8, IDC_STATIC, kStatic, L"Quillfen，1.0 版"}));
+    EXPECT_EQ(dialog.controls[2].style, 0x50020000u);
+    EXPECT_FALSE(dialog.controls[2].text.empty()) << "a notice line";
+    EXPECT_EQ(dialog.controls[3], (ControlSpec{0x50030001, 0, 113, 41, 50, 14, IDOK, kButton, L"确定"}));
+    EXPECT_EQ(String(IDS_ABOUT_MENU), L"关于 Quillfen(&A)...");
+}
+
+TEST_F(ProductResources, IconHasThirteenImagesOfTheDesignedSizesAndDepths)
+{
+#pragma pack(push, 2)
+    struct GroupEntry {
+        BYTE width, height, colours, reserved;
+        WORD planes, bitCount;
+        DWORD bytes;
+        WORD id;
+    };
+#pragma pack(pop)
+    const std::string group = Resource(RT_GROUP_ICON, MAKEINTRESOURCEW(IDI_APP));
+    ASSERT_GE(group.size(), 6u);
+    WORD count = 0;
+    std::memcpy(&count, group.data() + 4, 2);
+    ASSERT_EQ(count, 13);
+    ASSERT_EQ(group.size(), 6 + 13 * sizeof(GroupEntry));
+    const struct {
+        int size;
+        int bits;
+    } expected[] = {{48, 4}, {32, 4}, {24, 4}, {16, 4}, {48, 8}, {32, 8}, {24, 8}, {16, 8},
+                    {256, 32}, {48, 32}, {32, 32}, {24, 32}, {16, 32}};
+    for (int i = 0; i < 13; ++i) {
+        GroupEntry entry{};
+        std::memcpy(&entry, group.data() + 6 + i * sizeof(GroupEntry), sizeof entry);
+        const int width = entry.width == 0 ? 256 : entry.width;
+        EXPECT_EQ(width, expected[i].size) << "image " << i + 1;
+        EXPECT_EQ(entry.bitCount, expected[i].bits) << "image " << i + 1;
+        const std::string image = Resource(RT_ICON, MAKEINTRESOURCEW(entry.id));
+        const bool png = image.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+        EXPECT_EQ(png, expected[i].size == 256) << "image " << i + 1 << ": only the largest is a PNG";
+    }
+}
+
 TEST_F(ProductResources, StringTableCarriesTheFrameworkTextsAndNoTitle)
 {
     EXPECT_FALSE(HasString(AFX_IDS_APP_TITLE)) << "the title must come from the executable's name";
