@@ -16,5 +16,7 @@ trap cleanup EXIT
 QUILLFEN_OWN_DISPLAY=1 display_start
 wine_session_start
 small_volume_start
+export QUILLFEN_SCREENSHOTS="$root/build/screenshots"
+mkdir -p "$QUILLFEN_SCREENSHOTS"
 cd "$root/build/x64"
 ctest --output-on-failure --timeout 600 "$@"

@@ -56,6 +56,8 @@ TEST(AboutBox, OpensForItsSystemCommandsAndClosesEveryWay)
         EXPECT_EQ(TextsAfterTheIcon(about), (std::vector<std::wstring>{L"Quillfen，1.0 版", L"为发布文件夹生成 CRC 校验清单", L"确定"}));
         EXPECT_NE(::SendMessageW(::GetWindow(about, GW_CHILD), STM_GETICON, 0, 0), 0) << "the icon is shown";
         EXPECT_FALSE(::IsWindowEnabled(program.Dialog())) << "the main dialog takes no input meanwhile";
+        if (c.closer == Closer::OkButton)
+            ProgramDriver::Screenshot(L"about-box");
 
         switch (c.closer) {
         case Closer::OkButton:

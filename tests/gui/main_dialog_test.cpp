@@ -22,6 +22,7 @@ TEST(MainDialog, OpensCentredWithItsInitialState)
     EXPECT_FALSE(program.IsChecked(IDC_TYPE_DLLEXE));
     EXPECT_EQ(program.Focus(), program.Control(IDOK));
     EXPECT_EQ(program.Text(IDOK), L"生成CRC文件");
+    ProgramDriver::Screenshot(L"main-dialog");
 
     RECT window{};
     RECT work{};
@@ -118,6 +119,7 @@ TEST(MainDialog, ReportsAFullDiskWithTheStopIconAndStaysUsable)
     EXPECT_EQ(error.text, L"访问 " + folder + L"\\filecrc.txt 时磁盘已满。");
     EXPECT_EQ(error.icon, L"stop");
     EXPECT_EQ(error.caption, L"Quillfen");
+    ProgramDriver::Screenshot(L"disk-full");
     program.Dismiss(error);
     EXPECT_EQ(program.DismissMessageBoxes(), Texts{}) << "no result message follows";
 

@@ -1,6 +1,9 @@
 #include "program_driver.h"
 
 #include "probe_protocol.h"
+#include "temp_folder.h"
+
+#include <cstdlib>
 
 #include <stdexcept>
 
@@ -37,6 +40,19 @@ std::wstring WindowsPathOf(const char* argument)
         path = L"Z:" + path;
     }
     return path;
+}
+
+void ProgramDriver::Screenshot(const std::wstring& name)
+{
+    const char* folder = std::getenv("QUILLFEN_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    ::Sleep(300); // let the windows finish painting
+    const std::wstring path = std::wstring(folder, folder + strlen(folder)) + L"/" + name + L".png";
+    const std::wstring windowsPath = WindowsPathOf(std::string(path.begin(), path.end()).c_str());
+    ::DeleteFileW(windowsPath.c_str());
+    RunHostCommand(L"/usr/bin/import -window root " + path, [&] { return FileExists(windowsPath); });
+    ::Sleep(300); // the file appears before it is fully written
 }
 
 std::wstring ProgramDriver::WindowText(HWND window)

@@ -58,6 +58,9 @@ public:
     std::wstring Ask(WPARAM question, HWND about) const;
 
     static std::wstring WindowText(HWND window);
+    // Saves the screen as NAME.png in the folder QUILLFEN_SCREENSHOTS names,
+    // when it names one.
+    static void Screenshot(const std::wstring& name);
 
 private:
     std::vector<HWND> TopLevelWindows() const;
