@@ -1,13 +1,10 @@
 #include "manifest/generate.h"
 
 #include "framework/file.h"
-#include "framework/find_handle.h"
 #include "framework/path_buffer.h"
 #include "manifest/crc32.h"
+#include "manifest/folder_scan.h"
 #include "manifest/lines.h"
-#include "manifest/selection.h"
-
-#include <cwchar>
 
 namespace {
 
@@ -19,29 +16,13 @@ void WriteLine(CFile& file, const CString& line)
     file.Write(line.GetString(), static_cast<UINT>(line.GetLength()) * sizeof(wchar_t));
 }
 
-bool IsDotEntry(const wchar_t* name)
-{
-    return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
-}
-
 // One line per selected file of the folder, in the system's order.
 void WriteEntryLines(CFile& manifest, const CString& folder, int fileType)
 {
-    CPathBuffer pattern;
-    if (!pattern.Compose(folder, L"*.*"))
-        return;
-    WIN32_FIND_DATAW entry{};
-    CFindHandle search(pattern.Get(), entry);
-    if (!search.IsValid())
-        return;
-    do {
-        if (IsDotEntry(entry.cFileName) || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            continue;
-        if (!IsSelectedFile(entry.cFileName, fileType))
-            continue;
-        const uint32_t checksum = GetFileCrc(folder, entry.cFileName);
-        WriteLine(manifest, EntryLine(entry.cFileName, checksum));
-    } while (search.Next(entry));
+    ForEachSelectedFile(folder, fileType, [&](const wchar_t* name) {
+        const uint32_t checksum = GetFileCrc(folder, name);
+        WriteLine(manifest, EntryLine(name, checksum));
+    });
 }
 
 } // namespace

@@ -1,0 +1,127 @@
+#include "cli/command_line.h"
+
+#include "cli/message_text.h"
+#include "manifest/selection.h"
+#include "res/resource.h"
+
+#include <cwchar>
+
+namespace {
+
+bool Is(const wchar_t* argument, const wchar_t* word)
+{
+    return _wcsicmp(argument, word) == 0;
+}
+
+bool IsHelp(const wchar_t* argument)
+{
+    return Is(argument, L"--help") || Is(argument, L"-h") || Is(argument, L"/?");
+}
+
+std::optional<int> FileTypeNamed(const wchar_t* name)
+{
+    if (Is(name, L"zip"))
+        return FileTypeZip;
+    if (Is(name, L"modules"))
+        return FileTypeModules;
+    return std::nullopt;
+}
+
+class ArgumentParser {
+public:
+    ArgumentParser(int argc, const wchar_t* const* argv) : m_argc(argc), m_argv(argv) {}
+
+    CommandLine Parse()
+    {
+        if (m_argc < 2 || IsHelp(m_argv[1]))
+            return m_line;
+        const wchar_t* command = m_argv[1];
+        if (Is(command, L"generate"))
+            m_line.command = Command::Generate;
+        else if (Is(command, L"verify"))
+            m_line.command = Command::Verify;
+        else
+            return Fail(FormatText(IDS_CLI_UNKNOWN_COMMAND, {command}));
+
+        bool optionsEnded = false;
+        bool folderGiven = false;
+        for (m_at = 2; m_at < m_argc && m_line.error.IsEmpty(); ++m_at) {
+            const wchar_t* argument = m_argv[m_at];
+            if (optionsEnded || argument[0] != L'-' || argument[1] == L'\0') {
+                if (folderGiven)
+                    return Fail(FormatText(IDS_CLI_EXTRA_ARGUMENT, {argument}));
+                m_line.folder = argument;
+                folderGiven = true;
+            } else if (wcscmp(argument, L"--") == 0) {
+                optionsEnded = true;
+            } else if (IsHelp(argument)) {
+                return CommandLine();
+            } else {
+                TakeOption(argument);
+            }
+        }
+        if (m_line.error.IsEmpty() && m_line.command == Command::Verify && !folderGiven)
+            return Fail(FormatText(IDS_CLI_FOLDER_NEEDED));
+        return m_line;
+    }
+
+private:
+    CommandLine& Fail(const CString& error)
+    {
+        m_line.error = error;
+        return m_line;
+    }
+
+    // The value after an option; null (and the error set) when there is none.
+    const wchar_t* TakeValue(const wchar_t* option)
+    {
+        if (m_at + 1 >= m_argc) {
+            Fail(FormatText(IDS_CLI_VALUE_MISSING, {option}));
+            return nullptr;
+        }
+        return m_argv[++m_at];
+    }
+
+    void TakeOption(const wchar_t* option)
+    {
+        if (Is(option, L"--version")) {
+            if (m_line.command != Command::Generate) {
+                Fail(FormatText(IDS_CLI_OPTION_NOT_HERE, {m_argv[1], option}));
+                return;
+            }
+            if (m_versionGiven) {
+                Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
+                return;
+            }
+            if (const wchar_t* value = TakeValue(option)) {
+                m_line.version = value;
+                m_versionGiven = true;
+            }
+        } else if (Is(option, L"--type")) {
+            if (m_line.fileType) {
+                Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
+                return;
+            }
+            if (const wchar_t* value = TakeValue(option)) {
+                m_line.fileType = FileTypeNamed(value);
+                if (!m_line.fileType)
+                    Fail(FormatText(IDS_CLI_BAD_TYPE, {value}));
+            }
+        } else {
+            Fail(FormatText(IDS_CLI_UNKNOWN_OPTION, {option}));
+        }
+    }
+
+    int m_argc;
+    const wchar_t* const* m_argv;
+    int m_at = 0;
+    bool m_versionGiven = false;
+    CommandLine m_line;
+};
+
+} // namespace
+
+CommandLine ParseCommandLine(int argc, const wchar_t* const* argv)
+{
+    return ArgumentParser(argc, argv).Parse();
+}

@@ -1,0 +1,10 @@
+// The two commands of filecrc.exe; each returns the process's exit code.
+#pragma once
+
+#include "cli/command_line.h"
+#include "cli/console_writer.h"
+
+// Writes the manifest exactly as the dialog does, and says so in the dialog's words.
+int RunGenerate(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err);
+// Checks the folder against its manifest, one line per file and a summary.
+int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err);

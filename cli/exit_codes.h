@@ -1,0 +1,13 @@
+// What filecrc.exe's exit code tells a calling script.
+#pragma once
+
+enum ExitCode : int {
+    kExitSuccess = 0,          // generated; or verified: all match, nothing new
+    kExitNotVerified = 1,      // verify: changed, missing, unreadable or new files
+    kExitManifestUnusable = 2, // verify: the manifest cannot be read or is malformed
+    kExitVersionMissing = 2,   // generate: no version text
+    kExitFolderMissing = 3,    // generate: no folder text
+    kExitNotCreated = 4,       // generate: filecrc.txt cannot be created
+    kExitIoFailure = 5,        // generate: reading or writing failed, or memory ran out
+    kExitUsage = 64,           // the command line cannot be understood
+};

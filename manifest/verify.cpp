@@ -1,0 +1,115 @@
+#include "manifest/verify.h"
+
+#include "framework/file.h"
+#include "framework/path_buffer.h"
+#include "manifest/crc32.h"
+#include "manifest/folder_scan.h"
+
+#include <memory>
+#include <new>
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+struct ReleaseException {
+    void operator()(CException* error) const { error->Delete(); }
+};
+
+// Whether a file whose checksum came out as 0 is there at all: opened as
+// GetFileCrc opens it, so that the same causes stop it.
+Verdict DiagnoseZero(const wchar_t* path, uint32_t expected, CFileException& openError)
+{
+    CFile file;
+    if (file.Open(path, CFile::modeRead | CFile::shareCompat, &openError))
+        return expected == 0 ? Verdict::Matching : Verdict::Changed;
+    if (openError.m_lOsError == ERROR_FILE_NOT_FOUND || openError.m_lOsError == ERROR_PATH_NOT_FOUND)
+        return Verdict::Missing;
+    return Verdict::Unreadable;
+}
+
+// File names as the file system compares them: without regard to case.
+std::wstring CaseFolded(const wchar_t* name)
+{
+    std::wstring folded(name);
+    if (!folded.empty())
+        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, folded.data(), static_cast<int>(folded.size()),
+                        folded.data(), static_cast<int>(folded.size()), nullptr, nullptr, 0);
+    return folded;
+}
+
+void ReportNewFiles(const CString& folder, const ParsedManifest& manifest, int fileType, VerifyReport& report,
+                    VerifyCounts& counts)
+{
+    std::unordered_set<std::wstring> listed;
+    try {
+        for (const ManifestEntry& entry : manifest.entries)
+            listed.insert(CaseFolded(entry.name));
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+    ForEachSelectedFile(folder, fileType, [&](const wchar_t* name) {
+        if (listed.count(CaseFolded(name)) != 0)
+            return;
+        ++counts.added;
+        report.OnNewFile(name);
+    });
+}
+
+void Count(Verdict verdict, VerifyCounts& counts)
+{
+    switch (verdict) {
+    case Verdict::Matching:
+        ++counts.matching;
+        break;
+    case Verdict::Changed:
+        ++counts.changed;
+        break;
+    case Verdict::Missing:
+        ++counts.missing;
+        break;
+    case Verdict::Unreadable:
+        ++counts.unreadable;
+        break;
+    }
+}
+
+} // namespace
+
+Verdict CheckEntry(const CString& folder, const ManifestEntry& entry, uint32_t& actual, CFileException& openError)
+{
+    actual = 0;
+    CPathBuffer path;
+    if (!path.Compose(folder, entry.name)) {
+        openError.Set(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, folder + L"\\" + entry.name);
+        return Verdict::Unreadable;
+    }
+    actual = GetFileCrc(folder, entry.name);
+    if (actual != 0)
+        return actual == entry.checksum ? Verdict::Matching : Verdict::Changed;
+    // 0 is also what a missing or locked file gives.
+    return DiagnoseZero(path.Get(), entry.checksum, openError);
+}
+
+VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
+                          VerifyReport& report)
+{
+    VerifyCounts counts;
+    for (const ManifestEntry& entry : manifest.entries) {
+        uint32_t actual = 0;
+        CFileException openError;
+        Verdict verdict = Verdict::Unreadable;
+        std::unique_ptr<CException, ReleaseException> raised;
+        try {
+            verdict = CheckEntry(folder, entry, actual, openError);
+        } catch (CException* error) {
+            raised.reset(error);
+        }
+        Count(verdict, counts);
+        CException* failure = raised ? raised.get() : (verdict == Verdict::Unreadable ? &openError : nullptr);
+        report.OnEntry(entry, verdict, actual, failure);
+    }
+    if (newFilesOfType)
+        ReportNewFiles(folder, manifest, *newFilesOfType, report, counts);
+    return counts;
+}

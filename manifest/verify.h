@@ -1,0 +1,48 @@
+// Checking a folder against its parsed manifest: every listed file's
+// checksum taken afresh and compared, and optionally the selected files that
+// the manifest does not list.
+#pragma once
+
+#include "framework/exceptions.h"
+#include "manifest/manifest_reader.h"
+
+#include <optional>
+
+enum class Verdict {
+    Matching,   // the checksum is the listed one
+    Changed,    // the file is there with another checksum
+    Missing,    // no file of that name
+    Unreadable, // there, but it cannot be opened or read
+};
+
+// The verdict on one listed file. `actual` receives its checksum now (0 when
+// there is none); for Unreadable, `openError` receives why it cannot be
+// opened. Raises what GetFileCrc raises when the file cannot be read.
+Verdict CheckEntry(const CString& folder, const ManifestEntry& entry, uint32_t& actual, CFileException& openError);
+
+// What a verification reports, one call per finding, as it goes.
+class VerifyReport {
+public:
+    virtual ~VerifyReport() = default;
+    // `failure` is set for Unreadable only: the open error or what the read raised.
+    virtual void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) = 0;
+    // A selected file of the folder that the manifest does not list.
+    virtual void OnNewFile(const wchar_t* name) = 0;
+};
+
+struct VerifyCounts {
+    int matching = 0;
+    int changed = 0;
+    int missing = 0;
+    int unreadable = 0;
+    int added = 0;
+
+    bool AllMatch() const { return changed == 0 && missing == 0 && unreadable == 0 && added == 0; }
+};
+
+// Checks every entry in the manifest's order; a file that cannot be read is
+// reported Unreadable and the check goes on. With a file kind, then reports
+// each file that kind selects and the manifest does not list (names compared
+// without regard to case, as the file system does).
+VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
+                          VerifyReport& report);
