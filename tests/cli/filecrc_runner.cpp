@@ -1,0 +1,124 @@
+#include "filecrc_runner.h"
+
+#include "temp_folder.h"
+
+#include <stdexcept>
+
+namespace {
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle = nullptr) : m_handle(handle) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    HANDLE Get() const { return m_handle; }
+    HANDLE* Receive() { return &m_handle; }
+    void Close()
+    {
+        if (m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(m_handle);
+        m_handle = nullptr;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+std::wstring FromUtf8(const std::string& bytes)
+{
+    if (bytes.empty())
+        return {};
+    const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (length <= 0)
+        return L"<not UTF-8>";
+    std::wstring text(static_cast<size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
+    return text;
+}
+
+// Everything the pipe delivers until the process has ended and the pipe is drained.
+std::string DrainWhileRunning(HANDLE pipe, HANDLE process)
+{
+    std::string bytes;
+    char buffer[4096];
+    const ULONGLONG until = ::GetTickCount64() + 60000;
+    for (;;) {
+        DWORD available = 0;
+        if (::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+            DWORD read = 0;
+            if (::ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0)
+                bytes.append(buffer, read);
+            continue;
+        }
+        if (::WaitForSingleObject(process, 10) == WAIT_OBJECT_0) {
+            if (::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0)
+                continue;
+            return bytes;
+        }
+        if (::GetTickCount64() > until)
+            throw std::runtime_error("filecrc.exe did not end");
+    }
+}
+
+} // namespace
+
+std::wstring QuoteArgument(const std::wstring& argument)
+{
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos)
+        return argument;
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t ch : argument) {
+        if (ch == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(ch == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += ch;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+ToolRun RunFilecrc(const std::vector<std::wstring>& arguments)
+{
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle readEnd, writeEnd;
+    if (!::CreatePipe(readEnd.Receive(), writeEnd.Receive(), &inheritable, 0))
+        throw std::runtime_error("cannot create the pipe");
+    ::SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
+
+    TempFolder scratch;
+    const std::wstring errorPath = scratch.Child(L"stderr.txt");
+    Handle errorFile(::CreateFileW(errorPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS, 0, nullptr));
+    if (errorFile.Get() == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot create the error file");
+
+    std::wstring commandLine = QuoteArgument(g_filecrcPath);
+    for (const std::wstring& argument : arguments)
+        commandLine += L" " + QuoteArgument(argument);
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd.Get();
+    startup.hStdError = errorFile.Get();
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
+        throw std::runtime_error("cannot start filecrc.exe");
+    Handle processHandle(process.hProcess);
+    Handle threadHandle(process.hThread);
+    writeEnd.Close();
+    errorFile.Close();
+
+    ToolRun run;
+    run.out = FromUtf8(DrainWhileRunning(readEnd.Get(), process.hProcess));
+    ::GetExitCodeProcess(process.hProcess, &run.exitCode);
+    run.err = FromUtf8(ReadFileBytes(errorPath));
+    return run;
+}

@@ -1,0 +1,24 @@
+// Runs the real filecrc.exe as a script would: standard output through a
+// pipe, standard error into a file, and reads back both and the exit code.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The filecrc.exe and Quillfen.exe under test.
+extern std::wstring g_filecrcPath;
+extern std::wstring g_quillfenPath;
+
+struct ToolRun {
+    DWORD exitCode = 0xFFFFFFFF;
+    // Both streams decoded from UTF-8; "<not UTF-8>" when they are not.
+    std::wstring out;
+    std::wstring err;
+};
+
+ToolRun RunFilecrc(const std::vector<std::wstring>& arguments);
+
+// One argument quoted as the C runtime splits a command line.
+std::wstring QuoteArgument(const std::wstring& argument);

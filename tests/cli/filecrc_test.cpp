@@ -1,0 +1,243 @@
+// The console tool, run as a script runs it: exit codes, what it prints,
+// and the manifests it writes and reads.
+#include "filecrc_runner.h"
+#include "malformed_manifests.h"
+#include "program_driver.h"
+#include "res/resource.h"
+#include "temp_folder.h"
+
+#include "manifest/generate.h"
+#include "manifest/manifest_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::wstring>;
+
+std::wstring Joined(const Lines& lines)
+{
+    std::wstring text;
+    for (const std::wstring& line : lines)
+        text += line + L"\r\n";
+    return text;
+}
+
+ParsedManifest ManifestIn(const std::wstring& folder)
+{
+    const std::string bytes = ReadFileBytes(folder + L"\\filecrc.txt");
+    return ParseManifest(bytes.data(), bytes.size());
+}
+
+// The verify output of a manifest in which every file matches.
+std::wstring AllMatchingReport(const ParsedManifest& manifest)
+{
+    Lines lines = {L"清单版本：" + manifest.version.Str()};
+    for (const ManifestEntry& entry : manifest.entries)
+        lines.push_back(L"[一致] " + entry.name.Str());
+    lines.push_back(L"一致 " + std::to_wstring(manifest.entries.size()) + L" 个，已更改 0 个，缺失 0 个，无法读取 0 个");
+    lines.push_back(L"校验通过！");
+    return Joined(lines);
+}
+
+TEST(Filecrc, GeneratesTheDialogsBytesAndVerifiesThemBack)
+{
+    TempFolder folder;
+    folder.AddFile(L"app.zip", "123456789");
+    folder.AddFile(L"a;b.zip", "abc");
+    folder.AddFile(L"\U0001F600.zip", "abc");
+    folder.AddFile(L"%2%1.zip", "abc");
+    folder.AddFile(L"empty.zip");
+    folder.AddFile(L"readme.txt", "not listed");
+    const std::wstring version = L"2.3 正式版 %1";
+
+    const ToolRun generated = RunFilecrc({L"generate", folder.Path(), L"--version", version});
+    EXPECT_EQ(generated.exitCode, 0u);
+    EXPECT_EQ(generated.out, L"生成成功！\r\n");
+    EXPECT_EQ(generated.err, L"");
+    const std::string written = ReadFileBytes(folder.Child(L"filecrc.txt"));
+    ASSERT_EQ(GenerateCrcFile(CString(folder.Path().c_str()), CString(version.c_str()), 0), GenerateOutcome::Succeeded);
+    EXPECT_EQ(written, ReadFileBytes(folder.Child(L"filecrc.txt"))) << "the same bytes as the dialog's generation";
+
+    const ParsedManifest manifest = ManifestIn(folder.Path());
+    ASSERT_EQ(manifest.fault, ManifestFault::None);
+    ASSERT_EQ(manifest.entries.size(), 5u);
+    const ToolRun verified = RunFilecrc({L"verify", folder.Path()});
+    EXPECT_EQ(verified.exitCode, 0u);
+    EXPECT_EQ(verified.out, AllMatchingReport(manifest));
+    EXPECT_EQ(verified.err, L"");
+}
+
+TEST(Filecrc, VerifyNamesEachDifferenceAndFailsOnIt)
+{
+    struct Case {
+        const char* label;
+        std::function<void(const TempFolder&)> change;
+        std::vector<std::wstring> options;
+        DWORD exitCode;
+        Lines expected; // the lines after the version line
+    };
+    const std::wstring allMatch = L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 0 个";
+    const Case cases[] = {
+        {"one byte changed", [](const TempFolder& f) { WriteFileBytes(f.Child(L"app.zip"), "123456780"); }, {}, 1,
+         {L"[已更改] app.zip（清单中为 3421780262，现在为 2988999042）", L"一致 0 个，已更改 1 个，缺失 0 个，无法读取 0 个",
+          L"校验未通过！"}},
+        {"listed file deleted", [](const TempFolder& f) { ::DeleteFileW(f.Child(L"app.zip").c_str()); }, {}, 1,
+         {L"[缺失] app.zip", L"一致 0 个，已更改 0 个，缺失 1 个，无法读取 0 个", L"校验未通过！"}},
+        {"new file, not looked for", [](const TempFolder& f) { f.AddFile(L"new.zip", "abc"); }, {}, 0,
+         {L"[一致] app.zip", allMatch, L"校验通过！"}},
+        {"new file of the kind", [](const TempFolder& f) { f.AddFile(L"new.zip", "abc"); }, {L"--type", L"zip"}, 1,
+         {L"[一致] app.zip", L"[新增] new.zip", allMatch + L"，新增 1 个", L"校验未通过！"}},
+        {"new file of another kind", [](const TempFolder& f) { f.AddFile(L"new.zip", "abc"); }, {L"--type", L"modules"}, 0,
+         {L"[一致] app.zip", allMatch + L"，新增 0 个", L"校验通过！"}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        folder.AddFile(L"app.zip", "123456789");
+        ASSERT_EQ(RunFilecrc({L"generate", folder.Path(), L"--version", L"7"}).exitCode, 0u) << c.label;
+        c.change(folder);
+        std::vector<std::wstring> arguments = {L"verify", folder.Path()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = RunFilecrc(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.label;
+        Lines expected = {L"清单版本：7"};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(run.out, Joined(expected)) << c.label;
+        EXPECT_EQ(run.err, L"") << c.label;
+    }
+}
+
+TEST(Filecrc, GenerateGivesTheDialogsTextsAndAnExitCodePerOutcome)
+{
+    TempFolder folder;
+    folder.AddFile(L"lib.dll", "123456789");
+    folder.AddFile(L"app.zip", "abc");
+    struct Case {
+        std::vector<std::wstring> arguments;
+        DWORD exitCode;
+        std::wstring out;
+        std::wstring err;
+    };
+    const Case cases[] = {
+        {{L"generate"}, 2, L"", L"请输入软件版本号\r\n生成失败！\r\n"},
+        {{L"generate", folder.Path(), L"--version", L""}, 2, L"", L"请输入软件版本号\r\n生成失败！\r\n"},
+        {{L"generate", L"", L"--version", L"1"}, 3, L"", L"请选择要保存的文件目录！\r\n生成失败！\r\n"},
+        {{L"generate", folder.Child(L"no such folder"), L"--version", L"1"}, 4, L"", L"生成失败！\r\n"},
+        {{L"generate", L"--type", L"modules", L"--version", L"1", L"--", folder.Path()}, 0, L"生成成功！\r\n", L""},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunFilecrc(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(run.out, c.out) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.arguments);
+    }
+    EXPECT_EQ(ReadFileBytes(folder.Child(L"filecrc.txt")),
+              ManifestBytes({L"Version:1", L"lib.dll;3421780262", L"Folder:" + folder.Path()}));
+}
+
+TEST(Filecrc, GenerateOnAFullDiskPrintsTheDialogsErrorText)
+{
+    const char* volume = std::getenv("QUILLFEN_SMALL_VOLUME");
+    if (volume == nullptr || *volume == '\0')
+        GTEST_SKIP() << "no small volume: this machine refused the tmpfs mount";
+    const std::wstring folder = std::wstring(volume, volume + strlen(volume)) + L"\\cli";
+    RemoveTree(folder);
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    for (int i = 0; i < 100; ++i)
+        WriteFileBytes(folder + L"\\" + std::wstring(200, L'c') + std::to_wstring(i) + L".zip", "");
+    FillVolumeBut(folder, 4096);
+
+    const ToolRun run = RunFilecrc({L"generate", folder, L"--version", L"1.0"});
+    EXPECT_EQ(run.exitCode, 5u);
+    EXPECT_EQ(run.out, L"");
+    EXPECT_EQ(run.err, L"访问 " + folder + L"\\filecrc.txt 时磁盘已满。\r\n");
+
+    const ToolRun verified = RunFilecrc({L"verify", folder});
+    EXPECT_EQ(verified.exitCode, 2u) << "the cut manifest is never taken as verified";
+    EXPECT_EQ(verified.out, L"");
+    EXPECT_NE(verified.err.find(L"清单不完整"), std::wstring::npos) << testing::PrintToString(verified.err);
+    RemoveTree(folder);
+}
+
+TEST(Filecrc, RefusesAMalformedManifestNamingTheLineAndVerifiesNothing)
+{
+    TempFolder folder;
+    folder.AddFile(L"a.zip", "abc");
+    const std::wstring manifest = folder.Child(L"filecrc.txt");
+    for (const MalformedManifest& c : MalformedManifests()) {
+        WriteFileBytes(manifest, c.bytes);
+        const ToolRun run = RunFilecrc({L"verify", folder.Path()});
+        EXPECT_EQ(run.exitCode, 2u) << c.label;
+        EXPECT_EQ(run.out, L"") << c.label;
+        EXPECT_EQ(run.err, L"清单 " + manifest + L" 第 " + std::to_wstring(c.line) + L" 行：" + c.reason + L"\r\n") << c.label;
+    }
+
+    ::DeleteFileW(manifest.c_str());
+    const ToolRun none = RunFilecrc({L"verify", folder.Path()});
+    EXPECT_EQ(none.exitCode, 2u);
+    EXPECT_EQ(none.err, L"没有找到 " + manifest + L"。\r\n");
+}
+
+TEST(Filecrc, VerifiesAManifestTheDialogWrote)
+{
+    TempFolder folder;
+    folder.AddFile(L"setup.exe", "123456789");
+    folder.AddFile(L"x;y.dll", "abc");
+    folder.AddFile(L"\U00020000.dll", "");
+    {
+        ProgramDriver program(g_quillfenPath);
+        program.Click(IDC_TYPE_DLLEXE);
+        program.SetText(IDC_FOLDER, folder.Path());
+        program.SetText(IDC_VERSION, L"4.0 发布");
+        program.Click(IDOK);
+        const MessageBoxSeen done = program.WaitForMessageBox();
+        ASSERT_EQ(done.text, L"生成成功！");
+        program.Dismiss(done);
+    }
+    const ParsedManifest manifest = ManifestIn(folder.Path());
+    ASSERT_EQ(manifest.entries.size(), 3u);
+    const ToolRun run = RunFilecrc({L"verify", folder.Path(), L"--type", L"modules"});
+    EXPECT_EQ(run.exitCode, 0u);
+    std::wstring expected = AllMatchingReport(manifest);
+    expected.insert(expected.rfind(L"\r\n", expected.size() - 3), L"，新增 0 个");
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(Filecrc, ExplainsItselfAndRefusesCommandLinesItCannotUnderstand)
+{
+    for (const wchar_t* help : {L"--help", L"/?"}) {
+        const ToolRun run = RunFilecrc({help});
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_NE(run.out.find(L"filecrc generate 文件夹 --version 版本号 [--type zip|modules]"), std::wstring::npos);
+        EXPECT_NE(run.out.find(L"filecrc verify 文件夹 [--type zip|modules]"), std::wstring::npos);
+        EXPECT_NE(run.out.find(L"重定向到文件或管道时为 UTF-8"), std::wstring::npos);
+    }
+    EXPECT_EQ(RunFilecrc({}).exitCode, 64u) << "no command is a mistake";
+
+    struct Case {
+        std::vector<std::wstring> arguments;
+        std::wstring error;
+    };
+    const Case cases[] = {
+        {{L"check", L"C:\\x"}, L"未知的命令：check"},
+        {{L"verify"}, L"请指定要校验的文件夹"},
+        {{L"verify", L"C:\\x", L"C:\\y"}, L"多余的参数：C:\\y"},
+        {{L"verify", L"C:\\x", L"--version", L"1"}, L"命令 verify 不接受选项 --version"},
+        {{L"verify", L"C:\\x", L"--type", L"rar"}, L"--type 只能是 zip 或 modules，不能是“rar”"},
+        {{L"generate", L"C:\\x", L"--version"}, L"选项 --version 后面缺少取值"},
+        {{L"generate", L"C:\\x", L"--type", L"zip", L"--type", L"zip"}, L"选项 --type 重复出现"},
+        {{L"generate", L"C:\\x", L"-v", L"1"}, L"未知的选项：-v"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunFilecrc(c.arguments);
+        EXPECT_EQ(run.exitCode, 64u) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(run.out, L"");
+        EXPECT_EQ(run.err, c.error + L"\r\n用 filecrc --help 查看用法。\r\n");
+    }
+}
+
+} // namespace

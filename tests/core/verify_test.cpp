@@ -1,0 +1,165 @@
+// Checking a folder against its manifest: verdicts, their order, and new files.
+#include "framework/exception_report.h"
+#include "manifest/generate.h"
+#include "manifest/selection.h"
+#include "manifest/verify.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Finding {
+    std::wstring name;
+    Verdict verdict;
+    uint32_t expected;
+    uint32_t actual;
+    int failureCause; // -1: no failure passed
+
+    bool operator==(const Finding& o) const
+    {
+        return name == o.name && verdict == o.verdict && expected == o.expected && actual == o.actual &&
+               failureCause == o.failureCause;
+    }
+};
+
+void PrintTo(const Finding& f, std::ostream* os)
+{
+    *os << testing::PrintToString(f.name) << " verdict " << static_cast<int>(f.verdict) << " expected " << f.expected
+        << " actual " << f.actual << " cause " << f.failureCause;
+}
+
+class RecordingReport : public VerifyReport {
+public:
+    void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) override
+    {
+        auto* fileError = dynamic_cast<CFileException*>(failure);
+        findings.push_back({entry.name.Str(), verdict, entry.checksum, actual, fileError ? fileError->m_cause : -1});
+    }
+    void OnNewFile(const wchar_t* name) override { newFiles.push_back(name); }
+
+    std::vector<Finding> findings;
+    std::vector<std::wstring> newFiles;
+};
+
+ParsedManifest ManifestOf(const TempFolder& folder, std::initializer_list<std::wstring> entries)
+{
+    ParsedManifest manifest;
+    for (const std::wstring& line : entries) {
+        const size_t separator = line.rfind(L';');
+        manifest.entries.push_back({CString(line.substr(0, separator).c_str()),
+                                    static_cast<uint32_t>(std::stoul(line.substr(separator + 1)))});
+    }
+    manifest.version = L"1";
+    manifest.folder = folder.Path().c_str();
+    return manifest;
+}
+
+VerifyCounts Verify(const TempFolder& folder, const ParsedManifest& manifest, std::optional<int> type,
+                    RecordingReport& report)
+{
+    return VerifyFolder(CString(folder.Path().c_str()), manifest, type, report);
+}
+
+TEST(VerifyFolder, FindsEveryFileOfAFreshManifestMatching)
+{
+    TempFolder folder;
+    folder.AddFile(L"app.zip", "123456789");
+    folder.AddFile(L"a;b.zip", "abc");
+    folder.AddFile(L"empty.zip");
+    ASSERT_EQ(GenerateCrcFile(CString(folder.Path().c_str()), CString(L"1"), 0), GenerateOutcome::Succeeded);
+    ParsedManifest manifest;
+    CFileException openError;
+    ASSERT_TRUE(ReadManifestFile(CString(folder.Path().c_str()), manifest, openError));
+
+    RecordingReport report;
+    const VerifyCounts counts = Verify(folder, manifest, FileTypeZip, report);
+    EXPECT_TRUE(counts.AllMatch());
+    EXPECT_EQ(counts.matching, 3);
+    ASSERT_EQ(report.findings.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(report.findings[i].name, manifest.entries[i].name.Str()) << "in the manifest's order";
+        EXPECT_EQ(report.findings[i].verdict, Verdict::Matching) << i;
+        EXPECT_EQ(report.findings[i].actual, manifest.entries[i].checksum) << i;
+    }
+    EXPECT_TRUE(report.newFiles.empty());
+}
+
+TEST(VerifyFolder, TellsChangedMissingAndUnreadableFilesApart)
+{
+    TempFolder folder;
+    folder.AddFile(L"changed.zip", "123456780");
+    folder.AddFile(L"now-empty.zip");
+    folder.AddFile(L"was-empty.zip", "abc");
+    const std::wstring locked = folder.AddFile(L"locked.zip", "123456789");
+    folder.AddFile(L"Case.zip", "abc");
+    HANDLE holder = ::CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+    const ParsedManifest manifest = ManifestOf(folder, {L"changed.zip;3421780262", L"gone.zip;891568578",
+                                                        L"gone-empty.zip;0", L"now-empty.zip;891568578",
+                                                        L"was-empty.zip;0", L"locked.zip;3421780262", L"case.ZIP;891568578"});
+    RecordingReport report;
+    const VerifyCounts counts = Verify(folder, manifest, std::nullopt, report);
+    ::CloseHandle(holder);
+
+    const std::vector<Finding> expected = {
+        {L"changed.zip", Verdict::Changed, 3421780262u, 2988999042u, -1},
+        {L"gone.zip", Verdict::Missing, 891568578u, 0, -1},
+        {L"gone-empty.zip", Verdict::Missing, 0, 0, -1},
+        {L"now-empty.zip", Verdict::Changed, 891568578u, 0, -1},
+        {L"was-empty.zip", Verdict::Changed, 0, 891568578u, -1},
+        {L"locked.zip", Verdict::Unreadable, 3421780262u, 0, CFileException::sharingViolation},
+        {L"case.ZIP", Verdict::Matching, 891568578u, 891568578u, -1},
+    };
+    EXPECT_EQ(report.findings, expected);
+    EXPECT_EQ(counts.matching, 1);
+    EXPECT_EQ(counts.changed, 3);
+    EXPECT_EQ(counts.missing, 2);
+    EXPECT_EQ(counts.unreadable, 1);
+    EXPECT_FALSE(counts.AllMatch());
+}
+
+TEST(VerifyFolder, ReportsSelectedFilesTheManifestDoesNotListOnlyWhenAsked)
+{
+    TempFolder folder;
+    folder.AddFile(L"listed.zip", "abc");
+    folder.AddFile(L"new.zip", "abc");
+    folder.AddFile(L"new.dll", "abc");
+    folder.AddFile(L"notes.txt", "abc");
+    folder.AddFolder(L"sub.zip");
+    const ParsedManifest manifest = ManifestOf(folder, {L"LISTED.zip;891568578"});
+
+    struct Case {
+        std::optional<int> type;
+        std::vector<std::wstring> newFiles;
+    };
+    const Case cases[] = {
+        {std::nullopt, {}},
+        {FileTypeZip, {L"new.zip"}},
+        {FileTypeModules, {L"new.dll"}},
+    };
+    for (const Case& c : cases) {
+        RecordingReport report;
+        const VerifyCounts counts = Verify(folder, manifest, c.type, report);
+        EXPECT_EQ(report.newFiles, c.newFiles) << c.type.value_or(-1);
+        EXPECT_EQ(counts.added, static_cast<int>(c.newFiles.size()));
+        EXPECT_EQ(counts.AllMatch(), c.newFiles.empty());
+    }
+}
+
+TEST(CheckEntry, RefusesAPathTooLongInsteadOfCuttingIt)
+{
+    TempFolder folder;
+    uint32_t actual = 1;
+    CFileException openError;
+    const Verdict verdict = CheckEntry(CString(folder.Path().c_str()), {CString(std::wstring(300, L'n').c_str()), 5}, actual, openError);
+    EXPECT_EQ(verdict, Verdict::Unreadable);
+    EXPECT_EQ(openError.m_cause, CFileException::badPath);
+    EXPECT_EQ(actual, 0u);
+}
+
+} // namespace
