@@ -13,6 +13,7 @@
 #include <vector>
 
 std::wstring g_productPath;
+std::wstring g_consoleToolPath;
 
 namespace {
 
@@ -53,14 +54,9 @@ struct PeImage {
     }
 };
 
-TEST(Product, IsA32BitGuiProgramImportingOnlySystemLibraries)
+// Only libraries that every Windows system has.
+void ExpectSystemImportsOnly(const PeImage& image)
 {
-    const PeImage image(g_productPath);
-    ASSERT_NE(image.nt, nullptr) << "not a PE file";
-    EXPECT_EQ(image.nt->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
-    EXPECT_EQ(image.nt->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
-    EXPECT_EQ(image.nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
-
     const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "shell32.dll",
                                           "ole32.dll",    "msvcrt.dll", "advapi32.dll"};
     const std::set<std::string> imported = image.ImportedDlls();
@@ -69,14 +65,41 @@ TEST(Product, IsA32BitGuiProgramImportingOnlySystemLibraries)
         EXPECT_TRUE(system.count(dll)) << dll << " is not a system library";
 }
 
+void ExpectI386(const PeImage& image, WORD subsystem)
+{
+    ASSERT_NE(image.nt, nullptr) << "not a PE file";
+    EXPECT_EQ(image.nt->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+    EXPECT_EQ(image.nt->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+    EXPECT_EQ(image.nt->OptionalHeader.Subsystem, subsystem);
+}
+
+TEST(Product, IsA32BitGuiProgramImportingOnlySystemLibraries)
+{
+    const PeImage image(g_productPath);
+    ExpectI386(image, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+    if (image.nt)
+        ExpectSystemImportsOnly(image);
+}
+
+TEST(Product, ConsoleToolIsA32BitConsoleProgramImportingOnlySystemLibraries)
+{
+    const PeImage image(g_consoleToolPath);
+    ExpectI386(image, IMAGE_SUBSYSTEM_WINDOWS_CUI);
+    if (image.nt)
+        ExpectSystemImportsOnly(image);
+}
+
 // ---- resources -------------------------------------------------------------
 
 class ProductResources : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Load(g_productPath); }
+    void Load(const std::wstring& path)
     {
-        m_module = ::LoadLibraryExW(g_productPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        ASSERT_NE(m_module, nullptr) << "cannot load the product as a data file";
+        if (m_module)
+            ::FreeLibrary(m_module);
+        m_module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(m_module, nullptr) << "cannot load the executable as a data file";
     }
     void TearDown() override
     {
@@ -317,33 +340,37 @@ TEST_F(ProductResources, IconHasThirteenImagesOfTheDesignedSizesAndDepths)
 
 TEST_F(ProductResources, StringTableCarriesTheFrameworkTextsAndNoTitle)
 {
-    EXPECT_FALSE(HasString(AFX_IDS_APP_TITLE)) << "the title must come from the executable's name";
-    EXPECT_EQ(String(AFX_IDS_UNNAMED_FILE), L"未命名的文件");
-    EXPECT_EQ(String(AFX_IDP_FAILED_MEMORY_ALLOC), L"内存不足。");
-    EXPECT_EQ(String(AFX_IDP_FAILED_TO_LAUNCH_HELP), L"启动帮助失败。");
-    const wchar_t* causes[] = {
-        L"未发生错误。",
-        L"访问 %1 时发生未知错误。",
-        L"没有找到 %1。",
-        L"%1 包含错误的路径。",
-        L"无法打开 %1，因为打开的文件太多。",
-        L"对 %1 的访问被拒绝。",
-        L"与 %1 相关联的文件句柄不正确。",
-        L"无法删除 %1，因为它是当前目录。",
-        L"该目录已满，无法创建 %1。",
-        L"对 %1 进行查找失败。",
-        L"访问 %1 时遇到硬件 I/O 错误。",
-        L"访问 %1 时遇到共享冲突。",
-        L"访问 %1 时遇到锁定冲突。",
-        L"访问 %1 时磁盘已满。",
-        L"试图访问 %1 时超过它的结尾。",
-    };
-    for (UINT cause = 0; cause < 15; ++cause)
-        EXPECT_EQ(String(AFX_IDP_FILE_NONE + cause), causes[cause]) << cause;
-    // The table is Chinese (PRC).
-    EXPECT_NE(::FindResourceExW(m_module, RT_STRING, MAKEINTRESOURCEW(AFX_IDP_FILE_NONE / 16 + 1),
-                                MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED)),
-              nullptr);
+    for (const std::wstring* executable : {&g_productPath, &g_consoleToolPath}) {
+        Load(*executable);
+        SCOPED_TRACE(testing::PrintToString(*executable));
+        EXPECT_FALSE(HasString(AFX_IDS_APP_TITLE)) << "the title must come from the executable's name";
+        EXPECT_EQ(String(AFX_IDS_UNNAMED_FILE), L"未命名的文件");
+        EXPECT_EQ(String(AFX_IDP_FAILED_MEMORY_ALLOC), L"内存不足。");
+        EXPECT_EQ(String(AFX_IDP_FAILED_TO_LAUNCH_HELP), L"启动帮助失败。");
+        const wchar_t* causes[] = {
+            L"未发生错误。",
+            L"访问 %1 时发生未知错误。",
+            L"没有找到 %1。",
+            L"%1 包含错误的路径。",
+            L"无法打开 %1，因为打开的文件太多。",
+            L"对 %1 的访问被拒绝。",
+            L"与 %1 相关联的文件句柄不正确。",
+            L"无法删除 %1，因为它是当前目录。",
+            L"该目录已满，无法创建 %1。",
+            L"对 %1 进行查找失败。",
+            L"访问 %1 时遇到硬件 I/O 错误。",
+            L"访问 %1 时遇到共享冲突。",
+            L"访问 %1 时遇到锁定冲突。",
+            L"访问 %1 时磁盘已满。",
+            L"试图访问 %1 时超过它的结尾。",
+        };
+        for (UINT cause = 0; cause < 15; ++cause)
+            EXPECT_EQ(String(AFX_IDP_FILE_NONE + cause), causes[cause]) << cause;
+        // The table is Chinese (PRC).
+        EXPECT_NE(::FindResourceExW(m_module, RT_STRING, MAKEINTRESOURCEW(AFX_IDP_FILE_NONE / 16 + 1),
+                                    MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED)),
+                  nullptr);
+    }
 }
 
 TEST_F(ProductResources, VersionResourceNamesQuillfen1001)
@@ -386,6 +413,54 @@ TEST_F(ProductResources, VersionResourceNamesQuillfen1001)
     EXPECT_EQ(*translation, MAKELONG(0x0804, 936));
 }
 
+// A version resource, read through the system's version functions.
+class VersionBlock {
+public:
+    explicit VersionBlock(const std::string& block) : m_copy(block.begin(), block.end())
+    {
+        m_copy.resize(m_copy.size() * 2); // VerQueryValue may need room beside the block
+    }
+
+    VS_FIXEDFILEINFO Fixed()
+    {
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT size = 0;
+        if (!::VerQueryValueW(m_copy.data(), L"\\", reinterpret_cast<void**>(&fixed), &size) || size < sizeof *fixed)
+            return {};
+        return *fixed;
+    }
+    std::wstring String(const wchar_t* key)
+    {
+        wchar_t* value = nullptr;
+        UINT size = 0;
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\080403a8\\") + key;
+        return ::VerQueryValueW(m_copy.data(), path.c_str(), reinterpret_cast<void**>(&value), &size) ? value : L"<missing>";
+    }
+
+private:
+    std::vector<char> m_copy;
+};
+
+TEST_F(ProductResources, ConsoleToolCarriesTheProductsVersionUnderItsOwnNames)
+{
+    VersionBlock product(Resource(RT_VERSION, MAKEINTRESOURCEW(1)));
+    Load(g_consoleToolPath);
+    const std::string toolBlock = Resource(RT_VERSION, MAKEINTRESOURCEW(1));
+    ASSERT_FALSE(toolBlock.empty());
+    VersionBlock tool(toolBlock);
+
+    const VS_FIXEDFILEINFO productFixed = product.Fixed();
+    const VS_FIXEDFILEINFO toolFixed = tool.Fixed();
+    EXPECT_EQ(toolFixed.dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(std::memcmp(&productFixed, &toolFixed, sizeof productFixed), 0) << "versions, flags, type";
+    for (const wchar_t* key : {L"CompanyName", L"FileVersion", L"LegalCopyright", L"ProductName", L"ProductVersion"})
+        EXPECT_EQ(tool.String(key), product.String(key)) << testing::PrintToString(std::wstring(key));
+    EXPECT_EQ(tool.String(L"InternalName"), L"filecrc.exe");
+    EXPECT_EQ(tool.String(L"OriginalFilename"), L"filecrc.exe");
+    EXPECT_EQ(tool.String(L"FileDescription"), L"Quillfen 发布文件 CRC 清单命令行工具");
+    EXPECT_EQ(product.String(L"FileDescription"), L"Quillfen 发布文件 CRC 清单生成工具");
+}
+
 TEST_F(ProductResources, ManifestAsksForCommonControls6AsInvoker)
 {
     const std::string manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
@@ -397,21 +472,26 @@ TEST_F(ProductResources, ManifestAsksForCommonControls6AsInvoker)
         EXPECT_NE(manifest.find(needle), std::string::npos) << needle;
 }
 
+// CTest passes Unix paths; under Wine the host's root is drive Z:.
+std::wstring WindowsPath(std::string path)
+{
+    for (char& ch : path)
+        if (ch == '/')
+            ch = '\\';
+    const std::wstring wide(path.begin(), path.end());
+    return !path.empty() && path[0] == '\\' ? L"Z:" + wide : wide;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s PATH-TO-32-BIT-Quillfen.exe\n", argv[0]);
+    if (argc < 3) {
+        fprintf(stderr, "usage: %s PATH-TO-32-BIT-Quillfen.exe PATH-TO-32-BIT-filecrc.exe\n", argv[0]);
         return 2;
     }
-    std::string path = argv[1];
-    for (char& ch : path)
-        if (ch == '/')
-            ch = '\\';
-    g_productPath = std::wstring(path.begin(), path.end());
-    if (!path.empty() && path[0] == '\\')
-        g_productPath = L"Z:" + g_productPath;
+    g_productPath = WindowsPath(argv[1]);
+    g_consoleToolPath = WindowsPath(argv[2]);
     return RUN_ALL_TESTS();
 }
