@@ -147,6 +147,11 @@ TEST(MainDialog, EndsWithoutAMessageByEscCancelOrClose)
         }
         EXPECT_TRUE(program.WaitForExit()) << static_cast<int>(closer);
     }
+    HKEY settings = nullptr;
+    EXPECT_NE(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\应用程序向导生成的本地应用程序", 0, KEY_READ, &settings), ERROR_SUCCESS)
+        << "the program writes nothing to the registry";
+    if (settings)
+        ::RegCloseKey(settings);
 }
 
 TEST(MainDialog, CaptionsItsBoxesWithTheExecutablesName)
