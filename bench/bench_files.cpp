@@ -41,7 +41,7 @@ void WriteWholeFile(const std::wstring& path, const std::vector<BYTE>& bytes)
     if (!file.IsValid() ||
         !::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written != bytes.size())
-        throw std::runtime_error("cannot write the fixture " + Utf8(path));
+        throw std::runtime_error("cannot write " + Utf8(path));
 }
 
 std::wstring FixtureName(const wchar_t* prefix, int index)
@@ -98,6 +98,25 @@ size_t ReadWholeFile(const std::wstring& path, std::vector<BYTE>& buffer)
     if (!::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(length.QuadPart), &read, nullptr))
         throw std::runtime_error("cannot read " + Utf8(path));
     return read;
+}
+
+std::string ReadSmallFile(const std::wstring& path)
+{
+    ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string bytes;
+    if (!file.IsValid())
+        return bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    return bytes;
+}
+
+void WriteSmallFile(const std::wstring& path, const std::string& bytes)
+{
+    WriteWholeFile(path, std::vector<BYTE>(bytes.begin(), bytes.end()));
 }
 
 CrcTable ReadManifestEntries(const std::wstring& manifestPath)

@@ -30,6 +30,11 @@ FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, in
 // opened and read as the file checksum does. Returns the bytes delivered.
 size_t ReadWholeFile(const std::wstring& path, std::vector<BYTE>& buffer);
 
+// A small file's bytes ("" when it cannot be read), and writing one whole;
+// the latter throws std::runtime_error on failure.
+std::string ReadSmallFile(const std::wstring& path);
+void WriteSmallFile(const std::wstring& path, const std::string& bytes);
+
 // The entry lines "name;checksum" of a manifest written by GenerateCrcFile.
 CrcTable ReadManifestEntries(const std::wstring& manifestPath);
 

@@ -1,7 +1,6 @@
 #include "host_tool.h"
 
 #include "bench_files.h"
-#include "scoped_handle.h"
 
 #include <windows.h>
 
@@ -18,23 +17,14 @@ std::wstring Quoted(const std::wstring& text)
     return L"\"" + text + L"\"";
 }
 
-std::string ReadSmallFile(const std::wstring& path)
-{
-    ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    std::string bytes;
-    if (!file.IsValid())
-        return bytes;
-    char buffer[65536];
-    DWORD read = 0;
-    while (::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
-        bytes.append(buffer, read);
-    return bytes;
-}
-
 bool Exists(const std::wstring& path)
 {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring EventName(DWORD parentId, const wchar_t* what)
+{
+    return L"Local\\quillfen-bench-" + std::to_wstring(parentId) + L"-" + what;
 }
 
 } // namespace
@@ -78,8 +68,8 @@ HostRun HostTool::Run(const std::wstring& folder, const std::wstring& program,
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         throw std::runtime_error("cannot start " + Utf8(commandLine));
-    ScopedHandle processHandle(process.hProcess);
-    ScopedHandle threadHandle(process.hThread);
+    const ScopedHandle processHandle(process.hProcess);
+    const ScopedHandle threadHandle(process.hThread);
 
     const DWORD begun = ::GetTickCount();
     while (!Exists(m_result)) {
@@ -99,4 +89,138 @@ HostRun HostTool::Run(const std::wstring& folder, const std::wstring& program,
                                  run.report.substr(0, 400));
     run.seconds = end - start;
     return run;
+}
+
+ChildProcess::ChildProcess(const std::wstring& arguments)
+{
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring commandLine = Quoted(self) + L" " + arguments;
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        throw std::runtime_error("cannot start " + Utf8(commandLine));
+    m_process.Reset(process.hProcess);
+    m_thread.Reset(process.hThread);
+}
+
+bool ChildProcess::Finish(DWORD timeoutMs) const
+{
+    DWORD exitCode = 1;
+    return ::WaitForSingleObject(m_process.Get(), timeoutMs) == WAIT_OBJECT_0 &&
+           ::GetExitCodeProcess(m_process.Get(), &exitCode) && exitCode == 0;
+}
+
+namespace {
+
+// Both sides exchange small UTF-8 files in the scratch folder: a request is
+// "run", the folder, the program and its arguments, one a line, or "stop";
+// an answer is "ok <seconds>" or "error" on its first line, then the
+// program's report or the error's text.
+std::wstring RequestPath(const std::wstring& scratch)
+{
+    return scratch + L"\\peer-request";
+}
+
+std::wstring ResponsePath(const std::wstring& scratch)
+{
+    return scratch + L"\\peer-response";
+}
+
+ScopedHandle CreateNamedEvent(const std::wstring& name)
+{
+    ScopedHandle event(::CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
+    if (!event.IsValid())
+        throw std::runtime_error("cannot create the event " + Utf8(name));
+    return event;
+}
+
+} // namespace
+
+PeerRunner::PeerRunner(const std::wstring& wrapper, const std::wstring& scratch)
+    : m_request(RequestPath(scratch)),
+      m_response(ResponsePath(scratch)),
+      m_requested(CreateNamedEvent(EventName(::GetCurrentProcessId(), L"requested"))),
+      m_answered(CreateNamedEvent(EventName(::GetCurrentProcessId(), L"answered"))),
+      m_child(L"--peer-runner " + Quoted(wrapper) + L" " + Quoted(scratch) + L" " +
+              std::to_wstring(::GetCurrentProcessId()))
+{
+}
+
+PeerRunner::~PeerRunner()
+{
+    try {
+        Send("stop\n");
+        m_child.Finish(10000);
+    } catch (const std::exception&) {
+        // The child also ends when this process does.
+    }
+}
+
+void PeerRunner::Send(const std::string& request) const
+{
+    WriteSmallFile(m_request, request);
+    ::SetEvent(m_requested.Get());
+}
+
+HostRun PeerRunner::Run(const std::wstring& folder, const std::wstring& program,
+                        const std::vector<std::wstring>& arguments) const
+{
+    std::string request = "run\n" + Utf8(folder) + "\n" + Utf8(program) + "\n";
+    for (const std::wstring& argument : arguments)
+        request += Utf8(argument) + "\n";
+    ::DeleteFileW(m_response.c_str());
+    Send(request);
+    const HANDLE waits[] = {m_answered.Get(), m_child.Handle()};
+    if (::WaitForMultipleObjects(2, waits, FALSE, kTimeoutMs + 10000) != WAIT_OBJECT_0)
+        throw std::runtime_error("the peer runner ended or hung");
+
+    const std::string response = ReadSmallFile(m_response);
+    const size_t lineEnd = response.find('\n');
+    const std::string status = response.substr(0, lineEnd);
+    const std::string rest = lineEnd == std::string::npos ? std::string() : response.substr(lineEnd + 1);
+    if (status.rfind("ok ", 0) != 0)
+        throw std::runtime_error(rest.empty() ? "no answer from the peer runner" : rest);
+    HostRun run;
+    run.seconds = std::stod(status.substr(3));
+    run.report = rest;
+    return run;
+}
+
+int ServePeerRuns(const std::wstring& wrapper, const std::wstring& scratch, DWORD parentId)
+{
+    const HostTool host(wrapper, scratch);
+    const ScopedHandle requested(::OpenEventW(SYNCHRONIZE, FALSE, EventName(parentId, L"requested").c_str()));
+    const ScopedHandle answered(::OpenEventW(EVENT_MODIFY_STATE, FALSE, EventName(parentId, L"answered").c_str()));
+    const ScopedHandle parent(::OpenProcess(SYNCHRONIZE, FALSE, parentId));
+    if (!requested.IsValid() || !answered.IsValid() || !parent.IsValid())
+        return 1;
+    const HANDLE waits[] = {requested.Get(), parent.Get()};
+    while (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
+        std::istringstream lines(ReadSmallFile(RequestPath(scratch)));
+        std::string command;
+        std::getline(lines, command);
+        if (command != "run")
+            return 0;
+        std::string folder;
+        std::string program;
+        std::getline(lines, folder);
+        std::getline(lines, program);
+        std::vector<std::wstring> arguments;
+        for (std::string argument; std::getline(lines, argument);)
+            arguments.push_back(Wide(argument));
+        std::string response;
+        try {
+            const HostRun run = host.Run(Wide(folder), Wide(program), arguments);
+            response = "ok " + std::to_string(run.seconds) + "\n" + run.report;
+        } catch (const std::exception& error) {
+            response = std::string("error\n") + error.what();
+        }
+        WriteSmallFile(ResponsePath(scratch), response);
+        ::SetEvent(answered.Get());
+    }
+    return 0;
 }
