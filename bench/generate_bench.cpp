@@ -123,7 +123,7 @@ WorkingSet MeasureWorkingSet(const std::wstring& folder, const std::wstring& scr
 {
     const std::wstring result = scratch + L"\\peak-result";
     ::DeleteFileW(result.c_str());
-    const ChildProcess child(L"--peak \"" + folder + L"\" \"" + result + L"\"");
+    const ChildProcess child(ChildProcess::ThisProgram(L"--peak \"" + folder + L"\" \"" + result + L"\""));
     if (!child.Finish(120000))
         throw std::runtime_error("the working-set child failed");
     std::istringstream fields(ReadSmallFile(result));

@@ -60,16 +60,7 @@ HostRun HostTool::Run(const std::wstring& folder, const std::wstring& program,
                                Quoted(UnixPath(folder)) + L" " + Quoted(program);
     for (const std::wstring& argument : arguments)
         commandLine += L" " + Quoted(argument);
-    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
-    line.push_back(L'\0');
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        throw std::runtime_error("cannot start " + Utf8(commandLine));
-    const ScopedHandle processHandle(process.hProcess);
-    const ScopedHandle threadHandle(process.hThread);
+    const ChildProcess hostProcess(commandLine);
 
     const DWORD begun = ::GetTickCount();
     while (!Exists(m_result)) {
@@ -91,11 +82,8 @@ HostRun HostTool::Run(const std::wstring& folder, const std::wstring& program,
     return run;
 }
 
-ChildProcess::ChildProcess(const std::wstring& arguments)
+ChildProcess::ChildProcess(const std::wstring& commandLine)
 {
-    wchar_t self[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring commandLine = Quoted(self) + L" " + arguments;
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
     STARTUPINFOW startup{};
@@ -105,6 +93,13 @@ ChildProcess::ChildProcess(const std::wstring& arguments)
         throw std::runtime_error("cannot start " + Utf8(commandLine));
     m_process.Reset(process.hProcess);
     m_thread.Reset(process.hThread);
+}
+
+std::wstring ChildProcess::ThisProgram(const std::wstring& arguments)
+{
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return Quoted(self) + L" " + arguments;
 }
 
 bool ChildProcess::Finish(DWORD timeoutMs) const
@@ -145,8 +140,8 @@ PeerRunner::PeerRunner(const std::wstring& wrapper, const std::wstring& scratch)
       m_response(ResponsePath(scratch)),
       m_requested(CreateNamedEvent(EventName(::GetCurrentProcessId(), L"requested"))),
       m_answered(CreateNamedEvent(EventName(::GetCurrentProcessId(), L"answered"))),
-      m_child(L"--peer-runner " + Quoted(wrapper) + L" " + Quoted(scratch) + L" " +
-              std::to_wstring(::GetCurrentProcessId()))
+      m_child(ChildProcess::ThisProgram(L"--peer-runner " + Quoted(wrapper) + L" " + Quoted(scratch) + L" " +
+                                        std::to_wstring(::GetCurrentProcessId())))
 {
 }
 

@@ -37,10 +37,14 @@ private:
     std::wstring m_result;
 };
 
-// A process started from this program's own executable with `arguments`.
+// A process started with `commandLine`; its handles are closed on
+// destruction (the process itself goes on).
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::wstring& arguments);
+    explicit ChildProcess(const std::wstring& commandLine);
+
+    // The command line that starts this program's own executable with `arguments`.
+    static std::wstring ThisProgram(const std::wstring& arguments);
 
     // Waits up to `timeoutMs` for the end; true when it ended with exit code 0.
     bool Finish(DWORD timeoutMs) const;
