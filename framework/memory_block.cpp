@@ -9,7 +9,7 @@ namespace {
 // Blocks from this size up are taken from the system's page allocator.
 constexpr size_t kLargeBlock = size_t(1) << 20;
 // The largest released block kept for reuse.
-constexpr size_t kMaxKeptBlock = size_t(256) << 20;
+constexpr size_t kMaxKeptBlock = size_t(64) << 20;
 
 struct KeptBlock {
     BYTE* data = nullptr;

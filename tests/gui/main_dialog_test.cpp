@@ -147,6 +147,11 @@ TEST(MainDialog, EndsWithoutAMessageByEscCancelOrClose)
         }
         EXPECT_TRUE(program.WaitForExit()) << static_cast<int>(closer);
     }
+    HKEY settings = nullptr;
+    EXPECT_NE(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\应用程序向导生成的本地应用程序", 0, KEY_READ, &settings), ERROR_SUCCESS)
+        << "the program writes nothing to the registry";
+    if (settings)
+        ::RegCloseKey(settings);
 }
 
 TEST(MainDialog, CaptionsItsBoxesWithTheExecutablesName)
@@ -179,6 +184,56 @@ TEST(MainDialog, CancelledBrowseChangesNothing)
     EXPECT_EQ(program.Text(IDC_FOLDER), kInitialFolder);
     EXPECT_EQ(program.Text(IDC_VERSION), L"7.1");
     EXPECT_TRUE(program.IsChecked(IDC_TYPE_DLLEXE));
+}
+
+} // namespace
+
+namespace {
+
+// A top-level window of any process whose static texts mention `needle`.
+HWND WindowMentioning(const std::wstring& needle, DWORD timeoutMs)
+{
+    struct Search {
+        const std::wstring* needle;
+        HWND found;
+    } search{&needle, nullptr};
+    const ULONGLONG until = ::GetTickCount64() + timeoutMs;
+    while (search.found == nullptr && ::GetTickCount64() < until) {
+        ::EnumWindows(
+            [](HWND window, LPARAM context) {
+                auto* search = reinterpret_cast<Search*>(context);
+                for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+                    if (ProgramDriver::WindowText(child).find(*search->needle) != std::wstring::npos) {
+                        search->found = window;
+                        return FALSE;
+                    }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        ::Sleep(50);
+    }
+    return search.found;
+}
+
+TEST(MainDialog, F1AsksTheHelpEngineForTheHelpFileNamedAfterTheProgram)
+{
+    ProgramDriver program(g_programPath);
+    const UINT keyF1 = 0x004D; // what the system sends a window for the F1 key
+    ::PostMessageW(program.Focus(), keyF1, 0, 0);
+
+    // Here the help engine says itself that the file is missing.
+    const std::wstring helpFile = g_programPath.substr(0, g_programPath.rfind(L'.')) + L".HLP";
+    const HWND engine = WindowMentioning(helpFile, 10000);
+    ASSERT_NE(engine, nullptr) << "no help request for " << testing::PrintToString(helpFile);
+    DWORD engineProcessId = 0;
+    ::GetWindowThreadProcessId(engine, &engineProcessId);
+    HANDLE engineProcess = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, engineProcessId);
+    ::TerminateProcess(engineProcess, 0);
+    ::WaitForSingleObject(engineProcess, 5000);
+    ::CloseHandle(engineProcess);
+    // Where the engine reports failure instead, the program says so.
+    for (const std::wstring& text : program.DismissMessageBoxes(1000))
+        EXPECT_EQ(text, L"启动帮助失败。");
 }
 
 } // namespace

@@ -1,0 +1,211 @@
+#include "bench_files.h"
+
+#include "scoped_handle.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// xorshift64*: fast, and different for every file.
+void FillPseudoRandom(std::vector<BYTE>& bytes, uint64_t seed)
+{
+    uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+    for (size_t at = 0; at < bytes.size(); at += sizeof(uint64_t)) {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        const uint64_t word = state * 0x2545F4914F6CDD1Dull;
+        std::memcpy(bytes.data() + at, &word, std::min(sizeof word, bytes.size() - at));
+    }
+}
+
+bool HasLength(const std::wstring& path, size_t length)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return false;
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data.nFileSizeHigh == 0 &&
+           data.nFileSizeLow == length;
+}
+
+void WriteWholeFile(const std::wstring& path, const std::vector<BYTE>& bytes)
+{
+    ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    DWORD written = 0;
+    if (!file.IsValid() ||
+        !::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size())
+        throw std::runtime_error("cannot write " + Utf8(path));
+}
+
+std::wstring FixtureName(const wchar_t* prefix, int index)
+{
+    wchar_t number[16] = {};
+    ::wsprintfW(number, L"%04d", index);
+    return std::wstring(prefix) + number + L".zip";
+}
+
+bool IsHex8(const std::string& token)
+{
+    if (token.size() != 8)
+        return false;
+    for (char ch : token) {
+        if (!std::isxdigit(static_cast<unsigned char>(ch)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, int count, size_t fileSize,
+                             uint32_t seed, int& written)
+{
+    if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        throw std::runtime_error("cannot create the fixture folder " + Utf8(path));
+    FixtureFolder folder;
+    folder.path = path;
+    folder.fileSize = fileSize;
+    written = 0;
+    std::vector<BYTE> bytes(fileSize);
+    for (int index = 0; index < count; ++index) {
+        const std::wstring name = FixtureName(prefix, index);
+        const std::wstring filePath = path + L"\\" + name;
+        if (!HasLength(filePath, fileSize)) {
+            FillPseudoRandom(bytes, (uint64_t(seed) << 32) | uint32_t(index));
+            WriteWholeFile(filePath, bytes);
+            ++written;
+        }
+        folder.names.push_back(name);
+    }
+    return folder;
+}
+
+size_t ReadWholeFile(const std::wstring& path, std::vector<BYTE>& buffer)
+{
+    ScopedHandle file(
+        ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER length{};
+    if (!file.IsValid() || !::GetFileSizeEx(file.Get(), &length) || uint64_t(length.QuadPart) > buffer.size())
+        throw std::runtime_error("cannot open or size " + Utf8(path));
+    DWORD read = 0;
+    if (!::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(length.QuadPart), &read, nullptr))
+        throw std::runtime_error("cannot read " + Utf8(path));
+    return read;
+}
+
+std::string ReadSmallFile(const std::wstring& path)
+{
+    ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string bytes;
+    if (!file.IsValid())
+        return bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (::ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    return bytes;
+}
+
+void WriteSmallFile(const std::wstring& path, const std::string& bytes)
+{
+    WriteWholeFile(path, std::vector<BYTE>(bytes.begin(), bytes.end()));
+}
+
+CrcTable ReadManifestEntries(const std::wstring& manifestPath)
+{
+    ScopedHandle file(::CreateFileW(manifestPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER length{};
+    if (!file.IsValid() || !::GetFileSizeEx(file.Get(), &length))
+        throw std::runtime_error("cannot open the manifest " + Utf8(manifestPath));
+    std::wstring text(static_cast<size_t>(length.QuadPart) / sizeof(wchar_t), L'\0');
+    DWORD read = 0;
+    if (!::ReadFile(file.Get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr))
+        throw std::runtime_error("cannot read the manifest " + Utf8(manifestPath));
+    text.resize(read / sizeof(wchar_t));
+
+    CrcTable entries;
+    size_t start = (!text.empty() && text[0] == 0xFEFF) ? 1 : 0;
+    while (start < text.size()) {
+        size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        const std::wstring line = text.substr(start, end - start);
+        const size_t separator = line.rfind(L';');
+        if (separator != std::wstring::npos)
+            entries[line.substr(0, separator)] = static_cast<uint32_t>(std::wcstoul(line.c_str() + separator + 1, nullptr, 10));
+        start = end + 2;
+    }
+    return entries;
+}
+
+CrcTable ParseHexReport(const std::string& report, const CrcTable& known)
+{
+    CrcTable found;
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> tokens;
+        for (std::string token; words >> token;)
+            tokens.push_back(token);
+        std::wstring name;
+        std::string hex;
+        for (const std::string& token : tokens) {
+            if (known.count(Wide(token)))
+                name = Wide(token);
+            else if (hex.empty() && IsHex8(token)) // 7-Zip's size column follows it
+                hex = token;
+        }
+        if (!name.empty() && !hex.empty())
+            found[name] = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
+    }
+    return found;
+}
+
+void CheckChecksums(const CrcTable& found, const CrcTable& expected, const char* who)
+{
+    for (const auto& [name, crc] : expected) {
+        const auto entry = found.find(name);
+        if (entry == found.end())
+            throw std::runtime_error(std::string(who) + " did not report " + Utf8(name));
+        if (entry->second != crc)
+            throw std::runtime_error(std::string(who) + " gave a wrong checksum for " + Utf8(name));
+    }
+}
+
+double Now()
+{
+    static const double frequency = [] {
+        LARGE_INTEGER value{};
+        ::QueryPerformanceFrequency(&value);
+        return double(value.QuadPart);
+    }();
+    LARGE_INTEGER counter{};
+    ::QueryPerformanceCounter(&counter);
+    return double(counter.QuadPart) / frequency;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string result(length > 0 ? length - 1 : 0, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), length, nullptr, nullptr);
+    return result;
+}
+
+std::wstring Wide(const std::string& utf8)
+{
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring result(length > 0 ? length - 1 : 0, L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, result.data(), length);
+    return result;
+}

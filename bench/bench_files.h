@@ -1,0 +1,54 @@
+// The benchmark's fixture folders and the plain file work it times or checks.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// Checksums by file name.
+using CrcTable = std::map<std::wstring, uint32_t>;
+
+struct FixtureFolder {
+    std::wstring path;               // Windows path of the folder
+    std::vector<std::wstring> names; // its fixture files, in creation order
+    size_t fileSize = 0;
+
+    uint64_t TotalBytes() const { return uint64_t(fileSize) * names.size(); }
+};
+
+// Makes `path` hold `count` files named prefix0000.zip, prefix0001.zip, ...
+// of `fileSize` pseudo-random bytes each (distinct per file and seed). Files
+// already there with the right length are kept, so a second run writes
+// nothing. Returns the folder; `written` receives how many files were made.
+FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, int count, size_t fileSize,
+                             uint32_t seed, int& written);
+
+// Reads the whole file with one request into `buffer`, which must hold it:
+// opened and read as the file checksum does. Returns the bytes delivered.
+size_t ReadWholeFile(const std::wstring& path, std::vector<BYTE>& buffer);
+
+// A small file's bytes ("" when it cannot be read), and writing one whole;
+// the latter throws std::runtime_error on failure.
+std::string ReadSmallFile(const std::wstring& path);
+void WriteSmallFile(const std::wstring& path, const std::string& bytes);
+
+// The entry lines "name;checksum" of a manifest written by GenerateCrcFile.
+CrcTable ReadManifestEntries(const std::wstring& manifestPath);
+
+// Pairs "8 hex digits" with a known file name on the lines of a peer's
+// report (7-Zip's table, RHash's SFV lines).
+CrcTable ParseHexReport(const std::string& report, const CrcTable& known);
+
+// Throws std::runtime_error when `found` does not give every file of
+// `expected` its checksum; `who` names the source in the message.
+void CheckChecksums(const CrcTable& found, const CrcTable& expected, const char* who);
+
+// Seconds from a monotonic clock.
+double Now();
+
+// Text conversions for messages and host command lines.
+std::string Utf8(const std::wstring& text);
+std::wstring Wide(const std::string& utf8);

@@ -1,0 +1,288 @@
+// The generation benchmark, run under Wine by scripts/bench.sh:
+//   generate_bench <fixture folder> <bench-peer.sh>
+// builds (or reuses) its fixtures in the fixture folder, warms the cache and
+// prints medians of several repetitions: generation throughput against the
+// plain read and CRC limits and against 7-Zip and RHash, file rates over
+// many small files, and the generation's peak working set.
+//   generate_bench --peak <folder> <result file>
+// is the child that one generation runs in for the working-set figure, and
+//   generate_bench --peer-runner <bench-peer.sh> <scratch folder> <parent id>
+// the child that starts the peers for the measuring process.
+#include "bench_files.h"
+#include "host_tool.h"
+#include "scoped_handle.h"
+
+#include "framework/exceptions.h"
+#include "manifest/crc32.h"
+#include "manifest/generate.h"
+#include "manifest/selection.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kLargeFiles = 64;
+constexpr size_t kLargeSize = size_t(16) << 20;
+constexpr int kSmallFiles = 5000;
+constexpr size_t kSmallSize = size_t(4) << 10;
+// Measured repetitions; one unmeasured round runs before them.
+constexpr int kRepetitions = 9;
+
+const std::wstring k7zip = L"/usr/bin/7z";
+const std::wstring kRhash = L"/usr/bin/rhash";
+const std::vector<std::wstring> k7zipArgs = {L"h", L"-scrcCRC32"};
+const std::vector<std::wstring> kRhashArgs = {L"--crc32"};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double MBps(uint64_t bytes, double seconds)
+{
+    return double(bytes) / 1e6 / seconds;
+}
+
+double MiB(size_t bytes)
+{
+    return double(bytes) / (1 << 20);
+}
+
+// One GenerateCrcFile over the folder; the framework's exceptions become
+// std::runtime_error here.
+void Generate(const std::wstring& folder)
+{
+    GenerateOutcome outcome = GenerateOutcome::OutputNotCreated;
+    try {
+        outcome = GenerateCrcFile(CString(folder.c_str()), CString(L"bench"), FileTypeZip);
+    } catch (CException* error) {
+        error->Delete();
+        throw std::runtime_error("generation raised in " + Utf8(folder));
+    }
+    if (outcome != GenerateOutcome::Succeeded)
+        throw std::runtime_error("generation failed in " + Utf8(folder));
+}
+
+double TimeGeneration(const FixtureFolder& folder, const CrcTable& expected)
+{
+    const double start = Now();
+    Generate(folder.path);
+    const double seconds = Now() - start;
+    CheckChecksums(ReadManifestEntries(folder.path + L"\\filecrc.txt"), expected, "the manifest");
+    return seconds;
+}
+
+double TimeReading(const FixtureFolder& folder, std::vector<BYTE>& buffer)
+{
+    const double start = Now();
+    for (const std::wstring& name : folder.names) {
+        if (ReadWholeFile(folder.path + L"\\" + name, buffer) != folder.fileSize)
+            throw std::runtime_error("short read of " + Utf8(name));
+    }
+    return Now() - start;
+}
+
+double TimePeer(const PeerRunner& peers, const FixtureFolder& folder, const std::wstring& program,
+                const std::vector<std::wstring>& arguments, const CrcTable& expected, const char* who)
+{
+    const HostRun run = peers.Run(folder.path, program, arguments);
+    CheckChecksums(ParseHexReport(run.report, expected), expected, who);
+    return run.seconds;
+}
+
+// Reads every fixture once (into the cache) and takes its checksum.
+CrcTable WarmUp(const FixtureFolder& folder, std::vector<BYTE>& buffer)
+{
+    CrcTable expected;
+    for (const std::wstring& name : folder.names) {
+        const size_t read = ReadWholeFile(folder.path + L"\\" + name, buffer);
+        expected[name] = CalcCrc32(buffer.data(), static_cast<uint32_t>(read));
+    }
+    return expected;
+}
+
+struct WorkingSet {
+    size_t atStart = 0;
+    size_t peak = 0;
+};
+
+// Runs one generation over `folder` in a child process of this program and
+// returns its working set before the generation and its peak.
+WorkingSet MeasureWorkingSet(const std::wstring& folder, const std::wstring& scratch)
+{
+    const std::wstring result = scratch + L"\\peak-result";
+    ::DeleteFileW(result.c_str());
+    const ChildProcess child(ChildProcess::ThisProgram(L"--peak \"" + folder + L"\" \"" + result + L"\""));
+    if (!child.Finish(120000))
+        throw std::runtime_error("the working-set child failed");
+    std::istringstream fields(ReadSmallFile(result));
+    WorkingSet figures;
+    fields >> figures.atStart >> figures.peak;
+    if (!fields)
+        throw std::runtime_error("no result from the working-set child");
+    return figures;
+}
+
+int RunPeakChild(const std::wstring& folder, const std::wstring& result)
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters))
+        return 1;
+    const size_t atStart = counters.WorkingSetSize;
+    Generate(folder);
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters))
+        return 1;
+    WriteSmallFile(result, std::to_string(atStart) + " " + std::to_string(counters.PeakWorkingSetSize) + "\n");
+    return 0;
+}
+
+// Seconds for zlib's crc32 over `buffer`, `passes` times.
+double TimeCrc(const std::vector<BYTE>& buffer, int passes)
+{
+    volatile uint32_t sink = 0;
+    const double start = Now();
+    for (int pass = 0; pass < passes; ++pass)
+        sink = sink + CalcCrc32(buffer.data(), static_cast<uint32_t>(buffer.size()));
+    return Now() - start;
+}
+
+// Seconds per round of each measurement; `crc` covers as many bytes as the
+// folder holds.
+struct Timings {
+    std::vector<double> gen, read, crc, sevenZip, rhash;
+};
+
+// One unmeasured round, then kRepetitions measured ones. Within a round the
+// measurements take turns, so that the load of a shared machine, which
+// drifts, weighs on all of them alike.
+Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const PeerRunner& peers,
+                   std::vector<BYTE>& buffer, bool withCrc)
+{
+    const int crcPasses = static_cast<int>(folder.TotalBytes() / buffer.size());
+    Timings timings;
+    for (int round = 0; round <= kRepetitions; ++round) {
+        const double gen = TimeGeneration(folder, expected);
+        const double read = TimeReading(folder, buffer);
+        const double crc = withCrc ? TimeCrc(buffer, crcPasses) : 0;
+        const double sevenZip = TimePeer(peers, folder, k7zip, k7zipArgs, expected, "7-Zip");
+        const double rhash = TimePeer(peers, folder, kRhash, kRhashArgs, expected, "RHash");
+        if (round == 0)
+            continue;
+        timings.gen.push_back(gen);
+        timings.read.push_back(read);
+        timings.crc.push_back(crc);
+        timings.sevenZip.push_back(sevenZip);
+        timings.rhash.push_back(rhash);
+    }
+    return timings;
+}
+
+// A ratio of two measurements taken in the same round, over the rounds.
+struct Ratio {
+    double median = 0;
+    double lowest = 0;
+    double highest = 0;
+};
+
+Ratio RatioOf(const std::vector<double>& numerators, const std::vector<double>& denominators)
+{
+    std::vector<double> ratios;
+    for (size_t round = 0; round < numerators.size(); ++round)
+        ratios.push_back(numerators[round] / denominators[round]);
+    const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+    return {Median(ratios), *lowest, *highest};
+}
+
+int RunBenchmark(const std::wstring& root, const std::wstring& wrapper)
+{
+    if (!::CreateDirectoryW(root.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        throw std::runtime_error("cannot create " + Utf8(root));
+    int writtenLarge = 0;
+    int writtenSmall = 0;
+    const FixtureFolder large = PrepareFixture(root + L"\\large", L"large", kLargeFiles, kLargeSize, 1, writtenLarge);
+    const FixtureFolder small = PrepareFixture(root + L"\\small", L"small", kSmallFiles, kSmallSize, 2, writtenSmall);
+    std::printf("fixtures: %d x %.0f MiB (%d written now), %d x %.0f KiB (%d written now)\n", kLargeFiles,
+                MiB(kLargeSize), writtenLarge, kSmallFiles, kSmallSize / 1024.0, writtenSmall);
+    std::printf("medians of %d rounds after a warm-up round; a ratio is the median of the rounds' own ratios; "
+                "MB = 10^6 bytes\n",
+                kRepetitions);
+    std::fflush(stdout);
+
+    std::vector<BYTE> buffer(kLargeSize);
+    const CrcTable largeCrcs = WarmUp(large, buffer);
+    const CrcTable smallCrcs = WarmUp(small, buffer);
+
+    // Every process is started before the measurements (see host_tool.h);
+    // the unmeasured first rounds then take the costs of the forks.
+    const WorkingSet workingSet = MeasureWorkingSet(large.path, root);
+    const PeerRunner peers(wrapper, root);
+    const Timings big = TimeFolder(large, largeCrcs, peers, buffer, true);
+    const Timings many = TimeFolder(small, smallCrcs, peers, buffer, false);
+
+    const uint64_t bytes = large.TotalBytes();
+    const double read = MBps(bytes, Median(big.read));
+    const double crc = MBps(bytes, Median(big.crc));
+    // In each round the bound's time for the folder is the read's and the
+    // CRC's together; a ratio of throughputs is the inverse ratio of times.
+    std::vector<double> boundTimes;
+    for (size_t round = 0; round < big.read.size(); ++round)
+        boundTimes.push_back(big.read[round] + big.crc[round]);
+    const Ratio toBound = RatioOf(boundTimes, big.gen);
+    const Ratio vs7zip = RatioOf(big.sevenZip, big.gen);
+    const Ratio vsRhash = RatioOf(big.rhash, big.gen);
+    const Ratio smallVs7zip = RatioOf(many.sevenZip, many.gen);
+    const Ratio smallVsRhash = RatioOf(many.rhash, many.gen);
+    const double files = double(small.names.size());
+
+    std::printf("gen:    %6.0f MB/s  GenerateCrcFile over the large folder\n", MBps(bytes, Median(big.gen)));
+    std::printf("read:   %6.0f MB/s  whole-file reads into one reused buffer\n", read);
+    std::printf("crc:    %6.0f MB/s  zlib crc32 over a 16 MiB buffer in memory\n", crc);
+    std::printf("bound:  %6.0f MB/s  1 / (1/read + 1/crc); gen/bound %.2f (rounds %.2f to %.2f)\n",
+                1 / (1 / read + 1 / crc), toBound.median, toBound.lowest, toBound.highest);
+    std::printf("7z:     %6.0f MB/s  7z h -scrcCRC32; gen/7z %.2f (rounds %.2f to %.2f)\n",
+                MBps(bytes, Median(big.sevenZip)), vs7zip.median, vs7zip.lowest, vs7zip.highest);
+    std::printf("rhash:  %6.0f MB/s  rhash --crc32; gen/rhash %.2f (rounds %.2f to %.2f)\n",
+                MBps(bytes, Median(big.rhash)), vsRhash.median, vsRhash.lowest, vsRhash.highest);
+    std::printf("small:  gen %.0f files/s, read %.0f files/s, 7z %.0f files/s (gen/7z %.2f), "
+                "rhash %.0f files/s (gen/rhash %.2f)\n",
+                files / Median(many.gen), files / Median(many.read), files / Median(many.sevenZip),
+                smallVs7zip.median, files / Median(many.rhash), smallVsRhash.median);
+    std::printf("peak working set of a generation: %.1f MiB (%.1f MiB before it)\n", MiB(workingSet.peak),
+                MiB(workingSet.atStart));
+    std::printf("targets (ratio-to-bound >= 0.85, vs-7zip >= 1.00): %s\n",
+                toBound.median >= 0.85 && vs7zip.median >= 1.0 ? "met" : "missed");
+    std::printf("ratio-to-bound: %.2f vs-7zip: %.2f\n", toBound.median, vs7zip.median);
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    try {
+        if (argc == 4 && std::wstring(argv[1]) == L"--peak")
+            return RunPeakChild(argv[2], argv[3]);
+        if (argc == 5 && std::wstring(argv[1]) == L"--peer-runner")
+            return ServePeerRuns(argv[2], argv[3], static_cast<DWORD>(std::wcstoul(argv[4], nullptr, 10)));
+        if (argc != 3) {
+            std::fprintf(stderr, "usage: generate_bench <fixture folder> <bench-peer.sh>\n");
+            return 2;
+        }
+        return RunBenchmark(argv[1], argv[2]);
+    } catch (const std::exception& error) {
+        std::printf("bench failed: %s\n", error.what());
+        return 1;
+    }
+}

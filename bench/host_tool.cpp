@@ -1,0 +1,221 @@
+#include "host_tool.h"
+
+#include "bench_files.h"
+
+#include <windows.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// A host program that has not finished after this long has hung.
+constexpr DWORD kTimeoutMs = 120000;
+
+std::wstring Quoted(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
+}
+
+bool Exists(const std::wstring& path)
+{
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring EventName(DWORD parentId, const wchar_t* what)
+{
+    return L"Local\\quillfen-bench-" + std::to_wstring(parentId) + L"-" + what;
+}
+
+} // namespace
+
+std::wstring UnixPath(const std::wstring& windowsPath)
+{
+    using UnixName = char*(CDECL*)(const WCHAR*);
+    const auto toUnix = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (toUnix == nullptr)
+        throw std::runtime_error("not running under Wine: the peers are host programs");
+    char* unixName = toUnix(windowsPath.c_str());
+    if (unixName == nullptr)
+        throw std::runtime_error("no host path for " + Utf8(windowsPath));
+    const std::wstring result = Wide(unixName);
+    ::HeapFree(::GetProcessHeap(), 0, unixName);
+    return result;
+}
+
+HostTool::HostTool(const std::wstring& wrapper, const std::wstring& scratch)
+    : m_wrapperUnix(UnixPath(wrapper)), m_result(scratch + L"\\peer-result")
+{
+}
+
+HostRun HostTool::Run(const std::wstring& folder, const std::wstring& program,
+                      const std::vector<std::wstring>& arguments) const
+{
+    const std::wstring report = m_result + L".out";
+    ::DeleteFileW(m_result.c_str());
+    ::DeleteFileW(report.c_str());
+
+    std::wstring commandLine = L"/bin/bash " + Quoted(m_wrapperUnix) + L" " + Quoted(UnixPath(m_result)) + L" " +
+                               Quoted(UnixPath(folder)) + L" " + Quoted(program);
+    for (const std::wstring& argument : arguments)
+        commandLine += L" " + Quoted(argument);
+    const ChildProcess hostProcess(commandLine);
+
+    const DWORD begun = ::GetTickCount();
+    while (!Exists(m_result)) {
+        if (::GetTickCount() - begun > kTimeoutMs)
+            throw std::runtime_error("no result from " + Utf8(commandLine));
+        ::Sleep(2);
+    }
+    std::istringstream fields(ReadSmallFile(m_result));
+    int status = -1;
+    double start = 0;
+    double end = 0;
+    fields >> status >> start >> end;
+    HostRun run;
+    run.report = ReadSmallFile(report);
+    if (!fields || status != 0)
+        throw std::runtime_error(Utf8(program) + " failed (status " + std::to_string(status) + "): " +
+                                 run.report.substr(0, 400));
+    run.seconds = end - start;
+    return run;
+}
+
+ChildProcess::ChildProcess(const std::wstring& commandLine)
+{
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        throw std::runtime_error("cannot start " + Utf8(commandLine));
+    m_process.Reset(process.hProcess);
+    m_thread.Reset(process.hThread);
+}
+
+std::wstring ChildProcess::ThisProgram(const std::wstring& arguments)
+{
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return Quoted(self) + L" " + arguments;
+}
+
+bool ChildProcess::Finish(DWORD timeoutMs) const
+{
+    DWORD exitCode = 1;
+    return ::WaitForSingleObject(m_process.Get(), timeoutMs) == WAIT_OBJECT_0 &&
+           ::GetExitCodeProcess(m_process.Get(), &exitCode) && exitCode == 0;
+}
+
+namespace {
+
+// Both sides exchange small UTF-8 files in the scratch folder: a request is
+// "run", the folder, the program and its arguments, one a line, or "stop";
+// an answer is "ok <seconds>" or "error" on its first line, then the
+// program's report or the error's text.
+std::wstring RequestPath(const std::wstring& scratch)
+{
+    return scratch + L"\\peer-request";
+}
+
+std::wstring ResponsePath(const std::wstring& scratch)
+{
+    return scratch + L"\\peer-response";
+}
+
+ScopedHandle CreateNamedEvent(const std::wstring& name)
+{
+    ScopedHandle event(::CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
+    if (!event.IsValid())
+        throw std::runtime_error("cannot create the event " + Utf8(name));
+    return event;
+}
+
+} // namespace
+
+PeerRunner::PeerRunner(const std::wstring& wrapper, const std::wstring& scratch)
+    : m_request(RequestPath(scratch)),
+      m_response(ResponsePath(scratch)),
+      m_requested(CreateNamedEvent(EventName(::GetCurrentProcessId(), L"requested"))),
+      m_answered(CreateNamedEvent(EventName(::GetCurrentProcessId(), L"answered"))),
+      m_child(ChildProcess::ThisProgram(L"--peer-runner " + Quoted(wrapper) + L" " + Quoted(scratch) + L" " +
+                                        std::to_wstring(::GetCurrentProcessId())))
+{
+}
+
+PeerRunner::~PeerRunner()
+{
+    try {
+        Send("stop\n");
+        m_child.Finish(10000);
+    } catch (const std::exception&) {
+        // The child also ends when this process does.
+    }
+}
+
+void PeerRunner::Send(const std::string& request) const
+{
+    WriteSmallFile(m_request, request);
+    ::SetEvent(m_requested.Get());
+}
+
+HostRun PeerRunner::Run(const std::wstring& folder, const std::wstring& program,
+                        const std::vector<std::wstring>& arguments) const
+{
+    std::string request = "run\n" + Utf8(folder) + "\n" + Utf8(program) + "\n";
+    for (const std::wstring& argument : arguments)
+        request += Utf8(argument) + "\n";
+    ::DeleteFileW(m_response.c_str());
+    Send(request);
+    const HANDLE waits[] = {m_answered.Get(), m_child.Handle()};
+    if (::WaitForMultipleObjects(2, waits, FALSE, kTimeoutMs + 10000) != WAIT_OBJECT_0)
+        throw std::runtime_error("the peer runner ended or hung");
+
+    const std::string response = ReadSmallFile(m_response);
+    const size_t lineEnd = response.find('\n');
+    const std::string status = response.substr(0, lineEnd);
+    const std::string rest = lineEnd == std::string::npos ? std::string() : response.substr(lineEnd + 1);
+    if (status.rfind("ok ", 0) != 0)
+        throw std::runtime_error(rest.empty() ? "no answer from the peer runner" : rest);
+    HostRun run;
+    run.seconds = std::stod(status.substr(3));
+    run.report = rest;
+    return run;
+}
+
+int ServePeerRuns(const std::wstring& wrapper, const std::wstring& scratch, DWORD parentId)
+{
+    const HostTool host(wrapper, scratch);
+    const ScopedHandle requested(::OpenEventW(SYNCHRONIZE, FALSE, EventName(parentId, L"requested").c_str()));
+    const ScopedHandle answered(::OpenEventW(EVENT_MODIFY_STATE, FALSE, EventName(parentId, L"answered").c_str()));
+    const ScopedHandle parent(::OpenProcess(SYNCHRONIZE, FALSE, parentId));
+    if (!requested.IsValid() || !answered.IsValid() || !parent.IsValid())
+        return 1;
+    const HANDLE waits[] = {requested.Get(), parent.Get()};
+    while (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
+        std::istringstream lines(ReadSmallFile(RequestPath(scratch)));
+        std::string command;
+        std::getline(lines, command);
+        if (command != "run")
+            return 0;
+        std::string folder;
+        std::string program;
+        std::getline(lines, folder);
+        std::getline(lines, program);
+        std::vector<std::wstring> arguments;
+        for (std::string argument; std::getline(lines, argument);)
+            arguments.push_back(Wide(argument));
+        std::string response;
+        try {
+            const HostRun run = host.Run(Wide(folder), Wide(program), arguments);
+            response = "ok " + std::to_string(run.seconds) + "\n" + run.report;
+        } catch (const std::exception& error) {
+            response = std::string("error\n") + error.what();
+        }
+        WriteSmallFile(ResponsePath(scratch), response);
+        ::SetEvent(answered.Get());
+    }
+    return 0;
+}
