@@ -2,8 +2,9 @@
 //   generate_bench <fixture folder> <bench-peer.sh>
 // builds (or reuses) its fixtures in the fixture folder, warms the cache and
 // prints medians of several repetitions: generation throughput against the
-// plain read and CRC limits and against 7-Zip and RHash, file rates over
-// many small files, and the generation's peak working set.
+// plain read and CRC limits and against 7-Zip and RHash, the verification of
+// the manifest just written against the generation, file rates over many
+// small files, and the generation's peak working set.
 //   generate_bench --peak <folder> <result file>
 // is the child that one generation runs in for the working-set figure, and
 //   generate_bench --peer-runner <bench-peer.sh> <scratch folder> <parent id>
@@ -16,6 +17,7 @@
 #include "manifest/crc32.h"
 #include "manifest/generate.h"
 #include "manifest/selection.h"
+#include "manifest/verify.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -80,6 +82,37 @@ double TimeGeneration(const FixtureFolder& folder, const CrcTable& expected)
     Generate(folder.path);
     const double seconds = Now() - start;
     CheckChecksums(ReadManifestEntries(folder.path + L"\\filecrc.txt"), expected, "the manifest");
+    return seconds;
+}
+
+// Counts the findings of a verification and prints none.
+class SilentReport : public VerifyReport {
+public:
+    void OnEntry(const ManifestEntry&, Verdict, uint32_t, CException*) override {}
+    void OnNewFile(const wchar_t*) override {}
+};
+
+// One verification of the manifest that the generation just wrote, as
+// filecrc verify does it: read the manifest, then check every entry.
+double TimeVerification(const FixtureFolder& folder)
+{
+    const CString path(folder.path.c_str());
+    const double start = Now();
+    ParsedManifest manifest;
+    CFileException openError;
+    VerifyCounts counts;
+    try {
+        if (!ReadManifestFile(path, manifest, openError) || manifest.fault != ManifestFault::None)
+            throw std::runtime_error("the manifest of " + Utf8(folder.path) + " cannot be used");
+        SilentReport report;
+        counts = VerifyFolder(path, manifest, std::nullopt, report);
+    } catch (CException* error) {
+        error->Delete();
+        throw std::runtime_error("verification raised in " + Utf8(folder.path));
+    }
+    const double seconds = Now() - start;
+    if (!counts.AllMatch() || counts.matching != static_cast<int>(folder.names.size()))
+        throw std::runtime_error("verification found differences in " + Utf8(folder.path));
     return seconds;
 }
 
@@ -161,7 +194,7 @@ double TimeCrc(const std::vector<BYTE>& buffer, int passes)
 // Seconds per round of each measurement; `crc` covers as many bytes as the
 // folder holds.
 struct Timings {
-    std::vector<double> gen, read, crc, sevenZip, rhash;
+    std::vector<double> gen, verify, read, crc, sevenZip, rhash;
 };
 
 // One unmeasured round, then kRepetitions measured ones. Within a round the
@@ -174,6 +207,7 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
     Timings timings;
     for (int round = 0; round <= kRepetitions; ++round) {
         const double gen = TimeGeneration(folder, expected);
+        const double verify = TimeVerification(folder);
         const double read = TimeReading(folder, buffer);
         const double crc = withCrc ? TimeCrc(buffer, crcPasses) : 0;
         const double sevenZip = TimePeer(peers, folder, k7zip, k7zipArgs, expected, "7-Zip");
@@ -181,6 +215,7 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
         if (round == 0)
             continue;
         timings.gen.push_back(gen);
+        timings.verify.push_back(verify);
         timings.read.push_back(read);
         timings.crc.push_back(crc);
         timings.sevenZip.push_back(sevenZip);
@@ -241,12 +276,17 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper)
         boundTimes.push_back(big.read[round] + big.crc[round]);
     const Ratio toBound = RatioOf(boundTimes, big.gen);
     const Ratio vs7zip = RatioOf(big.sevenZip, big.gen);
+    const Ratio verifyToGen = RatioOf(big.gen, big.verify);
     const Ratio vsRhash = RatioOf(big.rhash, big.gen);
     const Ratio smallVs7zip = RatioOf(many.sevenZip, many.gen);
     const Ratio smallVsRhash = RatioOf(many.rhash, many.gen);
     const double files = double(small.names.size());
 
     std::printf("gen:    %6.0f MB/s  GenerateCrcFile over the large folder\n", MBps(bytes, Median(big.gen)));
+    std::printf("verify: %6.0f MB/s  ReadManifestFile and VerifyFolder over the large folder; verify/gen %.2f "
+                "(rounds %.2f to %.2f; target >= 0.95: %s)\n",
+                MBps(bytes, Median(big.verify)), verifyToGen.median, verifyToGen.lowest, verifyToGen.highest,
+                verifyToGen.median >= 0.95 ? "met" : "missed");
     std::printf("read:   %6.0f MB/s  whole-file reads into one reused buffer\n", read);
     std::printf("crc:    %6.0f MB/s  zlib crc32 over a 16 MiB buffer in memory\n", crc);
     std::printf("bound:  %6.0f MB/s  1 / (1/read + 1/crc); gen/bound %.2f (rounds %.2f to %.2f)\n",
@@ -259,6 +299,8 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper)
                 "rhash %.0f files/s (gen/rhash %.2f)\n",
                 files / Median(many.gen), files / Median(many.read), files / Median(many.sevenZip),
                 smallVs7zip.median, files / Median(many.rhash), smallVsRhash.median);
+    std::printf("small:  verify %.0f files/s (verify/gen %.2f)\n", files / Median(many.verify),
+                RatioOf(many.gen, many.verify).median);
     std::printf("peak working set of a generation: %.1f MiB (%.1f MiB before it)\n", MiB(workingSet.peak),
                 MiB(workingSet.atStart));
     std::printf("targets (ratio-to-bound >= 0.85, vs-7zip >= 1.00): %s\n",
