@@ -62,6 +62,78 @@ std::string DrainWhileRunning(HANDLE pipe, HANDLE process)
     }
 }
 
+struct Started {
+    Handle process;
+    Handle thread;
+};
+
+// Starts filecrc.exe with the arguments and the given (inheritable) handles
+// as its standard output and error.
+void Start(const std::vector<std::wstring>& arguments, HANDLE output, HANDLE error, DWORD flags, Started& started)
+{
+    std::wstring commandLine = QuoteArgument(g_filecrcPath);
+    for (const std::wstring& argument : arguments)
+        commandLine += L" " + QuoteArgument(argument);
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = error;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process))
+        throw std::runtime_error("cannot start filecrc.exe");
+    *started.process.Receive() = process.hProcess;
+    *started.thread.Receive() = process.hThread;
+}
+
+// While it lives, this process has a console of its own; its standard
+// handles are given back afterwards.
+class OwnConsole {
+public:
+    OwnConsole()
+        : m_input(::GetStdHandle(STD_INPUT_HANDLE)), m_output(::GetStdHandle(STD_OUTPUT_HANDLE)),
+          m_error(::GetStdHandle(STD_ERROR_HANDLE))
+    {
+        ::FreeConsole();
+        m_allocated = ::AllocConsole() != FALSE;
+    }
+    ~OwnConsole()
+    {
+        ::FreeConsole();
+        ::SetStdHandle(STD_INPUT_HANDLE, m_input);
+        ::SetStdHandle(STD_OUTPUT_HANDLE, m_output);
+        ::SetStdHandle(STD_ERROR_HANDLE, m_error);
+    }
+    OwnConsole(const OwnConsole&) = delete;
+    OwnConsole& operator=(const OwnConsole&) = delete;
+
+    bool Allocated() const { return m_allocated; }
+
+private:
+    HANDLE m_input, m_output, m_error;
+    bool m_allocated = false;
+};
+
+std::vector<std::wstring> ScreenLines(HANDLE screen)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(screen, &info))
+        return {};
+    std::vector<std::wstring> lines;
+    for (SHORT row = 0; row < info.dwCursorPosition.Y; ++row) {
+        std::wstring line(static_cast<size_t>(info.dwSize.X), L' ');
+        DWORD read = 0;
+        ::ReadConsoleOutputCharacterW(screen, line.data(), static_cast<DWORD>(line.size()), COORD{0, row}, &read);
+        line.resize(read);
+        line.erase(line.find_last_not_of(L' ') + 1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 } // namespace
 
 std::wstring QuoteArgument(const std::wstring& argument)
@@ -97,28 +169,31 @@ ToolRun RunFilecrc(const std::vector<std::wstring>& arguments)
     if (errorFile.Get() == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot create the error file");
 
-    std::wstring commandLine = QuoteArgument(g_filecrcPath);
-    for (const std::wstring& argument : arguments)
-        commandLine += L" " + QuoteArgument(argument);
-    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
-    line.push_back(L'\0');
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd.Get();
-    startup.hStdError = errorFile.Get();
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
-        throw std::runtime_error("cannot start filecrc.exe");
-    Handle processHandle(process.hProcess);
-    Handle threadHandle(process.hThread);
+    Started started;
+    Start(arguments, writeEnd.Get(), errorFile.Get(), CREATE_NO_WINDOW, started);
     writeEnd.Close();
     errorFile.Close();
 
     ToolRun run;
-    run.out = FromUtf8(DrainWhileRunning(readEnd.Get(), process.hProcess));
-    ::GetExitCodeProcess(process.hProcess, &run.exitCode);
+    run.out = FromUtf8(DrainWhileRunning(readEnd.Get(), started.process.Get()));
+    ::GetExitCodeProcess(started.process.Get(), &run.exitCode);
     run.err = FromUtf8(ReadFileBytes(errorPath));
     return run;
+}
+
+std::vector<std::wstring> RunFilecrcInConsole(const std::vector<std::wstring>& arguments)
+{
+    OwnConsole console;
+    if (!console.Allocated())
+        return {};
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle screen(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                OPEN_EXISTING, 0, nullptr));
+    if (screen.Get() == INVALID_HANDLE_VALUE)
+        return {};
+    Started started;
+    Start(arguments, screen.Get(), screen.Get(), 0, started);
+    if (::WaitForSingleObject(started.process.Get(), 60000) != WAIT_OBJECT_0)
+        throw std::runtime_error("filecrc.exe did not end");
+    return ScreenLines(screen.Get());
 }

@@ -20,5 +20,10 @@ struct ToolRun {
 
 ToolRun RunFilecrc(const std::vector<std::wstring>& arguments);
 
+// Runs filecrc.exe with a console as its standard output and error, as in a
+// command window, and returns the lines of that console's screen up to the
+// cursor, without trailing blanks. Empty when no console can be had.
+std::vector<std::wstring> RunFilecrcInConsole(const std::vector<std::wstring>& arguments);
+
 // One argument quoted as the C runtime splits a command line.
 std::wstring QuoteArgument(const std::wstring& argument);

@@ -111,6 +111,25 @@ TEST(Filecrc, VerifyNamesEachDifferenceAndFailsOnIt)
     }
 }
 
+TEST(Filecrc, WritesUtf16ToAConsole)
+{
+    TempFolder folder;
+    folder.AddFile(L"中文.zip", "abc");
+    folder.AddFile(L"\U0001F600.zip", "abc");
+    ASSERT_EQ(RunFilecrc({L"generate", folder.Path(), L"--version", L"版本一"}).exitCode, 0u);
+    const ParsedManifest manifest = ManifestIn(folder.Path());
+
+    const std::vector<std::wstring> screen = RunFilecrcInConsole({L"verify", folder.Path()});
+    if (screen.empty())
+        GTEST_SKIP() << "no console can be had here";
+    Lines expected = {L"清单版本：版本一"};
+    for (const ManifestEntry& entry : manifest.entries)
+        expected.push_back(L"[一致] " + entry.name.Str());
+    expected.push_back(L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 0 个");
+    expected.push_back(L"校验通过！");
+    EXPECT_EQ(screen, expected);
+}
+
 TEST(Filecrc, GenerateGivesTheDialogsTextsAndAnExitCodePerOutcome)
 {
     TempFolder folder;
