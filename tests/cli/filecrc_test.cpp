@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -160,15 +159,9 @@ TEST(Filecrc, GenerateGivesTheDialogsTextsAndAnExitCodePerOutcome)
 
 TEST(Filecrc, GenerateOnAFullDiskPrintsTheDialogsErrorText)
 {
-    const char* volume = std::getenv("QUILLFEN_SMALL_VOLUME");
-    if (volume == nullptr || *volume == '\0')
+    const std::wstring folder = FullVolumeFolder(L"cli");
+    if (folder.empty())
         GTEST_SKIP() << "no small volume: this machine refused the tmpfs mount";
-    const std::wstring folder = std::wstring(volume, volume + strlen(volume)) + L"\\cli";
-    RemoveTree(folder);
-    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
-    for (int i = 0; i < 100; ++i)
-        WriteFileBytes(folder + L"\\" + std::wstring(200, L'c') + std::to_wstring(i) + L".zip", "");
-    FillVolumeBut(folder, 4096);
 
     const ToolRun run = RunFilecrc({L"generate", folder, L"--version", L"1.0"});
     EXPECT_EQ(run.exitCode, 5u);

@@ -5,31 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-// The test script mounts a small volume and names its drive here ("Q:").
-std::wstring SmallVolume()
-{
-    const char* drive = std::getenv("QUILLFEN_SMALL_VOLUME");
-    return drive && *drive ? std::wstring(drive, drive + strlen(drive)) : std::wstring();
-}
-
 TEST(GenerateCrcFile, RaisesDiskFullAndKeepsThePartialManifest)
 {
-    const std::wstring volume = SmallVolume();
-    if (volume.empty())
-        GTEST_SKIP() << "no small volume: this machine refused the tmpfs mount";
-
-    const std::wstring folder = volume + L"\\full";
-    RemoveTree(folder);
-    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
     // Many long names: their lines need far more room than is left.
-    for (int i = 0; i < 100; ++i)
-        WriteFileBytes(folder + L"\\" + std::wstring(200, L'p') + std::to_wstring(i) + L".zip", "");
-    FillVolumeBut(folder, 4096);
+    const std::wstring folder = FullVolumeFolder(L"full");
+    if (folder.empty())
+        GTEST_SKIP() << "no small volume: this machine refused the tmpfs mount";
 
     CFileException* raised = nullptr;
     try {

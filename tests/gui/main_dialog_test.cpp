@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -101,15 +100,9 @@ TEST(MainDialog, GeneratesTheManifestForTheChosenKindTwiceInARow)
 
 TEST(MainDialog, ReportsAFullDiskWithTheStopIconAndStaysUsable)
 {
-    const char* volume = std::getenv("QUILLFEN_SMALL_VOLUME");
-    if (volume == nullptr || *volume == '\0')
+    const std::wstring folder = FullVolumeFolder(L"gui");
+    if (folder.empty())
         GTEST_SKIP() << "no small volume: this machine refused the tmpfs mount";
-    const std::wstring folder = std::wstring(volume, volume + strlen(volume)) + L"\\gui";
-    RemoveTree(folder);
-    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
-    for (int i = 0; i < 100; ++i)
-        WriteFileBytes(folder + L"\\" + std::wstring(200, L'q') + std::to_wstring(i) + L".zip", "");
-    FillVolumeBut(folder, 4096);
 
     ProgramDriver program(g_programPath);
     program.SetText(IDC_VERSION, L"1.0");

@@ -1,5 +1,7 @@
 #include "temp_folder.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -90,6 +92,27 @@ void FillVolumeBut(const std::wstring& folder, size_t slackBytes)
     }
     ::CloseHandle(filler);
     ::DeleteFileW(slack.c_str());
+}
+
+std::wstring SmallVolume()
+{
+    const char* drive = std::getenv("QUILLFEN_SMALL_VOLUME");
+    return drive && *drive ? std::wstring(drive, drive + std::strlen(drive)) : std::wstring();
+}
+
+std::wstring FullVolumeFolder(const std::wstring& name)
+{
+    const std::wstring volume = SmallVolume();
+    if (volume.empty())
+        return volume;
+    const std::wstring folder = volume + L"\\" + name;
+    RemoveTree(folder);
+    if (!::CreateDirectoryW(folder.c_str(), nullptr))
+        throw std::runtime_error("cannot create a folder on the small volume");
+    for (int i = 0; i < 100; ++i)
+        WriteFileBytes(folder + L"\\" + std::wstring(200, L'p') + std::to_wstring(i) + L".zip", "");
+    FillVolumeBut(folder, 4096);
+    return folder;
 }
 
 void RemoveTree(const std::wstring& path)

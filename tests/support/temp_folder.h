@@ -30,6 +30,13 @@ std::string ReadFileBytes(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 // Fills the volume of `folder` until only about `slackBytes` stay free.
 void FillVolumeBut(const std::wstring& folder, size_t slackBytes);
+// The drive of the small volume that the test script mounts ("Q:"); empty
+// when the machine refused the mount.
+std::wstring SmallVolume();
+// A fresh folder `name` on the small volume holding 100 empty ZIP files with
+// long names, the volume then filled but for 4 KiB: their manifest lines
+// cannot all be written. Empty when there is no small volume.
+std::wstring FullVolumeFolder(const std::wstring& name);
 // Deletes a folder and everything below it, clearing read-only attributes.
 void RemoveTree(const std::wstring& path);
 
