@@ -60,7 +60,8 @@ public:
                 TakeOption(argument);
             }
         }
-        if (m_line.error.IsEmpty() && m_line.command == Command::Verify && !folderGiven)
+        // An empty folder text would name the current drive's root.
+        if (m_line.error.IsEmpty() && m_line.command == Command::Verify && m_line.folder.IsEmpty())
             return Fail(FormatText(IDS_CLI_FOLDER_NEEDED));
         return m_line;
     }

@@ -31,10 +31,12 @@ Verdict DiagnoseZero(const wchar_t* path, uint32_t expected, CFileException& ope
 // File names as the file system compares them: without regard to case.
 std::wstring CaseFolded(const wchar_t* name)
 {
-    std::wstring folded(name);
-    if (!folded.empty())
-        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, folded.data(), static_cast<int>(folded.size()),
-                        folded.data(), static_cast<int>(folded.size()), nullptr, nullptr, 0);
+    const std::wstring original(name);
+    std::wstring folded(original.size(), L'\0');
+    const int length = static_cast<int>(original.size());
+    if (length == 0 || ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, original.data(), length, folded.data(),
+                                       length, nullptr, nullptr, 0) != length)
+        return original;
     return folded;
 }
 

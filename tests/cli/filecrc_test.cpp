@@ -237,6 +237,7 @@ TEST(Filecrc, ExplainsItselfAndRefusesCommandLinesItCannotUnderstand)
     const Case cases[] = {
         {{L"check", L"C:\\x"}, L"未知的命令：check"},
         {{L"verify"}, L"请指定要校验的文件夹"},
+        {{L"verify", L""}, L"请指定要校验的文件夹"},
         {{L"verify", L"C:\\x", L"C:\\y"}, L"多余的参数：C:\\y"},
         {{L"verify", L"C:\\x", L"--version", L"1"}, L"命令 verify 不接受选项 --version"},
         {{L"verify", L"C:\\x", L"--type", L"rar"}, L"--type 只能是 zip 或 modules，不能是“rar”"},
