@@ -48,7 +48,8 @@ void CWinApp::InitFromModule()
 
     const CString path = ModulePath();
     const std::wstring& full = path.Str();
-    const size_t nameStart = full.find_last_of(L"\\/") == std::wstring::npos ? 0 : full.find_last_of(L"\\/") + 1;
+    const size_t separator = full.find_last_of(L"\\/");
+    const size_t nameStart = separator == std::wstring::npos ? 0 : separator + 1;
     const size_t dot = full.rfind(L'.');
     const size_t stemEnd = (dot == std::wstring::npos || dot < nameStart) ? full.size() : dot;
 
