@@ -2,6 +2,7 @@
 // argument and the Quillfen.exe whose manifests it reads as their second.
 #include "filecrc_runner.h"
 #include "program_driver.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The GUI tests take the program to drive as their first argument.
 #include "gui_test_context.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -30,18 +30,6 @@ std::wstring ClassOf(HWND window)
 
 } // namespace
 
-std::wstring WindowsPathOf(const char* argument)
-{
-    std::wstring path(argument, argument + strlen(argument));
-    if (!path.empty() && path[0] == L'/') {
-        for (wchar_t& ch : path)
-            if (ch == L'/')
-                ch = L'\\';
-        path = L"Z:" + path;
-    }
-    return path;
-}
-
 void ProgramDriver::Screenshot(const std::wstring& name)
 {
     const char* folder = std::getenv("QUILLFEN_SCREENSHOTS");

@@ -69,6 +69,3 @@ private:
     HWND m_dialog = nullptr;
     mutable HHOOK m_hook = nullptr;
 };
-
-// The path of a program that CTest passes as a Unix path.
-std::wstring WindowsPathOf(const char* argument);

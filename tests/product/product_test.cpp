@@ -472,15 +472,6 @@ TEST_F(ProductResources, ManifestAsksForCommonControls6AsInvoker)
         EXPECT_NE(manifest.find(needle), std::string::npos) << needle;
 }
 
-// CTest passes Unix paths; under Wine the host's root is drive Z:.
-std::wstring WindowsPath(std::string path)
-{
-    for (char& ch : path)
-        if (ch == '/')
-            ch = '\\';
-    const std::wstring wide(path.begin(), path.end());
-    return !path.empty() && path[0] == '\\' ? L"Z:" + wide : wide;
-}
 
 } // namespace
 
@@ -491,7 +482,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s PATH-TO-32-BIT-Quillfen.exe PATH-TO-32-BIT-filecrc.exe\n", argv[0]);
         return 2;
     }
-    g_productPath = WindowsPath(argv[1]);
-    g_consoleToolPath = WindowsPath(argv[2]);
+    g_productPath = WindowsPathOf(argv[1]);
+    g_consoleToolPath = WindowsPathOf(argv[2]);
     return RUN_ALL_TESTS();
 }

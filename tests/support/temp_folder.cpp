@@ -186,6 +186,18 @@ bool IsWritable(const std::wstring& path)
     return true;
 }
 
+std::wstring WindowsPathOf(const char* argument)
+{
+    std::wstring path(argument, argument + strlen(argument));
+    if (!path.empty() && path[0] == L'/') {
+        for (wchar_t& ch : path)
+            if (ch == L'/')
+                ch = L'\\';
+        path = L"Z:" + path;
+    }
+    return path;
+}
+
 std::wstring HostPath(const std::wstring& windowsPath)
 {
     using UnixName = char* (CDECL*)(const WCHAR*);

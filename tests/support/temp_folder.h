@@ -50,5 +50,8 @@ std::string Utf16Bytes(const std::wstring& text);
 bool RunHostCommand(const std::wstring& commandLine, const std::function<bool()>& done);
 // True when the file can be opened for writing.
 bool IsWritable(const std::wstring& path);
+// The Windows path of a path that CTest passes as a Unix path (under Wine
+// the host's root is drive Z:); other paths come back unchanged.
+std::wstring WindowsPathOf(const char* argument);
 // The host system's path of a Windows path (under Wine, the Unix path).
 std::wstring HostPath(const std::wstring& windowsPath);
