@@ -42,12 +42,6 @@ CString& CString::operator+=(const CString& text)
     return *this;
 }
 
-CString& CString::operator+=(wchar_t ch)
-{
-    Grow([&] { m_text += ch; });
-    return *this;
-}
-
 int CString::Replace(const wchar_t* what, const wchar_t* with)
 {
     const std::wstring from(what);

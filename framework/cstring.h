@@ -21,7 +21,6 @@ public:
 
     CString& operator+=(const wchar_t* text);
     CString& operator+=(const CString& text);
-    CString& operator+=(wchar_t ch);
 
     // Replaces every occurrence of `what` with `with`; returns the count.
     int Replace(const wchar_t* what, const wchar_t* with);

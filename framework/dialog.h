@@ -21,8 +21,6 @@ public:
     // TRUE: members from controls; FALSE: controls from members.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
-    UINT GetTemplateId() const { return m_nIDHelp; }
-
 protected:
     virtual void OnOK();
     virtual void OnCancel();

@@ -40,7 +40,6 @@ public:
     void Close();
 
     bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
-    const CString& GetFilePath() const { return m_strFileName; }
 
 private:
     HANDLE m_hFile = INVALID_HANDLE_VALUE;

@@ -10,8 +10,6 @@ public:
     CWnd() = default;
     explicit CWnd(HWND hWnd) : m_hWnd(hWnd) {}
 
-    HWND GetSafeHwnd() const { return m_hWnd; }
-
     // A child control, seen through a CWnd (null handle when there is none).
     CWnd GetDlgItem(int id) const { return CWnd(::GetDlgItem(m_hWnd, id)); }
     void GetWindowText(CString& text) const;
