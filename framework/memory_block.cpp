@@ -57,18 +57,28 @@ void ReleaseLarge(BYTE* data, size_t capacity)
 
 } // namespace
 
-CMemoryBlock::CMemoryBlock(size_t size) : m_size(size)
+CMemoryBlock::CMemoryBlock(size_t size, const std::nothrow_t&) : m_size(size)
 {
     if (size >= kLargeBlock)
         m_data = AllocateLarge(size, m_capacity);
     else
         m_data = static_cast<BYTE*>(::HeapAlloc(::GetProcessHeap(), 0, size ? size : 1));
+    if (m_data == nullptr) {
+        m_size = 0;
+        m_capacity = 0;
+    }
+}
+
+CMemoryBlock::CMemoryBlock(size_t size) : CMemoryBlock(size, std::nothrow)
+{
     if (m_data == nullptr)
         AfxThrowMemoryException();
 }
 
 CMemoryBlock::~CMemoryBlock()
 {
+    if (m_data == nullptr)
+        return;
     if (m_capacity)
         ReleaseLarge(m_data, m_capacity);
     else

@@ -1,5 +1,6 @@
 // CMemoryBlock: a block of bytes from the framework's allocator, released on
-// destruction. Allocation never yields null: it raises CMemoryException.
+// destruction. Allocation never yields null: it raises CMemoryException,
+// unless asked with std::nothrow, when Data() is null if no block could be had.
 //
 // Large blocks come straight from the system, which hands them out zeroed,
 // and the last large block released is kept for the next request of up to
@@ -11,10 +12,12 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <new>
 
 class CMemoryBlock {
 public:
     explicit CMemoryBlock(size_t size);
+    CMemoryBlock(size_t size, const std::nothrow_t&);
     ~CMemoryBlock();
     CMemoryBlock(const CMemoryBlock&) = delete;
     CMemoryBlock& operator=(const CMemoryBlock&) = delete;

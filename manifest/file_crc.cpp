@@ -11,13 +11,15 @@
 namespace {
 
 // Files of this length and more do not fit the 32-bit length in which a
-// whole-file read is counted; they are read in pieces of this size.
+// whole-file read is counted; they are read in pieces of this size, and so
+// is a file for which no single block of its length can be had (a 32-bit
+// process has no free stretch of address space that large).
 constexpr ULONGLONG kWholeReadLimit = 0x80000000ull;
 constexpr UINT kPieceSize = 1u << 20;
 
-uint32_t WholeFileCrc(CFile& file, UINT length)
+uint32_t WholeFileCrc(CFile& file, CMemoryBlock& contents)
 {
-    CMemoryBlock contents(length);
+    const UINT length = static_cast<UINT>(contents.Size());
     const UINT delivered = file.Read(contents.Data(), length);
     // The checksum covers the whole length; what the read did not deliver
     // counts as zero bytes.
@@ -57,7 +59,10 @@ uint32_t GetFileCrc(const wchar_t* folder, const wchar_t* name)
     const ULONGLONG length = file.GetLength();
     if (length == 0)
         return 0;
-    if (length >= kWholeReadLimit)
-        return PiecewiseFileCrc(file, length);
-    return WholeFileCrc(file, static_cast<UINT>(length));
+    if (length < kWholeReadLimit) {
+        CMemoryBlock contents(static_cast<size_t>(length), std::nothrow);
+        if (contents.Data() != nullptr)
+            return WholeFileCrc(file, contents);
+    }
+    return PiecewiseFileCrc(file, length);
 }

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Installs, once, the Debian packages that building and testing need.
-# A second run finds them all and installs nothing. Never installs wine32:
-# only 64-bit Wine runs on these machines.
+# Installs, once, the Debian packages that building and testing need, and
+# makes sure that 32-bit Windows programs (the shipped build) run under Wine.
+# A second run finds everything in place and changes nothing.
 set -eu
 packages=(
     make cmake
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     libz-mingw-w64-dev
-    wine wine64
+    wine wine64 wine32:i386
     xvfb x11-utils imagemagick fonts-wqy-microhei fonts-wine
     python3
     e2fsprogs
@@ -17,15 +17,50 @@ if [ "${1:-}" = bench ]; then
     packages+=(p7zip-full rhash)
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+updated=0
+
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+install_missing() {
+    local missing=()
+    for package in "$@"; do
+        installed "$package" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "installing: ${missing[*]}"
+    if [ "$updated" = 0 ]; then
+        "${sudo_cmd[@]}" apt-get update -qq
+        updated=1
+    fi
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# wine32 comes from the i386 side of the archive.
+if [ "$(dpkg --print-architecture)" = amd64 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
+install_missing "${packages[@]}"
+
+# The 32-bit Wine loader is a 32-bit Linux program. Where the kernel cannot
+# run those itself, qemu-i386 runs them through binfmt_misc, registered once.
+wine32=/usr/lib/wine/wine
+binfmt=/proc/sys/fs/binfmt_misc
+if ! "$wine32" --version >/dev/null 2>&1; then
+    install_missing qemu-user-static
+    if [ ! -e "$binfmt/register" ]; then
+        "${sudo_cmd[@]}" mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null || true
+    fi
+    if [ -e "$binfmt/qemu-i386" ]; then
+        grep -qx enabled "$binfmt/qemu-i386" || echo 1 | "${sudo_cmd[@]}" tee "$binfmt/qemu-i386" >/dev/null
+    elif [ -e "$binfmt/register" ]; then
+        printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' |
+            "${sudo_cmd[@]}" tee "$binfmt/register" >/dev/null || true
+    fi
+    "$wine32" --version >/dev/null 2>&1 ||
+        echo "note: this machine runs no 32-bit Linux program; the tests of the shipped 32-bit programs will be skipped"
+fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the whole test suite of the x86_64 test build under Wine, with a
-# virtual display of its own for the GUI tests.
+# Runs the whole test suite under Wine, with a virtual display of its own for
+# the GUI tests: the x86_64 test build, and the shipped 32-bit programs.
 set -eu
 source "$(dirname "$0")/wine-session.sh"
 source "$root/scripts/display.sh"
@@ -16,6 +16,11 @@ trap cleanup EXIT
 QUILLFEN_OWN_DISPLAY=1 display_start
 wine_session_start
 small_volume_start
+if wine32_runs; then
+    export QUILLFEN_WINE32=1
+else
+    echo "note: 32-bit Wine cannot run here; the tests of the shipped 32-bit programs will be skipped"
+fi
 export QUILLFEN_SCREENSHOTS="$root/build/screenshots"
 mkdir -p "$QUILLFEN_SCREENSHOTS"
 cd "$root/build/x64"

@@ -9,7 +9,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 logs="$root/build/logs"
 mkdir -p "$logs"
 wine64=/usr/lib/wine/wine64
+wine32=/usr/lib/wine/wine
 wineserver=/usr/lib/wine/wineserver
+
+# True where the shipped 32-bit programs can run: 32-bit Wine is installed
+# and this machine runs its loader (natively or through qemu-i386).
+wine32_runs() {
+    "$wine32" --version >/dev/null 2>&1
+}
 
 wine_session_stop() {
     "$wineserver" -k >>"$logs/wineserver.log" 2>&1 || true
@@ -18,11 +25,13 @@ wine_session_stop() {
 
 wine_session_start() {
     local fresh=0
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    # A prefix made while 32-bit Wine was missing lacks its 32-bit half.
+    if [ ! -f "$WINEPREFIX/system.reg" ] || { wine32_runs && [ ! -f "$WINEPREFIX/.with-wine32" ]; }; then
         fresh=1
         rm -rf "$WINEPREFIX"
         "$wine64" wineboot -u >"$logs/wineboot.log" 2>&1
         "$wineserver" -w
+        if wine32_runs; then touch "$WINEPREFIX/.with-wine32"; fi
     fi
     "$wineserver" -p >>"$logs/wineserver.log" 2>&1 &
     # Bring up Wine's own services now, so that none is started later with a

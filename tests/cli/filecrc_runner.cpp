@@ -3,6 +3,7 @@
 #include "temp_folder.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -39,11 +40,11 @@ std::wstring FromUtf8(const std::string& bytes)
 }
 
 // Everything the pipe delivers until the process has ended and the pipe is drained.
-std::string DrainWhileRunning(HANDLE pipe, HANDLE process)
+std::string DrainWhileRunning(HANDLE pipe, HANDLE process, DWORD timeoutMs)
 {
     std::string bytes;
     char buffer[4096];
-    const ULONGLONG until = ::GetTickCount64() + 60000;
+    const ULONGLONG until = ::GetTickCount64() + timeoutMs;
     for (;;) {
         DWORD available = 0;
         if (::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
@@ -58,7 +59,7 @@ std::string DrainWhileRunning(HANDLE pipe, HANDLE process)
             return bytes;
         }
         if (::GetTickCount64() > until)
-            throw std::runtime_error("filecrc.exe did not end");
+            throw std::runtime_error("the console tool did not end");
     }
 }
 
@@ -67,11 +68,12 @@ struct Started {
     Handle thread;
 };
 
-// Starts filecrc.exe with the arguments and the given (inheritable) handles
-// as its standard output and error.
-void Start(const std::vector<std::wstring>& arguments, HANDLE output, HANDLE error, DWORD flags, Started& started)
+// Starts the console tool `exe` with the arguments and the given
+// (inheritable) handles as its standard output and error.
+void Start(const std::wstring& exe, const std::vector<std::wstring>& arguments, HANDLE output, HANDLE error, DWORD flags,
+           Started& started)
 {
-    std::wstring commandLine = QuoteArgument(g_filecrcPath);
+    std::wstring commandLine = QuoteArgument(exe);
     for (const std::wstring& argument : arguments)
         commandLine += L" " + QuoteArgument(argument);
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
@@ -84,7 +86,7 @@ void Start(const std::vector<std::wstring>& arguments, HANDLE output, HANDLE err
     startup.hStdError = error;
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process))
-        throw std::runtime_error("cannot start filecrc.exe");
+        throw std::runtime_error("cannot start the console tool, error " + std::to_string(::GetLastError()));
     *started.process.Receive() = process.hProcess;
     *started.thread.Receive() = process.hThread;
 }
@@ -155,7 +157,7 @@ std::wstring QuoteArgument(const std::wstring& argument)
     return quoted + L"\"";
 }
 
-ToolRun RunFilecrc(const std::vector<std::wstring>& arguments)
+ToolRun RunConsoleTool(const std::wstring& exe, const std::vector<std::wstring>& arguments, DWORD timeoutMs)
 {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle readEnd, writeEnd;
@@ -170,18 +172,18 @@ ToolRun RunFilecrc(const std::vector<std::wstring>& arguments)
         throw std::runtime_error("cannot create the error file");
 
     Started started;
-    Start(arguments, writeEnd.Get(), errorFile.Get(), CREATE_NO_WINDOW, started);
+    Start(exe, arguments, writeEnd.Get(), errorFile.Get(), CREATE_NO_WINDOW, started);
     writeEnd.Close();
     errorFile.Close();
 
     ToolRun run;
-    run.out = FromUtf8(DrainWhileRunning(readEnd.Get(), started.process.Get()));
+    run.out = FromUtf8(DrainWhileRunning(readEnd.Get(), started.process.Get(), timeoutMs));
     ::GetExitCodeProcess(started.process.Get(), &run.exitCode);
     run.err = FromUtf8(ReadFileBytes(errorPath));
     return run;
 }
 
-std::vector<std::wstring> RunFilecrcInConsole(const std::vector<std::wstring>& arguments)
+std::vector<std::wstring> RunInConsole(const std::wstring& exe, const std::vector<std::wstring>& arguments)
 {
     OwnConsole console;
     if (!console.Allocated())
@@ -192,8 +194,8 @@ std::vector<std::wstring> RunFilecrcInConsole(const std::vector<std::wstring>& a
     if (screen.Get() == INVALID_HANDLE_VALUE)
         return {};
     Started started;
-    Start(arguments, screen.Get(), screen.Get(), 0, started);
+    Start(exe, arguments, screen.Get(), screen.Get(), 0, started);
     if (::WaitForSingleObject(started.process.Get(), 60000) != WAIT_OBJECT_0)
-        throw std::runtime_error("filecrc.exe did not end");
+        throw std::runtime_error("the console tool did not end");
     return ScreenLines(screen.Get());
 }

@@ -18,12 +18,19 @@ struct ToolRun {
     std::wstring err;
 };
 
-ToolRun RunFilecrc(const std::vector<std::wstring>& arguments);
+// Runs the console tool `exe`; throws when it has not ended after `timeoutMs`.
+ToolRun RunConsoleTool(const std::wstring& exe, const std::vector<std::wstring>& arguments, DWORD timeoutMs = 60000);
+// The filecrc.exe under test.
+inline ToolRun RunFilecrc(const std::vector<std::wstring>& arguments)
+{
+    return RunConsoleTool(g_filecrcPath, arguments);
+}
 
-// Runs filecrc.exe with a console as its standard output and error, as in a
-// command window, and returns the lines of that console's screen up to the
-// cursor, without trailing blanks. Empty when no console can be had.
-std::vector<std::wstring> RunFilecrcInConsole(const std::vector<std::wstring>& arguments);
+// Runs the console tool `exe` with a console as its standard output and
+// error, as in a command window, and returns the lines of that console's
+// screen up to the cursor, without trailing blanks. Empty when no console
+// can be had.
+std::vector<std::wstring> RunInConsole(const std::wstring& exe, const std::vector<std::wstring>& arguments);
 
 // One argument quoted as the C runtime splits a command line.
 std::wstring QuoteArgument(const std::wstring& argument);

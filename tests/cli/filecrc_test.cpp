@@ -118,7 +118,7 @@ TEST(Filecrc, WritesUtf16ToAConsole)
     ASSERT_EQ(RunFilecrc({L"generate", folder.Path(), L"--version", L"版本一"}).exitCode, 0u);
     const ParsedManifest manifest = ManifestIn(folder.Path());
 
-    const std::vector<std::wstring> screen = RunFilecrcInConsole({L"verify", folder.Path()});
+    const std::vector<std::wstring> screen = RunInConsole(g_filecrcPath, {L"verify", folder.Path()});
     if (screen.empty())
         GTEST_SKIP() << "no console can be had here";
     Lines expected = {L"清单版本：版本一"};

@@ -120,16 +120,8 @@ TEST(GetFileCrc, AcceptsAFolderTextEndingInABackslash)
 TEST(GetFileCrc, ChecksumsAFileOfTwoGibibytesOrMoreInFull)
 {
     TempFolder folder;
-    const std::wstring path = folder.Child(L"huge.zip");
-    const LONGLONG length = 0x80000000LL + 5; // sparse: zeros, then a five-byte tail
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER tailAt{};
-    tailAt.QuadPart = length - 5;
-    DWORD written = 0;
-    ASSERT_TRUE(::SetFilePointerEx(file, tailAt, nullptr, FILE_BEGIN));
-    ASSERT_TRUE(::WriteFile(file, "tail!", 5, &written, nullptr));
-    ::CloseHandle(file);
+    const LONGLONG length = 0x80000000LL + 5; // zeros, then a five-byte tail
+    folder.AddSparseFile(L"huge.zip", length - 5, "tail!");
 
     std::string zeros(1 << 20, '\0');
     uLong expected = crc32(0, Z_NULL, 0);

@@ -50,7 +50,7 @@ std::wstring ProgramDriver::WindowText(HWND window)
     return text;
 }
 
-ProgramDriver::ProgramDriver(const std::wstring& exe)
+ProgramDriver::ProgramDriver(const std::wstring& exe, DWORD startTimeoutMs)
 {
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
@@ -66,7 +66,7 @@ ProgramDriver::ProgramDriver(const std::wstring& exe)
                 }
             return false;
         },
-        15000);
+        startTimeoutMs);
     if (m_dialog == nullptr)
         throw std::runtime_error("the main dialog did not appear");
 }
@@ -200,6 +200,11 @@ bool ProgramDriver::WaitForExit(DWORD timeoutMs) const
 std::wstring ProgramDriver::Ask(WPARAM question, HWND about) const
 {
     if (m_hook == nullptr) {
+        BOOL programIs32Bit = FALSE, selfIs32Bit = FALSE;
+        ::IsWow64Process(m_process.hProcess, &programIs32Bit);
+        ::IsWow64Process(::GetCurrentProcess(), &selfIs32Bit);
+        if (programIs32Bit != selfIs32Bit)
+            return L"<probe cannot enter a program of another bitness>";
         HMODULE probe = ::LoadLibraryW(L"quillfen_probe.dll");
         auto hook = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "ProbeHook")));
         if (hook == nullptr)

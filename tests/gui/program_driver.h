@@ -18,8 +18,8 @@ struct MessageBoxSeen {
 
 class ProgramDriver {
 public:
-    // Starts `exe` and waits for its main dialog.
-    explicit ProgramDriver(const std::wstring& exe);
+    // Starts `exe` and waits up to `startTimeoutMs` for its main dialog.
+    explicit ProgramDriver(const std::wstring& exe, DWORD startTimeoutMs = 15000);
     ~ProgramDriver(); // ends the program if it still runs
 
     ProgramDriver(const ProgramDriver&) = delete;
@@ -54,7 +54,9 @@ public:
     // Waits for the process to end; false when it still runs.
     bool WaitForExit(DWORD timeoutMs = 10000) const;
 
-    // Asks the probe loaded into the program (see probe_protocol.h).
+    // Asks the probe loaded into the program (see probe_protocol.h). The
+    // probe is built for this process's bitness: a program of the other
+    // bitness cannot load it, and the answer then says so.
     std::wstring Ask(WPARAM question, HWND about) const;
 
     static std::wstring WindowText(HWND window);

@@ -71,6 +71,8 @@ void ExpectI386(const PeImage& image, WORD subsystem)
     EXPECT_EQ(image.nt->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
     EXPECT_EQ(image.nt->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
     EXPECT_EQ(image.nt->OptionalHeader.Subsystem, subsystem);
+    EXPECT_TRUE(image.nt->FileHeader.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE)
+        << "a 32-bit program needs more than 2 GB of address space for a release file of 2 GiB";
 }
 
 TEST(Product, IsA32BitGuiProgramImportingOnlySystemLibraries)

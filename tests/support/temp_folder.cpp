@@ -39,6 +39,24 @@ std::wstring TempFolder::AddFile(const std::wstring& name, const std::string& by
     return path;
 }
 
+std::wstring TempFolder::AddSparseFile(const std::wstring& name, LONGLONG zeros, const std::string& tail) const
+{
+    const std::wstring path = Child(name);
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot create a test file");
+    LARGE_INTEGER tailAt{};
+    tailAt.QuadPart = zeros;
+    DWORD written = 0;
+    const BOOL ok = ::SetFilePointerEx(file, tailAt, nullptr, FILE_BEGIN) &&
+                    (tail.empty() ? ::SetEndOfFile(file)
+                                  : ::WriteFile(file, tail.data(), static_cast<DWORD>(tail.size()), &written, nullptr));
+    ::CloseHandle(file);
+    if (!ok)
+        throw std::runtime_error("cannot write a test file");
+    return path;
+}
+
 std::wstring TempFolder::AddFolder(const std::wstring& name) const
 {
     const std::wstring path = Child(name);

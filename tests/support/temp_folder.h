@@ -19,6 +19,9 @@ public:
 
     // Creates (or replaces) a file holding `bytes`; returns its path.
     std::wstring AddFile(const std::wstring& name, const std::string& bytes = {}) const;
+    // Creates a file of `zeros` zero bytes followed by `tail`, without
+    // writing the zeros (the host stores them as a hole); returns its path.
+    std::wstring AddSparseFile(const std::wstring& name, LONGLONG zeros, const std::string& tail = {}) const;
     std::wstring AddFolder(const std::wstring& name) const;
 
 private:

@@ -1,0 +1,158 @@
+// The shipped 32-bit Quillfen.exe and filecrc.exe, run for real. Where 32-bit
+// Wine runs emulated, every launch takes a minute or more: the tests keep to
+// a few launches, start those that are independent at the same time, and
+// check much in each.
+#include "filecrc_runner.h"
+#include "program_driver.h"
+#include "res/resource.h"
+#include "shipped_programs.h"
+#include "temp_folder.h"
+
+#include "manifest/generate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kLaunchTimeoutMs = 10 * 60 * 1000;
+constexpr DWORD kWindowTimeoutMs = 5 * 60 * 1000;
+
+using Arguments = std::vector<std::wstring>;
+
+// A release folder as the programs meet it: Chinese names, ";", a name
+// outside the BMP, empty files, names that only look like the kind, and a
+// ZIP just below 2 GiB, which a 32-bit program without a large address
+// space cannot hold in one block.
+void AddReleaseFiles(const TempFolder& folder)
+{
+    folder.AddFile(L"发布说明.zip", "123456789");
+    folder.AddFile(L"a;b.zip", "abc");
+    folder.AddFile(L"\U0001F4E6.zip", "\x01\x02\x03");
+    folder.AddFile(L"empty.zip");
+    folder.AddFile(L"notes.zip.bak", "old notes");
+    folder.AddSparseFile(L"安装包.zip", 2100000000);
+    folder.AddFile(L"核心.dll", "module");
+    folder.AddFile(L"setup;x86.exe", "installer");
+    folder.AddFile(L"\U0001F527.dll", "tool");
+    folder.AddFile(L"empty.exe");
+    folder.AddFile(L"tool.exe.config", "<config/>");
+    folder.AddFile(L"readme.txt", "not listed");
+}
+
+std::string ManifestIn(const TempFolder& folder)
+{
+    return ReadFileBytes(folder.Child(L"filecrc.txt"));
+}
+
+// The manifest that the x86_64 test build writes for the folder.
+std::string TestBuildManifest(const TempFolder& folder, const std::wstring& version, int fileType)
+{
+    EXPECT_EQ(GenerateCrcFile(CString(folder.Path().c_str()), CString(version.c_str()), fileType), GenerateOutcome::Succeeded);
+    const std::string bytes = ManifestIn(folder);
+    ::DeleteFileW(folder.Child(L"filecrc.txt").c_str());
+    return bytes;
+}
+
+// Runs the shipped filecrc.exe once for each argument list, all at the same time.
+std::vector<ToolRun> RunShippedFilecrc(const std::vector<Arguments>& runs)
+{
+    std::vector<std::future<ToolRun>> started;
+    for (const Arguments& arguments : runs)
+        started.push_back(std::async(std::launch::async,
+                                     [arguments] { return RunConsoleTool(g_shippedFilecrc, arguments, kLaunchTimeoutMs); }));
+    std::vector<ToolRun> finished;
+    for (std::future<ToolRun>& run : started)
+        finished.push_back(run.get());
+    return finished;
+}
+
+bool Holds(const std::wstring& text, const std::wstring& part)
+{
+    return text.find(part) != std::wstring::npos;
+}
+
+class ShippedPrograms : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("QUILLFEN_WINE32") == nullptr)
+            GTEST_SKIP() << "32-bit Wine cannot run on this machine (see scripts/setup.sh)";
+    }
+};
+
+TEST_F(ShippedPrograms, ConsoleToolWritesTheTestBuildsBytesForBothKindsAndVerifiesThem)
+{
+    TempFolder zips, modules;
+    AddReleaseFiles(zips);
+    AddReleaseFiles(modules);
+    const std::wstring version = L"2.3.0 正式版 %s";
+    const std::string expectedZips = TestBuildManifest(zips, version, 0);
+    const std::string expectedModules = TestBuildManifest(modules, version, 1);
+    ASSERT_NE(expectedZips.find(Utf16Bytes(L"\r\n安装包.zip;3755205672\r\n")), std::string::npos);
+
+    const std::vector<ToolRun> generated = RunShippedFilecrc({
+        {L"generate", zips.Path(), L"--version", version},
+        {L"generate", modules.Path(), L"--version", version, L"--type", L"modules"},
+    });
+    for (const ToolRun& run : generated) {
+        EXPECT_EQ(run.exitCode, 0u) << testing::PrintToString(run.err);
+        EXPECT_EQ(run.out, L"生成成功！\r\n");
+    }
+    EXPECT_EQ(ManifestIn(zips), expectedZips);
+    EXPECT_EQ(ManifestIn(modules), expectedModules);
+
+    WriteFileBytes(modules.Child(L"核心.dll"), "modulE");
+    const std::vector<ToolRun> verified = RunShippedFilecrc({{L"verify", zips.Path()}, {L"verify", modules.Path()}});
+    EXPECT_EQ(verified[0].exitCode, 0u) << testing::PrintToString(verified[0].out + verified[0].err);
+    EXPECT_TRUE(Holds(verified[0].out, L"[一致] 安装包.zip\r\n")) << testing::PrintToString(verified[0].out);
+    EXPECT_TRUE(Holds(verified[0].out, L"一致 6 个，已更改 0 个，缺失 0 个，无法读取 0 个\r\n校验通过！\r\n"));
+    EXPECT_EQ(verified[1].exitCode, 1u) << testing::PrintToString(verified[1].out + verified[1].err);
+    EXPECT_TRUE(Holds(verified[1].out, L"[已更改] 核心.dll（")) << testing::PrintToString(verified[1].out);
+    EXPECT_TRUE(Holds(verified[1].out, L"一致 4 个，已更改 1 个，缺失 0 个，无法读取 0 个\r\n校验未通过！\r\n"));
+}
+
+TEST_F(ShippedPrograms, DialogStartsGeneratesTheConsoleToolsBytesAndCloses)
+{
+    TempFolder folder;
+    AddReleaseFiles(folder);
+    const std::wstring version = L"2.3.0 正式版";
+    // Both programs are slow to start where 32-bit Wine runs emulated: the
+    // console tool writes its manifest while the dialog comes up.
+    std::future<ToolRun> console = std::async(std::launch::async, [&] {
+        return RunConsoleTool(g_shippedFilecrc, {L"generate", folder.Path(), L"--version", version}, kLaunchTimeoutMs);
+    });
+    ProgramDriver program(g_shippedQuillfen, kWindowTimeoutMs);
+    ASSERT_EQ(console.get().exitCode, 0u);
+    const std::string consoleBytes = ManifestIn(folder);
+    ASSERT_TRUE(::DeleteFileW(folder.Child(L"filecrc.txt").c_str()));
+
+    EXPECT_EQ(ProgramDriver::WindowText(program.Dialog()), L"Quillfen");
+    EXPECT_EQ(program.Text(IDC_FOLDER), L"https://svn.example.com/repos/release/trunk");
+    EXPECT_EQ(program.Text(IDC_VERSION), L"");
+    EXPECT_TRUE(program.IsChecked(IDC_TYPE_ZIP));
+    EXPECT_FALSE(program.IsChecked(IDC_TYPE_DLLEXE));
+    EXPECT_EQ(program.Focus(), program.Control(IDOK));
+    EXPECT_EQ(program.Text(IDOK), L"生成CRC文件");
+
+    program.SetText(IDC_VERSION, version);
+    program.SetText(IDC_FOLDER, folder.Path());
+    ProgramDriver::Screenshot(L"main-dialog-32");
+    program.Click(IDOK);
+    const MessageBoxSeen done = program.WaitForMessageBox(kWindowTimeoutMs);
+    ASSERT_NE(done.hwnd, nullptr) << "no result box";
+    EXPECT_EQ(done.text, L"生成成功！");
+    EXPECT_EQ(done.caption, L"Quillfen");
+    EXPECT_EQ(done.owner, program.Dialog());
+    program.Dismiss(done);
+    EXPECT_EQ(ManifestIn(folder), consoleBytes);
+
+    program.Click(IDCANCEL);
+    EXPECT_TRUE(program.WaitForExit(kWindowTimeoutMs));
+}
+
+} // namespace
