@@ -36,6 +36,8 @@ UINT FaultTextId(ManifestFault fault)
         return IDS_FAULT_CHECKSUM_INVALID;
     case ManifestFault::NameEmpty:
         return IDS_FAULT_NAME_EMPTY;
+    case ManifestFault::NameTooLong:
+        return IDS_FAULT_NAME_TOO_LONG;
     case ManifestFault::NameUnsafe:
         return IDS_FAULT_NAME_UNSAFE;
     case ManifestFault::FolderEmpty:

@@ -4,6 +4,7 @@
 #include "framework/memory_block.h"
 #include "framework/path_buffer.h"
 
+#include <cwchar>
 #include <new>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ constexpr std::wstring_view kVersionKey = L"Version:";
 constexpr std::wstring_view kFolderKey = L"Folder:";
 constexpr std::wstring_view kLineEnd = L"\r\n";
 constexpr ULONGLONG kTooLarge = 0x80000000ull;
+// A folder listing reports names of at most this many UTF-16 units.
+constexpr size_t kLongestName = MAX_PATH - 1;
 
 bool StartsWith(std::wstring_view line, std::wstring_view key)
 {
@@ -34,10 +37,11 @@ std::wstring DecodeUnits(const BYTE* bytes, size_t count)
     return units;
 }
 
-// "0" to "4294967295": 1 to 10 ASCII digits.
+// "0" to "4294967295": 1 to 10 ASCII digits, written as generation writes
+// them, without leading zeros.
 bool ParseChecksum(std::wstring_view digits, uint32_t& value)
 {
-    if (digits.empty() || digits.size() > 10)
+    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == L'0'))
         return false;
     uint64_t number = 0;
     for (wchar_t digit : digits) {
@@ -62,6 +66,8 @@ ManifestFault ParseEntry(std::wstring_view line, ManifestEntry& entry)
     const std::wstring_view name = line.substr(0, separator);
     if (name.empty())
         return ManifestFault::NameEmpty;
+    if (name.size() > kLongestName)
+        return ManifestFault::NameTooLong;
     entry.name = Text(name);
     if (!IsSafeEntryName(entry.name))
         return ManifestFault::NameUnsafe;
@@ -138,8 +144,8 @@ void ParseUnits(std::wstring_view text, ParsedManifest& manifest)
     }
     if (number == 0)
         return Fail(manifest, ManifestFault::VersionLineMissing, 1);
-    if (!folderSeen)
-        return Fail(manifest, ManifestFault::FolderLineMissing, number + 1);
+    if (!folderSeen) // the manifest ends after this line
+        return Fail(manifest, ManifestFault::FolderLineMissing, number);
 }
 
 } // namespace
@@ -150,7 +156,7 @@ bool IsSafeEntryName(const wchar_t* name)
     if (text == L"." || text == L"..")
         return false;
     for (wchar_t ch : text)
-        if (ch < 0x20 || ch == L'\\' || ch == L'/' || ch == L':')
+        if (ch < 0x20 || wcschr(L"\\/:*?\"<>|", ch) != nullptr)
             return false;
     return !IsDeviceName(text);
 }

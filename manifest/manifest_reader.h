@@ -19,7 +19,8 @@ enum class ManifestFault {
     EntryWithoutSeparator,  // an entry line without ";"
     ChecksumInvalid,        // not 1 to 10 decimal digits, or above 4294967295
     NameEmpty,              // nothing before the last ";"
-    NameUnsafe,             // a name that would lead out of the folder
+    NameTooLong,            // longer than any name a folder listing reports
+    NameUnsafe,             // a name that would lead out of the folder or is no file name
     FolderEmpty,            // "Folder:" and nothing after it
     ContentAfterFolderLine, // the folder line is not the last line
     LineUnterminated,       // the last line has no CR LF: the file was cut short
@@ -44,9 +45,11 @@ struct ParsedManifest {
 // are kept and the rest stay empty.
 ParsedManifest ParseManifest(const void* bytes, size_t count);
 
-// True when `name` may stand for a file of the folder: it holds no "\", "/",
-// ":" or control character and is neither "." nor ".." nor a device name
-// such as CON or NUL.zip, which the system would open outside the folder.
+// True when `name` may stand for a file of the folder: it holds no "\", "/"
+// or ":", which would lead out of it, no "*", "?", "\"", "<", ">", "|" or
+// control character, which no file name holds, and is neither "." nor ".."
+// nor a device name such as CON or NUL.zip, which the system would open
+// outside the folder.
 bool IsSafeEntryName(const wchar_t* name);
 
 // Opens `folder`\filecrc.txt, reads it whole and parses it. False, with the

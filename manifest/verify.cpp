@@ -1,6 +1,7 @@
 #include "manifest/verify.h"
 
 #include "framework/file.h"
+#include "framework/find_handle.h"
 #include "framework/path_buffer.h"
 #include "manifest/crc32.h"
 #include "manifest/folder_scan.h"
@@ -16,6 +17,29 @@ struct ReleaseException {
     void operator()(CException* error) const { error->Delete(); }
 };
 
+// File names as the file system compares them: without regard to case.
+std::wstring CaseFolded(const wchar_t* name)
+{
+    const std::wstring original(name);
+    std::wstring folded(original.size(), L'\0');
+    const int length = static_cast<int>(original.size());
+    if (length == 0 || ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, original.data(), length, folded.data(),
+                                       length, nullptr, nullptr, 0) != length)
+        return original;
+    return folded;
+}
+
+// The system reaches a file by more spellings than the name its folder
+// lists: by its short 8.3 name, and with trailing dots and blanks dropped.
+// True when `path` reaches an entry that the folder lists under another name
+// than `name`; such a listed name stands for no file of the folder.
+bool ReachesAnotherName(const wchar_t* path, const wchar_t* name)
+{
+    WIN32_FIND_DATAW found{};
+    CFindHandle search(path, found);
+    return search.IsValid() && CaseFolded(found.cFileName) != CaseFolded(name);
+}
+
 // Whether a file whose checksum came out as 0 is there at all: opened as
 // GetFileCrc opens it, so that the same causes stop it.
 Verdict DiagnoseZero(const wchar_t* path, uint32_t expected, CFileException& openError)
@@ -28,17 +52,6 @@ Verdict DiagnoseZero(const wchar_t* path, uint32_t expected, CFileException& ope
     return Verdict::Unreadable;
 }
 
-// File names as the file system compares them: without regard to case.
-std::wstring CaseFolded(const wchar_t* name)
-{
-    const std::wstring original(name);
-    std::wstring folded(original.size(), L'\0');
-    const int length = static_cast<int>(original.size());
-    if (length == 0 || ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, original.data(), length, folded.data(),
-                                       length, nullptr, nullptr, 0) != length)
-        return original;
-    return folded;
-}
 
 void ReportNewFiles(const CString& folder, const ParsedManifest& manifest, int fileType, VerifyReport& report,
                     VerifyCounts& counts)
@@ -86,6 +99,8 @@ Verdict CheckEntry(const CString& folder, const ManifestEntry& entry, uint32_t& 
         openError.Set(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, folder + L"\\" + entry.name);
         return Verdict::Unreadable;
     }
+    if (ReachesAnotherName(path.Get(), entry.name))
+        return Verdict::Missing;
     actual = GetFileCrc(folder, entry.name);
     if (actual != 0)
         return actual == entry.checksum ? Verdict::Matching : Verdict::Changed;

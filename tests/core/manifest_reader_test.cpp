@@ -26,7 +26,7 @@ TEST(ParseManifest, ReadsEveryFieldAsWritten)
     const std::wstring surrogateName = L"\U0001F600.zip";
     const ParsedManifest manifest =
         Parse(ManifestBytes({L"Version: 2.3;%s ", L"a;b.zip;3421780262", surrogateName + L";0", L"max.zip;4294967295",
-                             L"lead.zip;007", L"Folder:D:\\release\\"}));
+                             std::wstring(259, L'n') + L";7", L"Folder:D:\\release\\"}));
     ASSERT_EQ(manifest.fault, ManifestFault::None) << manifest.faultLine;
     EXPECT_EQ(Str(manifest.version), L" 2.3;%s ");
     EXPECT_EQ(Str(manifest.folder), L"D:\\release\\");
@@ -36,6 +36,7 @@ TEST(ParseManifest, ReadsEveryFieldAsWritten)
     EXPECT_EQ(Str(manifest.entries[1].name), surrogateName);
     EXPECT_EQ(manifest.entries[1].checksum, 0u);
     EXPECT_EQ(manifest.entries[2].checksum, 4294967295u);
+    EXPECT_EQ(Str(manifest.entries[3].name), std::wstring(259, L'n')) << "the longest name a listing gives";
     EXPECT_EQ(manifest.entries[3].checksum, 7u);
 }
 

@@ -151,6 +151,39 @@ TEST(VerifyFolder, ReportsSelectedFilesTheManifestDoesNotListOnlyWhenAsked)
     }
 }
 
+TEST(VerifyFolder, TakesNoOtherSpellingOfANameForTheFileItNames)
+{
+    TempFolder folder;
+    const std::wstring longName = L"Long release archive.zip";
+    const std::wstring longPath = folder.AddFile(longName, "123456789");
+    folder.AddFile(L"app.zip", "123456789");
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_NE(::GetShortPathNameW(longPath.c_str(), shortPath, MAX_PATH), 0u);
+    const std::wstring shortName = wcsrchr(shortPath, L'\\') + 1;
+    ASSERT_NE(shortName, longName) << "the system gives the file a short name of its own";
+
+    struct Case {
+        std::wstring listed;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {shortName, Verdict::Missing},   {L"app.zip.", Verdict::Missing}, {L"app.zip ", Verdict::Missing},
+        {L"app.zip. .", Verdict::Missing}, {L"APP.ZIP", Verdict::Matching}, {L"app.zip", Verdict::Matching},
+    };
+    ParsedManifest manifest = ManifestOf(folder, {});
+    for (const Case& c : cases)
+        manifest.entries.push_back({CString(c.listed.c_str()), 3421780262u});
+    RecordingReport report;
+    Verify(folder, manifest, FileTypeZip, report);
+    ASSERT_EQ(report.findings.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(report.findings[i].verdict, cases[i].verdict) << testing::PrintToString(cases[i].listed);
+        EXPECT_EQ(report.findings[i].actual, cases[i].verdict == Verdict::Matching ? 3421780262u : 0u)
+            << testing::PrintToString(cases[i].listed) << ": nothing is read under another name";
+    }
+    EXPECT_EQ(report.newFiles, std::vector<std::wstring>{longName}) << "listed only under its short name";
+}
+
 TEST(CheckEntry, RefusesAPathTooLongInsteadOfCuttingIt)
 {
     TempFolder folder;

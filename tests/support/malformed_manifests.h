@@ -20,8 +20,8 @@ inline std::vector<MalformedManifest> MalformedManifests()
 {
     const std::wstring v = L"Version:1.0";
     const std::wstring f = L"Folder:D:\\release";
-    const wchar_t* badChecksum = L"校验和应为 1 到 10 位十进制数字，且不大于 4294967295";
-    const wchar_t* unsafeName = L"文件名不能含有 \\ / : 或控制字符，也不能是 .、.. 或 CON、NUL 之类的设备名";
+    const wchar_t* badChecksum = L"校验和应为 1 到 10 位十进制数字，不带前导零，且不大于 4294967295";
+    const wchar_t* unsafeName = L"文件名不能含有 \\ / : * ? \" < > | 或控制字符，也不能是 .、.. 或 CON、NUL 之类的设备名";
     const wchar_t* cutShort = L"此行没有以回车换行结束：清单不完整，可能在写入时被截断";
     auto entry = [&](const std::wstring& line) { return ManifestBytes({v, L"a.zip;1", line, f}); };
     return {
@@ -47,7 +47,8 @@ inline std::vector<MalformedManifest> MalformedManifests()
         {"signed checksum", entry(L"b.zip;-1"), ManifestFault::ChecksumInvalid, 3, badChecksum},
         {"blank in checksum", entry(L"b.zip; 1"), ManifestFault::ChecksumInvalid, 3, badChecksum},
         {"full-width digit", entry(L"b.zip;\xFF11"), ManifestFault::ChecksumInvalid, 3, badChecksum},
-        {"eleven digits", entry(L"b.zip;00000000001"), ManifestFault::ChecksumInvalid, 3, badChecksum},
+        {"eleven digits", entry(L"b.zip;10000000000"), ManifestFault::ChecksumInvalid, 3, badChecksum},
+        {"leading zero", entry(L"b.zip;007"), ManifestFault::ChecksumInvalid, 3, badChecksum},
         {"above 32 bits", entry(L"b.zip;4294967296"), ManifestFault::ChecksumInvalid, 3, badChecksum},
         {"empty name", entry(L";123"), ManifestFault::NameEmpty, 3, L"文件名为空"},
         {"parent path", entry(L"..\\secret.zip;1"), ManifestFault::NameUnsafe, 3, unsafeName},
@@ -59,6 +60,10 @@ inline std::vector<MalformedManifest> MalformedManifests()
         {"device", entry(L"CON;0"), ManifestFault::NameUnsafe, 3, unsafeName},
         {"device with extension", entry(L"nul .zip;0"), ManifestFault::NameUnsafe, 3, unsafeName},
         {"control character", entry(std::wstring(L"a\x01.zip;1")), ManifestFault::NameUnsafe, 3, unsafeName},
+        {"wildcard", entry(L"*.zip;1"), ManifestFault::NameUnsafe, 3, unsafeName},
+        {"character no file name holds", entry(L"a|b.zip;1"), ManifestFault::NameUnsafe, 3, unsafeName},
+        {"name longer than a listing gives", entry(std::wstring(260, L'n') + L";1"), ManifestFault::NameTooLong, 3,
+         L"文件名超过 259 个字符，文件夹中不会有这样的文件"},
         {"empty folder", ManifestBytes({v, L"Folder:"}), ManifestFault::FolderEmpty, 2, L"文件夹为空"},
         {"entry after folder", ManifestBytes({v, f, L"a.zip;1"}), ManifestFault::ContentAfterFolderLine, 3,
          L"文件夹行（Folder:）之后不应再有内容"},
@@ -66,7 +71,7 @@ inline std::vector<MalformedManifest> MalformedManifests()
          cutShort},
         {"cut in the folder line", ManifestBytes({v}) + Utf16Bytes(f), ManifestFault::LineUnterminated, 2, cutShort},
         {"line feeds only", "\xFF\xFE" + Utf16Bytes(v + L"\n" + f + L"\n"), ManifestFault::LineUnterminated, 1, cutShort},
-        {"no folder line", ManifestBytes({v, L"a.zip;1"}), ManifestFault::FolderLineMissing, 3,
+        {"no folder line", ManifestBytes({v, L"a.zip;1"}), ManifestFault::FolderLineMissing, 2,
          L"缺少文件夹行（Folder:）：清单不完整，可能在写入时被截断"},
     };
 }
