@@ -1,7 +1,8 @@
 # make run    builds Quillfen and opens it (under Wine on Linux)
 # make test   runs the whole test suite
 # make bench  runs the benchmark
-.PHONY: run test bench build setup clean
+# make fuzz   fuzzes the manifest reader (FUZZ_SECONDS=60; REPLAY=FILE checks one saved input)
+.PHONY: run test bench fuzz build setup clean
 
 BUILD := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
@@ -24,6 +25,9 @@ run: build
 bench: build
 	@bash scripts/setup.sh bench
 	@bash scripts/bench.sh
+
+fuzz: build
+	@bash scripts/fuzz.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -68,9 +68,9 @@ ManifestFault ParseEntry(std::wstring_view line, ManifestEntry& entry)
         return ManifestFault::NameEmpty;
     if (name.size() > kLongestName)
         return ManifestFault::NameTooLong;
-    entry.name = Text(name);
-    if (!IsSafeEntryName(entry.name))
+    if (!IsSafeEntryName(name))
         return ManifestFault::NameUnsafe;
+    entry.name = Text(name);
     return ManifestFault::None;
 }
 
@@ -150,9 +150,8 @@ void ParseUnits(std::wstring_view text, ParsedManifest& manifest)
 
 } // namespace
 
-bool IsSafeEntryName(const wchar_t* name)
+bool IsSafeEntryName(std::wstring_view text)
 {
-    const std::wstring_view text(name);
     if (text == L"." || text == L"..")
         return false;
     for (wchar_t ch : text)

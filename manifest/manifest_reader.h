@@ -6,6 +6,7 @@
 #include "framework/exceptions.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 enum class ManifestFault {
@@ -50,7 +51,7 @@ ParsedManifest ParseManifest(const void* bytes, size_t count);
 // control character, which no file name holds, and is neither "." nor ".."
 // nor a device name such as CON or NUL.zip, which the system would open
 // outside the folder.
-bool IsSafeEntryName(const wchar_t* name);
+bool IsSafeEntryName(std::wstring_view name);
 
 // Opens `folder`\filecrc.txt, reads it whole and parses it. False, with the
 // cause and path in `openError`, when it cannot be opened; raises

@@ -60,6 +60,8 @@ inline std::vector<MalformedManifest> MalformedManifests()
         {"device", entry(L"CON;0"), ManifestFault::NameUnsafe, 3, unsafeName},
         {"device with extension", entry(L"nul .zip;0"), ManifestFault::NameUnsafe, 3, unsafeName},
         {"control character", entry(std::wstring(L"a\x01.zip;1")), ManifestFault::NameUnsafe, 3, unsafeName},
+        {"zero character in a name", entry(std::wstring(L"a.zip\0..\\x.zip;1", 16)), ManifestFault::NameUnsafe, 3,
+         unsafeName},
         {"wildcard", entry(L"*.zip;1"), ManifestFault::NameUnsafe, 3, unsafeName},
         {"character no file name holds", entry(L"a|b.zip;1"), ManifestFault::NameUnsafe, 3, unsafeName},
         {"name longer than a listing gives", entry(std::wstring(260, L'n') + L";1"), ManifestFault::NameTooLong, 3,
