@@ -15,19 +15,26 @@ bool IsDotEntry(const wchar_t* name)
 
 } // namespace
 
-void ForEachSelectedFile(const CString& folder, int fileType, const std::function<void(const wchar_t* name)>& visit)
+bool ForEachFolderEntry(const CString& folder, const std::function<void(const WIN32_FIND_DATAW& entry)>& visit)
 {
     CPathBuffer pattern;
     if (!pattern.Compose(folder, L"*.*"))
-        return;
+        return false;
     WIN32_FIND_DATAW entry{};
     CFindHandle search(pattern.Get(), entry);
     if (!search.IsValid())
-        return;
+        return false;
     do {
-        if (IsDotEntry(entry.cFileName) || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            continue;
-        if (IsSelectedFile(entry.cFileName, fileType))
-            visit(entry.cFileName);
+        if (!IsDotEntry(entry.cFileName))
+            visit(entry);
     } while (search.Next(entry));
+    return true;
+}
+
+void ForEachSelectedFile(const CString& folder, int fileType, const std::function<void(const wchar_t* name)>& visit)
+{
+    ForEachFolderEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsSelectedFile(entry.cFileName, fileType))
+            visit(entry.cFileName);
+    });
 }

@@ -4,7 +4,13 @@
 
 #include "framework/cstring.h"
 
+#include <windows.h>
+
 #include <functional>
+
+// Calls `visit` with each entry of `folder` but "." and "..", in the order
+// the system lists them. False when the folder cannot be listed.
+bool ForEachFolderEntry(const CString& folder, const std::function<void(const WIN32_FIND_DATAW& entry)>& visit);
 
 // Calls `visit` with the name of each selected file of `folder`; "." and
 // "..", subfolders and unselected names are passed over. A folder that

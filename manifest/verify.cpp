@@ -1,9 +1,9 @@
 #include "manifest/verify.h"
 
 #include "framework/file.h"
-#include "framework/find_handle.h"
 #include "framework/path_buffer.h"
 #include "manifest/crc32.h"
+#include "manifest/folder_names.h"
 #include "manifest/folder_scan.h"
 
 #include <memory>
@@ -16,29 +16,6 @@ namespace {
 struct ReleaseException {
     void operator()(CException* error) const { error->Delete(); }
 };
-
-// File names as the file system compares them: without regard to case.
-std::wstring CaseFolded(const wchar_t* name)
-{
-    const std::wstring original(name);
-    std::wstring folded(original.size(), L'\0');
-    const int length = static_cast<int>(original.size());
-    if (length == 0 || ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, original.data(), length, folded.data(),
-                                       length, nullptr, nullptr, 0) != length)
-        return original;
-    return folded;
-}
-
-// The system reaches a file by more spellings than the name its folder
-// lists: by its short 8.3 name, and with trailing dots and blanks dropped.
-// True when `path` reaches an entry that the folder lists under another name
-// than `name`; such a listed name stands for no file of the folder.
-bool ReachesAnotherName(const wchar_t* path, const wchar_t* name)
-{
-    WIN32_FIND_DATAW found{};
-    CFindHandle search(path, found);
-    return search.IsValid() && CaseFolded(found.cFileName) != CaseFolded(name);
-}
 
 // Whether a file whose checksum came out as 0 is there at all: opened as
 // GetFileCrc opens it, so that the same causes stop it.
@@ -91,7 +68,8 @@ void Count(Verdict verdict, VerifyCounts& counts)
 
 } // namespace
 
-Verdict CheckEntry(const CString& folder, const ManifestEntry& entry, uint32_t& actual, CFileException& openError)
+Verdict CheckEntry(const CString& folder, const FolderNames& names, const ManifestEntry& entry, uint32_t& actual,
+                   CFileException& openError)
 {
     actual = 0;
     CPathBuffer path;
@@ -99,7 +77,10 @@ Verdict CheckEntry(const CString& folder, const ManifestEntry& entry, uint32_t& 
         openError.Set(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, folder + L"\\" + entry.name);
         return Verdict::Unreadable;
     }
-    if (ReachesAnotherName(path.Get(), entry.name))
+    // The system reaches a file by more spellings than the name its folder
+    // lists: by its short 8.3 name, and with trailing dots and blanks
+    // dropped. A name the folder does not list stands for no file of it.
+    if (names.Known() && !names.Lists(entry.name))
         return Verdict::Missing;
     actual = GetFileCrc(folder, entry.name);
     if (actual != 0)
@@ -112,13 +93,14 @@ VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest,
                           VerifyReport& report)
 {
     VerifyCounts counts;
+    const FolderNames names(folder);
     for (const ManifestEntry& entry : manifest.entries) {
         uint32_t actual = 0;
         CFileException openError;
         Verdict verdict = Verdict::Unreadable;
         std::unique_ptr<CException, ReleaseException> raised;
         try {
-            verdict = CheckEntry(folder, entry, actual, openError);
+            verdict = CheckEntry(folder, names, entry, actual, openError);
         } catch (CException* error) {
             raised.reset(error);
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/exceptions.h"
+#include "manifest/folder_names.h"
 #include "manifest/manifest_reader.h"
 
 #include <optional>
@@ -15,10 +16,13 @@ enum class Verdict {
     Unreadable, // there, but it cannot be opened or read
 };
 
-// The verdict on one listed file. `actual` receives its checksum now (0 when
-// there is none); for Unreadable, `openError` receives why it cannot be
-// opened. Raises what GetFileCrc raises when the file cannot be read.
-Verdict CheckEntry(const CString& folder, const ManifestEntry& entry, uint32_t& actual, CFileException& openError);
+// The verdict on one listed file; `names` are those `folder` lists. A name
+// that the folder does not list is Missing, even where the system would open
+// another file by it. `actual` receives its checksum now (0 when there is
+// none); for Unreadable, `openError` receives why it cannot be opened.
+// Raises what GetFileCrc raises when the file cannot be read.
+Verdict CheckEntry(const CString& folder, const FolderNames& names, const ManifestEntry& entry, uint32_t& actual,
+                   CFileException& openError);
 
 // What a verification reports, one call per finding, as it goes.
 class VerifyReport {

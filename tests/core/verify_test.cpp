@@ -189,7 +189,8 @@ TEST(CheckEntry, RefusesAPathTooLongInsteadOfCuttingIt)
     TempFolder folder;
     uint32_t actual = 1;
     CFileException openError;
-    const Verdict verdict = CheckEntry(CString(folder.Path().c_str()), {CString(std::wstring(300, L'n').c_str()), 5}, actual, openError);
+    const CString path(folder.Path().c_str());
+    const Verdict verdict = CheckEntry(path, FolderNames(path), {CString(std::wstring(300, L'n').c_str()), 5}, actual, openError);
     EXPECT_EQ(verdict, Verdict::Unreadable);
     EXPECT_EQ(openError.m_cause, CFileException::badPath);
     EXPECT_EQ(actual, 0u);

@@ -1,0 +1,125 @@
+#include "scale_bench.h"
+
+#include "bench_files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr size_t kSmallFileSize = size_t(4) << 10;
+constexpr int kFolderSizes[2] = {2000, 20000};
+
+double MiB(size_t bytes)
+{
+    return double(bytes) / (1 << 20);
+}
+
+// A manifest of `entries` lines naming files that do not exist; with
+// `badLine`, the entries are followed by one line no manifest may hold.
+std::string ManifestOfMissingFiles(int entries, bool badLine)
+{
+    std::wstring text = L"Version:bench\r\n";
+    wchar_t line[64] = {};
+    for (int index = 0; index < entries; ++index) {
+        ::wsprintfW(line, L"missing%07d.zip;%u\r\n", index, 4000000000u + static_cast<unsigned>(index));
+        text += line;
+    }
+    if (badLine)
+        text += L"bad.zip;12a\r\n";
+    text += L"Folder:D:\\bench\r\n";
+    std::string bytes = "\xFF\xFE";
+    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    return bytes;
+}
+
+ManifestLoad LoadOf(const std::wstring& root, const wchar_t* name, int entries, bool badLine)
+{
+    const std::wstring folder = root + L"\\" + name;
+    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        throw std::runtime_error("cannot create " + Utf8(folder));
+    const std::wstring path = folder + L"\\filecrc.txt";
+    const std::string bytes = ManifestOfMissingFiles(entries, badLine);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
+        data.nFileSizeLow != bytes.size())
+        WriteSmallFile(path, bytes);
+    ManifestLoad load;
+    load.entries = entries;
+    load.bytes = bytes.size();
+    load.badLine = badLine ? entries + 2 : 0;
+    load.use = MeasureInChild(L"verify", folder, root);
+    if (load.use.faultLine != load.badLine)
+        throw std::runtime_error("the verification of " + Utf8(folder) + " named line " +
+                                 std::to_string(load.use.faultLine) + ", not " + std::to_string(load.badLine));
+    return load;
+}
+
+void PrintLoad(const char* label, const ManifestLoad& load)
+{
+    const size_t growth = load.use.peak > load.use.atStart ? load.use.peak - load.use.atStart : 0;
+    std::printf("%s %d entries, %.1f MiB: %.2f s, working set grew by %.1f MiB, %.2f times the manifest",
+                label, load.entries, MiB(load.bytes), load.use.seconds, MiB(growth), double(growth) / double(load.bytes));
+    if (load.badLine)
+        std::printf("; line %d reported, no listed file looked for", load.use.faultLine);
+    std::printf("\n");
+}
+
+} // namespace
+
+ScaleFigures MeasureScale(const std::wstring& root, int rounds)
+{
+    ScaleFigures figures;
+    std::vector<FixtureFolder> folders;
+    for (int size = 0; size < 2; ++size) {
+        int written = 0;
+        const std::wstring name = L"scale" + std::to_wstring(kFolderSizes[size]);
+        folders.push_back(PrepareFixture(root + L"\\" + name, L"s", kFolderSizes[size], kSmallFileSize,
+                                         10 + static_cast<uint32_t>(size), written));
+        figures.files[size] = kFolderSizes[size];
+        figures.generate[size] = figures.verify[size] = 1e300;
+    }
+    for (int round = 0; round <= rounds; ++round)
+        for (int size = 0; size < 2; ++size) {
+            double start = Now();
+            Generate(folders[size].path);
+            const double generate = Now() - start;
+            int faultLine = 0;
+            start = Now();
+            const VerifyCounts counts = Verify(folders[size].path, faultLine);
+            const double verify = Now() - start;
+            if (!counts.AllMatch() || counts.matching != kFolderSizes[size])
+                throw std::runtime_error("verification found differences in " + Utf8(folders[size].path));
+            if (round == 0)
+                continue;
+            figures.generate[size] = std::min(figures.generate[size], generate / kFolderSizes[size]);
+            figures.verify[size] = std::min(figures.verify[size], verify / kFolderSizes[size]);
+        }
+    return figures;
+}
+
+ManifestLoads MeasureManifestLoads(const std::wstring& root)
+{
+    ManifestLoads loads;
+    loads.tenThousand = LoadOf(root, L"entries10000", 10000, false);
+    loads.hundredThousand = LoadOf(root, L"entries100000", 100000, false);
+    // 62 bytes an entry line: 1,612,000 of them make 100 MB.
+    loads.hundredMegabytes = LoadOf(root, L"manifest100mb", 1612000, true);
+    return loads;
+}
+
+void PrintScale(const ScaleFigures& scale, const ManifestLoads& loads)
+{
+    const double genRatio = scale.generate[1] / scale.generate[0];
+    const double verifyRatio = scale.verify[1] / scale.verify[0];
+    std::printf("scale:  per file, best round: gen %.0f us at %d files, %.0f us at %d (ratio %.2f); verify %.0f us, "
+                "%.0f us (ratio %.2f); target <= 1.20: %s\n",
+                scale.generate[0] * 1e6, scale.files[0], scale.generate[1] * 1e6, scale.files[1], genRatio,
+                scale.verify[0] * 1e6, scale.verify[1] * 1e6, verifyRatio,
+                genRatio <= 1.2 && verifyRatio <= 1.2 ? "met" : "missed");
+    PrintLoad("manifest:", loads.tenThousand);
+    PrintLoad("manifest:", loads.hundredThousand);
+    PrintLoad("manifest:", loads.hundredMegabytes);
+}

@@ -1,0 +1,40 @@
+// How the costs grow with the folder and the manifest: generation and
+// verification per file over folders of 2,000 and 20,000 small files, the
+// memory a verification takes for 10,000 and 100,000 entries, and how soon a
+// bad line of a 100 MB manifest is reported.
+#pragma once
+
+#include "timed_runs.h"
+
+#include <cstdint>
+#include <string>
+
+struct ScaleFigures {
+    int files[2] = {};
+    // Seconds per file in the best round.
+    double generate[2] = {};
+    double verify[2] = {};
+};
+
+// Builds (or reuses) the two folders under `root`, then times generation and
+// verification over both, taking turns, for `rounds` rounds after a warm-up.
+ScaleFigures MeasureScale(const std::wstring& root, int rounds);
+
+struct ManifestLoad {
+    int entries = 0;
+    uint64_t bytes = 0;
+    int badLine = 0; // the line at fault it holds, or 0
+    MemoryUse use;
+};
+
+struct ManifestLoads {
+    ManifestLoad tenThousand;
+    ManifestLoad hundredThousand;
+    ManifestLoad hundredMegabytes; // with a bad line near its end
+};
+
+// Writes (or reuses) the manifests under `root` and verifies each in a child
+// process of its own. No listed file exists: each entry is looked for once.
+ManifestLoads MeasureManifestLoads(const std::wstring& root);
+
+void PrintScale(const ScaleFigures& scale, const ManifestLoads& loads);

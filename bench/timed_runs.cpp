@@ -1,0 +1,100 @@
+#include "timed_runs.h"
+
+#include "bench_files.h"
+#include "host_tool.h"
+
+#include "framework/exceptions.h"
+#include "manifest/generate.h"
+#include "manifest/selection.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// Counts the findings of a verification and prints none.
+class SilentReport : public VerifyReport {
+public:
+    void OnEntry(const ManifestEntry&, Verdict, uint32_t, CException*) override {}
+    void OnNewFile(const wchar_t*) override {}
+};
+
+bool Memory(PROCESS_MEMORY_COUNTERS& counters)
+{
+    counters.cb = sizeof counters;
+    return ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters) != FALSE;
+}
+
+} // namespace
+
+void Generate(const std::wstring& folder)
+{
+    GenerateOutcome outcome = GenerateOutcome::OutputNotCreated;
+    try {
+        outcome = GenerateCrcFile(CString(folder.c_str()), CString(L"bench"), FileTypeZip);
+    } catch (CException* error) {
+        error->Delete();
+        throw std::runtime_error("generation raised in " + Utf8(folder));
+    }
+    if (outcome != GenerateOutcome::Succeeded)
+        throw std::runtime_error("generation failed in " + Utf8(folder));
+}
+
+VerifyCounts Verify(const std::wstring& folder, int& faultLine)
+{
+    const CString path(folder.c_str());
+    ParsedManifest manifest;
+    CFileException openError;
+    try {
+        if (!ReadManifestFile(path, manifest, openError))
+            throw std::runtime_error("no manifest in " + Utf8(folder));
+        faultLine = manifest.faultLine;
+        if (manifest.fault != ManifestFault::None)
+            return {};
+        SilentReport report;
+        return VerifyFolder(path, manifest, std::nullopt, report);
+    } catch (CException* error) {
+        error->Delete();
+        throw std::runtime_error("verification raised in " + Utf8(folder));
+    }
+}
+
+MemoryUse MeasureInChild(const wchar_t* operation, const std::wstring& folder, const std::wstring& scratch)
+{
+    const std::wstring result = scratch + L"\\memory-result";
+    ::DeleteFileW(result.c_str());
+    const ChildProcess child(ChildProcess::ThisProgram(std::wstring(L"--memory ") + operation + L" \"" + folder + L"\" \"" +
+                                                       result + L"\""));
+    if (!child.Finish(600000))
+        throw std::runtime_error("the memory child failed for " + Utf8(folder));
+    std::istringstream fields(ReadSmallFile(result));
+    MemoryUse use;
+    fields >> use.atStart >> use.peak >> use.faultLine >> use.seconds;
+    if (!fields)
+        throw std::runtime_error("no result from the memory child");
+    return use;
+}
+
+int RunMemoryChild(const std::wstring& operation, const std::wstring& folder, const std::wstring& result)
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!Memory(counters))
+        return 1;
+    MemoryUse use;
+    use.atStart = counters.WorkingSetSize;
+    const double start = Now();
+    if (operation == L"generate")
+        Generate(folder);
+    else
+        Verify(folder, use.faultLine);
+    use.seconds = Now() - start;
+    if (!Memory(counters))
+        return 1;
+    use.peak = counters.PeakWorkingSetSize;
+    WriteSmallFile(result, std::to_string(use.atStart) + " " + std::to_string(use.peak) + " " +
+                               std::to_string(use.faultLine) + " " + std::to_string(use.seconds) + "\n");
+    return 0;
+}

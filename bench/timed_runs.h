@@ -1,0 +1,31 @@
+// The core's operations as the benchmark runs them, and the memory that one
+// of them takes, measured in a child process of its own.
+#pragma once
+
+#include "manifest/verify.h"
+
+#include <cstddef>
+#include <string>
+
+// One GenerateCrcFile over the folder (ZIP packages); the framework's
+// exceptions become std::runtime_error.
+void Generate(const std::wstring& folder);
+
+// One verification as filecrc verify does it: ReadManifestFile, then
+// VerifyFolder over every entry. A manifest that cannot be used gives the
+// line at fault in `faultLine` and checks nothing.
+VerifyCounts Verify(const std::wstring& folder, int& faultLine);
+
+struct MemoryUse {
+    size_t atStart = 0; // working set before the operation
+    size_t peak = 0;    // peak working set of the process
+    int faultLine = 0;  // for a verification: the manifest's line at fault, or 0
+    double seconds = 0;
+};
+
+// Runs one generation ("generate") or verification ("verify") over `folder`
+// in a child process of this program and returns what it took.
+MemoryUse MeasureInChild(const wchar_t* operation, const std::wstring& folder, const std::wstring& scratch);
+
+// The child's side: `generate_bench --memory OPERATION FOLDER RESULT`.
+int RunMemoryChild(const std::wstring& operation, const std::wstring& folder, const std::wstring& result);
