@@ -43,6 +43,7 @@ constexpr size_t kSmallSize = size_t(4) << 10;
 // Measured repetitions; one unmeasured round runs before them.
 constexpr int kRepetitions = 15;
 constexpr int kScaleRounds = 5;
+constexpr DWORD kSettleMs = 200;
 
 const std::wstring k7zip = L"/usr/bin/7z";
 const std::wstring kRhash = L"/usr/bin/rhash";
@@ -153,6 +154,7 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
     for (int round = 0; round <= kRepetitions; ++round) {
         for (size_t turn = 0; turn < measurements.size(); ++turn) {
             auto& [times, measure] = measurements[(turn + static_cast<size_t>(round)) % measurements.size()];
+            ::Sleep(kSettleMs); // what the last measurement left running winds down
             const double seconds = measure();
             if (round > 0)
                 times->push_back(seconds);
