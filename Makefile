@@ -2,7 +2,9 @@
 # make test   runs the whole test suite
 # make bench  runs the benchmark
 # make fuzz   fuzzes the manifest reader (FUZZ_SECONDS=60; REPLAY=FILE checks one saved input)
-.PHONY: run test bench fuzz build setup clean
+# make dist   builds the release ZIP build/dist/Quillfen-1.0.0.1.zip
+# make pictures  draws the README's pictures in docs/ from the 32-bit programs
+.PHONY: run test bench fuzz dist pictures build setup clean
 
 BUILD := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
@@ -28,6 +30,13 @@ bench: build
 
 fuzz: build
 	@bash scripts/fuzz.sh
+
+dist: setup
+	@bash scripts/setup.sh dist
+	@bash scripts/dist.sh
+
+pictures: build
+	@bash scripts/pictures.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -9,13 +9,14 @@ packages=(
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     libz-mingw-w64-dev
     wine wine64 wine32:i386
-    xvfb x11-utils imagemagick fonts-wqy-microhei fonts-wine
+    xvfb x11-utils imagemagick fonts-wqy-microhei fonts-wine locales
     python3
     e2fsprogs
 )
-if [ "${1:-}" = bench ]; then
-    packages+=(p7zip-full rhash)
-fi
+case "${1:-}" in
+bench) packages+=(p7zip-full rhash) ;;
+dist) packages+=(p7zip-full) ;;
+esac
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -45,6 +46,12 @@ if [ "$(dpkg --print-architecture)" = amd64 ] && ! dpkg --print-foreign-architec
     "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
 install_missing "${packages[@]}"
+
+# The programs run with a Chinese locale, so that what Wine draws itself
+# (message box buttons, the folder browser) is Chinese as on a Chinese Windows.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+    "${sudo_cmd[@]}" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi
 
 # The 32-bit Wine loader is a 32-bit Linux program. Where the kernel cannot
 # run those itself, qemu-i386 runs them through binfmt_misc, registered once.

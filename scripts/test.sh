@@ -21,7 +21,7 @@ if wine32_runs; then
 else
     echo "note: 32-bit Wine cannot run here; the tests of the shipped 32-bit programs will be skipped"
 fi
-export QUILLFEN_SCREENSHOTS="$root/build/screenshots"
+export QUILLFEN_SCREENSHOTS="${QUILLFEN_SCREENSHOTS:-$root/build/screenshots}"
 mkdir -p "$QUILLFEN_SCREENSHOTS"
 cd "$root/build/x64"
 ctest --output-on-failure --timeout 600 "$@"

@@ -6,6 +6,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="$root/build/wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# As on a Chinese Windows: Wine's own texts (buttons, folder browser) in Chinese.
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 logs="$root/build/logs"
 mkdir -p "$logs"
 wine64=/usr/lib/wine/wine64
@@ -33,6 +35,10 @@ wine_session_start() {
         "$wineserver" -w
         if wine32_runs; then touch "$WINEPREFIX/.with-wine32"; fi
     fi
+    # The title bars' buttons are glyphs of the Marlett font, which Wine
+    # looks for among the prefix's fonts.
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    [ -f "$fonts/marlett.ttf" ] || { mkdir -p "$fonts" && cp /usr/share/wine/fonts/marlett.ttf "$fonts/"; }
     "$wineserver" -p >>"$logs/wineserver.log" 2>&1 &
     # Bring up Wine's own services now, so that none is started later with a
     # test runner's pipe as its output.

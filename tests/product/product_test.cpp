@@ -91,6 +91,18 @@ TEST(Product, ConsoleToolIsA32BitConsoleProgramImportingOnlySystemLibraries)
         ExpectSystemImportsOnly(image);
 }
 
+// Two builds of the same sources give the same bytes: no link time stamp,
+// no path of the tree it was built in.
+TEST(Product, BothProgramsCarryNoLinkTimeAndNoBuildPath)
+{
+    for (const std::wstring& path : {g_productPath, g_consoleToolPath}) {
+        const PeImage image(path);
+        ASSERT_NE(image.nt, nullptr) << "not a PE file";
+        EXPECT_EQ(image.nt->FileHeader.TimeDateStamp, 0u) << testing::PrintToString(path);
+        EXPECT_EQ(image.bytes.find(QUILLFEN_SOURCE_DIR), std::string::npos) << testing::PrintToString(path);
+    }
+}
+
 // ---- resources -------------------------------------------------------------
 
 class ProductResources : public testing::Test {

@@ -116,7 +116,7 @@ TEST_F(ShippedPrograms, ConsoleToolWritesTheTestBuildsBytesForBothKindsAndVerifi
     EXPECT_TRUE(Holds(verified[1].out, L"一致 4 个，已更改 1 个，缺失 0 个，无法读取 0 个\r\n校验未通过！\r\n"));
 }
 
-TEST_F(ShippedPrograms, DialogStartsGeneratesTheConsoleToolsBytesAndCloses)
+TEST_F(ShippedPrograms, DialogStartsGeneratesTheConsoleToolsBytesShowsItsAboutBoxAndCloses)
 {
     TempFolder folder;
     AddReleaseFiles(folder);
@@ -150,6 +150,15 @@ TEST_F(ShippedPrograms, DialogStartsGeneratesTheConsoleToolsBytesAndCloses)
     EXPECT_EQ(done.owner, program.Dialog());
     program.Dismiss(done);
     EXPECT_EQ(ManifestIn(folder), consoleBytes);
+
+    program.PostToDialog(WM_SYSCOMMAND, ID_SYS_ABOUT, 0);
+    const HWND about = program.WaitForOtherDialog(kWindowTimeoutMs);
+    ASSERT_NE(about, nullptr) << "the system menu's About command opens no box";
+    EXPECT_EQ(ProgramDriver::WindowText(about), L"关于 Quillfen");
+    EXPECT_EQ(::GetWindow(about, GW_OWNER), program.Dialog());
+    ProgramDriver::Screenshot(L"about-box-32");
+    ::PostMessageW(::GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
+    EXPECT_TRUE(ProgramDriver::WaitUntilClosed(about, kWindowTimeoutMs));
 
     program.Click(IDCANCEL);
     EXPECT_TRUE(program.WaitForExit(kWindowTimeoutMs));
