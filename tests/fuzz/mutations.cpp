@@ -52,6 +52,16 @@ std::vector<size_t> LineEnds(const std::string& input)
     return ends;
 }
 
+// The byte offset of the last ";" of the line from `start` to `end`, or npos.
+size_t LastSeparator(const std::string& input, size_t start, size_t end)
+{
+    size_t separator = std::string::npos;
+    for (size_t at = start; at + 2 <= end; at += 2)
+        if (input[at] == ';' && input[at + 1] == '\0')
+            separator = at;
+    return separator;
+}
+
 } // namespace
 
 ManifestMutator::ManifestMutator(std::vector<std::string> seeds, uint64_t seed) : m_seeds(std::move(seeds)), m_random(seed)
@@ -159,10 +169,7 @@ void ManifestMutator::MutateOnce(std::string& input)
             break;
         size_t start = 0, end = 0;
         randomLine(start, end);
-        size_t separator = std::string::npos;
-        for (size_t at = start; at + 2 <= end; at += 2)
-            if (input[at] == ';' && input[at + 1] == '\0')
-                separator = at;
+        const size_t separator = LastSeparator(input, start, end);
         const std::string digits = Units(kChecksums[Below(std::size(kChecksums))]);
         if (separator == std::string::npos)
             input.insert(end, Units(L";") + digits);
@@ -193,10 +200,7 @@ void ManifestMutator::MutateOnce(std::string& input)
             break;
         size_t start = 0, end = 0;
         randomLine(start, end);
-        size_t separator = end;
-        for (size_t at = start; at + 2 <= end; at += 2)
-            if (input[at] == ';' && input[at + 1] == '\0')
-                separator = at;
+        const size_t separator = std::min(LastSeparator(input, start, end), end);
         input.replace(start, separator - start, Units(kNames[Below(std::size(kNames))]));
         break;
     }
