@@ -41,7 +41,7 @@ constexpr size_t kLargeSize = size_t(16) << 20;
 constexpr int kSmallFiles = 5000;
 constexpr size_t kSmallSize = size_t(4) << 10;
 // Measured repetitions; one unmeasured round runs before them.
-constexpr int kRepetitions = 15;
+constexpr int kRepetitions = 25;
 constexpr int kScaleRounds = 5;
 constexpr DWORD kSettleMs = 200;
 

@@ -3,7 +3,6 @@
 #include "framework/file.h"
 #include "framework/path_buffer.h"
 #include "manifest/crc32.h"
-#include "manifest/folder_names.h"
 #include "manifest/folder_scan.h"
 
 #include <memory>

@@ -6,7 +6,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 shots="$root/build/pictures"
 rm -rf "$shots"
-mkdir -p "$shots"
+mkdir -p "$shots" "$root/build/logs"
 QUILLFEN_SCREENSHOTS="$shots" bash "$root/scripts/test.sh" -R product32_tests >"$root/build/logs/pictures-test.log" 2>&1 ||
     { tail -20 "$root/build/logs/pictures-test.log"; exit 1; }
 for picture in main-dialog about-box; do
