@@ -42,7 +42,7 @@ constexpr int kSmallFiles = 5000;
 constexpr size_t kSmallSize = size_t(4) << 10;
 // Measured repetitions; one unmeasured round runs before them.
 constexpr int kRepetitions = 25;
-constexpr int kScaleRounds = 5;
+constexpr int kScaleRounds = 9;
 constexpr DWORD kSettleMs = 200;
 
 const std::wstring k7zip = L"/usr/bin/7z";
