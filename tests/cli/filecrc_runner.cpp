@@ -2,6 +2,7 @@
 
 #include "temp_folder.h"
 
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -159,22 +160,26 @@ std::wstring QuoteArgument(const std::wstring& argument)
 
 ToolRun RunConsoleTool(const std::wstring& exe, const std::vector<std::wstring>& arguments, DWORD timeoutMs)
 {
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle readEnd, writeEnd;
-    if (!::CreatePipe(readEnd.Receive(), writeEnd.Receive(), &inheritable, 0))
-        throw std::runtime_error("cannot create the pipe");
-    ::SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
-
     TempFolder scratch;
     const std::wstring errorPath = scratch.Child(L"stderr.txt");
-    Handle errorFile(::CreateFileW(errorPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS, 0, nullptr));
-    if (errorFile.Get() == INVALID_HANDLE_VALUE)
-        throw std::runtime_error("cannot create the error file");
-
+    Handle readEnd;
     Started started;
-    Start(exe, arguments, writeEnd.Get(), errorFile.Get(), CREATE_NO_WINDOW, started);
-    writeEnd.Close();
-    errorFile.Close();
+    {
+        // The handles made inheritable for this child must reach no child
+        // that another thread starts meanwhile: they are made, handed on
+        // and closed on this side under one lock.
+        static std::mutex inheritance;
+        const std::lock_guard<std::mutex> lock(inheritance);
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        Handle writeEnd;
+        if (!::CreatePipe(readEnd.Receive(), writeEnd.Receive(), &inheritable, 0))
+            throw std::runtime_error("cannot create the pipe");
+        ::SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
+        Handle errorFile(::CreateFileW(errorPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS, 0, nullptr));
+        if (errorFile.Get() == INVALID_HANDLE_VALUE)
+            throw std::runtime_error("cannot create the error file");
+        Start(exe, arguments, writeEnd.Get(), errorFile.Get(), CREATE_NO_WINDOW, started);
+    }
 
     ToolRun run;
     run.out = FromUtf8(DrainWhileRunning(readEnd.Get(), started.process.Get(), timeoutMs));
