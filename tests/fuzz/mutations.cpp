@@ -99,12 +99,14 @@ std::string ManifestMutator::Next()
 void ManifestMutator::MutateOnce(std::string& input)
 {
     const std::vector<size_t> ends = LineEnds(input);
-    // The start and end (at its CR LF) of a random line.
-    auto randomLine = [&](size_t& start, size_t& end) {
+    // A random line: its start, and its end at its CR LF.
+    const bool hasLine = !ends.empty();
+    size_t start = 2, end = 2;
+    if (hasLine) {
         const size_t index = Below(ends.size());
         start = index == 0 ? 2 : ends[index - 1] + 4;
         end = ends[index];
-    };
+    }
     switch (Below(15)) {
     case 0: // flip a bit
         if (!input.empty())
@@ -165,10 +167,8 @@ void ManifestMutator::MutateOnce(std::string& input)
         break;
     }
     case 9: { // a checksum at or past its limits
-        if (ends.empty())
+        if (!hasLine)
             break;
-        size_t start = 0, end = 0;
-        randomLine(start, end);
         const size_t separator = LastSeparator(input, start, end);
         const std::string digits = Units(kChecksums[Below(std::size(kChecksums))]);
         if (separator == std::string::npos)
@@ -184,10 +184,8 @@ void ManifestMutator::MutateOnce(std::string& input)
         break;
     }
     case 11: { // many lines: one line over and over
-        if (ends.empty())
+        if (!hasLine)
             break;
-        size_t start = 0, end = 0;
-        randomLine(start, end);
         const std::string line = input.substr(start, end + 4 - start);
         std::string copies;
         for (size_t n = 1 + Below(Below(16) == 0 ? 20000 : 10); n > 0 && copies.size() < kLargestInput / 2; --n)
@@ -196,19 +194,15 @@ void ManifestMutator::MutateOnce(std::string& input)
         break;
     }
     case 12: { // a name the system would take elsewhere, or no listing gives
-        if (ends.empty())
+        if (!hasLine)
             break;
-        size_t start = 0, end = 0;
-        randomLine(start, end);
         const size_t separator = std::min(LastSeparator(input, start, end), end);
         input.replace(start, separator - start, Units(kNames[Below(std::size(kNames))]));
         break;
     }
     case 13: { // a whole line in place of another
-        if (ends.empty())
+        if (!hasLine)
             break;
-        size_t start = 0, end = 0;
-        randomLine(start, end);
         input.replace(start, end - start, Units(kLines[Below(std::size(kLines))]));
         break;
     }
