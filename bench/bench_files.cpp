@@ -182,6 +182,11 @@ void CheckChecksums(const CrcTable& found, const CrcTable& expected, const char*
     }
 }
 
+double MiB(size_t bytes)
+{
+    return double(bytes) / (1 << 20);
+}
+
 double Now()
 {
     static const double frequency = [] {

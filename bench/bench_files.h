@@ -48,6 +48,8 @@ void CheckChecksums(const CrcTable& found, const CrcTable& expected, const char*
 
 // Seconds from a monotonic clock.
 double Now();
+// Bytes in MiB, for reports.
+double MiB(size_t bytes);
 
 // Text conversions for messages and host command lines.
 std::string Utf8(const std::wstring& text);

@@ -16,20 +16,14 @@
 #include "scoped_handle.h"
 #include "timed_runs.h"
 
-#include "framework/exceptions.h"
 #include "manifest/crc32.h"
-#include "manifest/generate.h"
-#include "manifest/selection.h"
-#include "manifest/verify.h"
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <cwchar>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,30 +56,12 @@ double MBps(uint64_t bytes, double seconds)
     return double(bytes) / 1e6 / seconds;
 }
 
-double MiB(size_t bytes)
-{
-    return double(bytes) / (1 << 20);
-}
-
 double TimeGeneration(const FixtureFolder& folder, const CrcTable& expected)
 {
     const double start = Now();
     Generate(folder.path);
     const double seconds = Now() - start;
     CheckChecksums(ReadManifestEntries(folder.path + L"\\filecrc.txt"), expected, "the manifest");
-    return seconds;
-}
-
-// One verification of the manifest that the generation just wrote, as
-// filecrc verify does it: read the manifest, then check every entry.
-double TimeVerification(const FixtureFolder& folder)
-{
-    const double start = Now();
-    int faultLine = 0;
-    const VerifyCounts counts = Verify(folder.path, faultLine);
-    const double seconds = Now() - start;
-    if (!counts.AllMatch() || counts.matching != static_cast<int>(folder.names.size()))
-        throw std::runtime_error("verification found differences in " + Utf8(folder.path));
     return seconds;
 }
 
@@ -145,7 +121,7 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
     Timings timings;
     std::vector<std::pair<std::vector<double>*, std::function<double()>>> measurements = {
         {&timings.gen, [&] { return TimeGeneration(folder, expected); }},
-        {&timings.verify, [&] { return TimeVerification(folder); }},
+        {&timings.verify, [&] { return TimeMatchingVerification(folder.path, folder.names.size()); }},
         {&timings.read, [&] { return TimeReading(folder, buffer); }},
         {&timings.crc, [&] { return withCrc ? TimeCrc(buffer, crcPasses) : 0.0; }},
         {&timings.sevenZip, [&] { return TimePeer(peers, folder, k7zip, k7zipArgs, expected, "7-Zip"); }},

@@ -12,11 +12,6 @@ namespace {
 constexpr size_t kSmallFileSize = size_t(4) << 10;
 constexpr int kFolderSizes[2] = {2000, 20000};
 
-double MiB(size_t bytes)
-{
-    return double(bytes) / (1 << 20);
-}
-
 // A manifest of `entries` lines naming files that do not exist; with
 // `badLine`, the entries are followed by one line no manifest may hold.
 std::string ManifestOfMissingFiles(int entries, bool badLine)
@@ -83,15 +78,10 @@ ScaleFigures MeasureScale(const std::wstring& root, int rounds)
     }
     for (int round = 0; round <= rounds; ++round)
         for (int size = 0; size < 2; ++size) {
-            double start = Now();
+            const double start = Now();
             Generate(folders[size].path);
             const double generate = Now() - start;
-            int faultLine = 0;
-            start = Now();
-            const VerifyCounts counts = Verify(folders[size].path, faultLine);
-            const double verify = Now() - start;
-            if (!counts.AllMatch() || counts.matching != kFolderSizes[size])
-                throw std::runtime_error("verification found differences in " + Utf8(folders[size].path));
+            const double verify = TimeMatchingVerification(folders[size].path, kFolderSizes[size]);
             if (round == 0)
                 continue;
             figures.generate[size] = std::min(figures.generate[size], generate / kFolderSizes[size]);

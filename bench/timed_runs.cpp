@@ -62,6 +62,17 @@ VerifyCounts Verify(const std::wstring& folder, int& faultLine)
     }
 }
 
+double TimeMatchingVerification(const std::wstring& folder, size_t files)
+{
+    const double start = Now();
+    int faultLine = 0;
+    const VerifyCounts counts = Verify(folder, faultLine);
+    const double seconds = Now() - start;
+    if (!counts.AllMatch() || counts.matching != static_cast<int>(files))
+        throw std::runtime_error("verification found differences in " + Utf8(folder));
+    return seconds;
+}
+
 MemoryUse MeasureInChild(const wchar_t* operation, const std::wstring& folder, const std::wstring& scratch)
 {
     const std::wstring result = scratch + L"\\memory-result";

@@ -16,6 +16,10 @@ void Generate(const std::wstring& folder);
 // line at fault in `faultLine` and checks nothing.
 VerifyCounts Verify(const std::wstring& folder, int& faultLine);
 
+// Seconds for one verification of `folder` (as Verify), which must find all
+// of its `files` listed files matching; throws std::runtime_error otherwise.
+double TimeMatchingVerification(const std::wstring& folder, size_t files);
+
 struct MemoryUse {
     size_t atStart = 0; // working set before the operation
     size_t peak = 0;    // peak working set of the process
