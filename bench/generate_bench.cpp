@@ -36,7 +36,7 @@ constexpr int kSmallFiles = 5000;
 constexpr size_t kSmallSize = size_t(4) << 10;
 // Measured repetitions; one unmeasured round runs before them.
 constexpr int kRepetitions = 25;
-constexpr int kScaleRounds = 9;
+constexpr int kScaleRounds = 7;
 constexpr DWORD kSettleMs = 200;
 
 const std::wstring k7zip = L"/usr/bin/7z";
@@ -139,6 +139,20 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
     return timings;
 }
 
+// Each round's seconds, a line per round, for a closer look at the noise.
+void WriteRounds(const std::wstring& path, const Timings& timings)
+{
+    std::string text = "gen,verify,read,crc,7z,rhash\n";
+    char line[160];
+    for (size_t round = 0; round < timings.gen.size(); ++round) {
+        std::snprintf(line, sizeof line, "%.6f,%.6f,%.6f,%.6f,%.6f,%.6f\n", timings.gen[round],
+                      timings.verify[round], timings.read[round], timings.crc[round], timings.sevenZip[round],
+                      timings.rhash[round]);
+        text += line;
+    }
+    WriteSmallFile(path, text);
+}
+
 // A ratio of two measurements taken in the same round, over the rounds, and
 // the ratio of their best rounds: on a shared machine, load only ever slows
 // a measurement down, so each one's fastest round is the least disturbed.
@@ -189,6 +203,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper)
     const PeerRunner peers(wrapper, root);
     const Timings big = TimeFolder(large, largeCrcs, peers, buffer, true);
     const Timings many = TimeFolder(small, smallCrcs, peers, buffer, false);
+    WriteRounds(root + L"\\rounds-large.csv", big);
     const ScaleFigures scale = MeasureScale(root, kScaleRounds);
 
     const uint64_t bytes = large.TotalBytes();

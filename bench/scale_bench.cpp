@@ -76,16 +76,25 @@ ScaleFigures MeasureScale(const std::wstring& root, int rounds)
         figures.files[size] = kFolderSizes[size];
         figures.generate[size] = figures.verify[size] = 1e300;
     }
+    // The smaller folder is walked as many times over in each round as it
+    // takes to hold as many files as the larger one: both timings then span
+    // about as long, and a quiet moment on a shared machine, which a short
+    // timing is likelier to fall into whole, favours neither.
     for (int round = 0; round <= rounds; ++round)
         for (int size = 0; size < 2; ++size) {
+            const int walks = kFolderSizes[1] / kFolderSizes[size];
+            const double files = double(walks) * kFolderSizes[size];
             const double start = Now();
-            Generate(folders[size].path);
+            for (int walk = 0; walk < walks; ++walk)
+                Generate(folders[size].path);
             const double generate = Now() - start;
-            const double verify = TimeMatchingVerification(folders[size].path, kFolderSizes[size]);
+            double verify = 0;
+            for (int walk = 0; walk < walks; ++walk)
+                verify += TimeMatchingVerification(folders[size].path, kFolderSizes[size]);
             if (round == 0)
                 continue;
-            figures.generate[size] = std::min(figures.generate[size], generate / kFolderSizes[size]);
-            figures.verify[size] = std::min(figures.verify[size], verify / kFolderSizes[size]);
+            figures.generate[size] = std::min(figures.generate[size], generate / files);
+            figures.verify[size] = std::min(figures.verify[size], verify / files);
         }
     return figures;
 }

@@ -17,7 +17,8 @@ struct ScaleFigures {
 };
 
 // Builds (or reuses) the two folders under `root`, then times generation and
-// verification over both, taking turns, for `rounds` rounds after a warm-up.
+// verification over both, taking turns, for `rounds` rounds after a warm-up;
+// in each round the smaller folder is walked ten times over.
 ScaleFigures MeasureScale(const std::wstring& root, int rounds);
 
 struct ManifestLoad {
