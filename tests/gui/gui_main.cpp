@@ -1,18 +1,10 @@
 // The GUI tests take the program to drive as their first argument.
 #include "gui_test_context.h"
-#include "temp_folder.h"
-
-#include <gtest/gtest.h>
+#include "program_tests_main.h"
 
 std::wstring g_programPath;
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s PATH-TO-Quillfen.exe\n", argv[0]);
-        return 2;
-    }
-    g_programPath = WindowsPathOf(argv[1]);
-    return RUN_ALL_TESTS();
+    return RunProgramTests(argc, argv, {{"PATH-TO-Quillfen.exe", &g_programPath}});
 }

@@ -2,6 +2,7 @@
 // imports, and its resources (dialog templates, strings, version, manifest,
 // icon), read from the file without running it.
 #include "framework/afx_ids.h"
+#include "program_tests_main.h"
 #include "res/resource.h"
 #include "temp_folder.h"
 
@@ -486,17 +487,10 @@ TEST_F(ProductResources, ManifestAsksForCommonControls6AsInvoker)
         EXPECT_NE(manifest.find(needle), std::string::npos) << needle;
 }
 
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    testing::InitGoogleTest(&argc, argv);
-    if (argc < 3) {
-        fprintf(stderr, "usage: %s PATH-TO-32-BIT-Quillfen.exe PATH-TO-32-BIT-filecrc.exe\n", argv[0]);
-        return 2;
-    }
-    g_productPath = WindowsPathOf(argv[1]);
-    g_consoleToolPath = WindowsPathOf(argv[2]);
-    return RUN_ALL_TESTS();
+    return RunProgramTests(argc, argv, {{"PATH-TO-32-BIT-Quillfen.exe", &g_productPath},
+                                        {"PATH-TO-32-BIT-filecrc.exe", &g_consoleToolPath}});
 }
