@@ -28,7 +28,6 @@ Verdict DiagnoseZero(const wchar_t* path, uint32_t expected, CFileException& ope
     return Verdict::Unreadable;
 }
 
-
 void ReportNewFiles(const CString& folder, const ParsedManifest& manifest, int fileType, VerifyReport& report,
                     VerifyCounts& counts)
 {
