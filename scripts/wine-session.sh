@@ -8,6 +8,12 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # As on a Chinese Windows: Wine's own texts (buttons, folder browser) in Chinese.
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+# Where 32-bit programs run through qemu-i386: qemu 7.2 ignores the address
+# that a mapping asks for, so 32-bit Wine's reservation of everything between
+# 2 GiB and its stack falls apart into 64 KiB attempts, a minute per launch.
+# An emulated process with a little over 2 GiB of address space has almost
+# nothing there to reserve, and starts in seconds. Only qemu reads this.
+export QEMU_RESERVED_VA=0x81000000
 logs="$root/build/logs"
 mkdir -p "$logs"
 wine64=/usr/lib/wine/wine64

@@ -9,6 +9,10 @@
 
 namespace {
 
+// How long a read of the program's windows waits for the program to answer.
+// Where 32-bit programs run emulated, a busy program may take minutes.
+constexpr DWORD kAnswerTimeoutMs = 5 * 60 * 1000;
+
 template <typename Condition>
 bool WaitFor(Condition condition, DWORD timeoutMs)
 {
@@ -39,14 +43,27 @@ void ProgramDriver::Screenshot(const std::wstring& name)
     const std::wstring path = std::wstring(folder, folder + strlen(folder)) + L"/" + name + L".png";
     const std::wstring windowsPath = WindowsPathOf(std::string(path.begin(), path.end()).c_str());
     ::DeleteFileW(windowsPath.c_str());
-    RunHostCommand(L"/usr/bin/import -window root " + path, [&] { return FileExists(windowsPath); });
-    ::Sleep(300); // the file appears before it is fully written
+    // The file appears before it is fully written: done once it ends with
+    // the PNG's closing chunk.
+    RunHostCommand(L"/usr/bin/import -window root " + path, [&] {
+        const std::string bytes = ReadFileBytes(windowsPath);
+        return bytes.size() >= 12 && bytes.compare(bytes.size() - 8, 8, "IEND\xAE\x42\x60\x82") == 0;
+    });
 }
 
 std::wstring ProgramDriver::WindowText(HWND window)
 {
+    // A program that is still busy (or that the system counts as hung after
+    // a long command) does not answer at once: ask again until it does.
     wchar_t text[4096] = {};
-    ::SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+    WaitFor(
+        [&] {
+            DWORD_PTR length = 0;
+            return ::SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 1000,
+                                         &length) != 0 ||
+                   !::IsWindow(window);
+        },
+        kAnswerTimeoutMs);
     return text;
 }
 
@@ -220,7 +237,7 @@ std::wstring ProgramDriver::Ask(WPARAM question, HWND about) const
     // Posted to the program's thread, the question is seen by whichever
     // message loop runs there, a modal box's included.
     ::PostThreadMessageW(m_process.dwThreadId, message, question, reinterpret_cast<LPARAM>(about));
-    if (::WaitForSingleObject(event, 5000) == WAIT_OBJECT_0) {
+    if (::WaitForSingleObject(event, kAnswerTimeoutMs) == WAIT_OBJECT_0) {
         auto* view = static_cast<ProbeAnswer*>(::MapViewOfFile(block, FILE_MAP_READ, 0, 0, sizeof(ProbeAnswer)));
         answer = view->text;
         ::UnmapViewOfFile(view);
