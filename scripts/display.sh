@@ -15,7 +15,16 @@ display_start() {
     xvfb_pid=$!
     export DISPLAY=":$number"
     for _ in $(seq 1 100); do
-        [ -e "/tmp/.X11-unix/X$number" ] && return 0
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            xvfb_pid=""
+            # Another script took this number at the same moment: next one.
+            if [ -e "/tmp/.X$number-lock" ]; then
+                display_start
+                return
+            fi
+            break
+        fi
+        [ -e "/tmp/.X11-unix/X$number" ] && xdpyinfo -display ":$number" >/dev/null 2>&1 && return 0
         sleep 0.1
     done
     echo "Xvfb did not start on $DISPLAY" >&2
