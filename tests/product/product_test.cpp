@@ -191,7 +191,8 @@ private:
     size_t m_at = 0;
 };
 
-struct ControlSpec {
+// One control of a dialog template, as the resource holds it.
+struct TemplateControl {
     DWORD style;
     DWORD exStyle;
     short x, y, cx, cy;
@@ -199,21 +200,22 @@ struct ControlSpec {
     std::wstring windowClass;
     std::wstring text;
 
-    bool operator==(const ControlSpec& o) const
+    bool operator==(const TemplateControl& o) const
     {
         return style == o.style && exStyle == o.exStyle && x == o.x && y == o.y && cx == o.cx && cy == o.cy && id == o.id &&
                windowClass == o.windowClass && text == o.text;
     }
 };
 
-void PrintTo(const ControlSpec& c, std::ostream* os)
+void PrintTo(const TemplateControl& c, std::ostream* os)
 {
     *os << "{style 0x" << std::hex << c.style << ", ex 0x" << c.exStyle << std::dec << ", " << c.x << "," << c.y << " "
         << c.cx << "x" << c.cy << ", id " << c.id << ", class " << testing::PrintToString(c.windowClass) << ", text "
         << testing::PrintToString(c.text) << "}";
 }
 
-struct DialogSpec {
+// An extended dialog template read back from the resources.
+struct DialogTemplate {
     DWORD style = 0;
     DWORD exStyle = 0;
     short x = 0, y = 0, cx = 0, cy = 0;
@@ -221,13 +223,13 @@ struct DialogSpec {
     WORD pointSize = 0, weight = 0;
     BYTE italic = 0, charset = 0;
     std::wstring font;
-    std::vector<ControlSpec> controls;
+    std::vector<TemplateControl> controls;
 };
 
-DialogSpec ParseDialog(const std::string& bytes)
+DialogTemplate ParseDialog(const std::string& bytes)
 {
     TemplateReader in(bytes);
-    DialogSpec dialog;
+    DialogTemplate dialog;
     EXPECT_EQ(in.Take<WORD>(), 1) << "extended template version";
     EXPECT_EQ(in.Take<WORD>(), 0xFFFF) << "extended template signature";
     EXPECT_EQ(in.Take<DWORD>(), 0u) << "help id";
@@ -248,7 +250,7 @@ DialogSpec ParseDialog(const std::string& bytes)
     dialog.font = in.TakeString();
     for (WORD i = 0; i < count; ++i) {
         in.AlignTo4();
-        ControlSpec control{};
+        TemplateControl control{};
         EXPECT_EQ(in.Take<DWORD>(), 0u) << "control help id";
         control.exStyle = in.Take<DWORD>();
         control.style = in.Take<DWORD>();
@@ -271,7 +273,7 @@ const std::wstring kButton = L"#128", kEdit = L"#129", kStatic = L"#130";
 
 TEST_F(ProductResources, MainDialogTemplateIsExactlyAsDesigned)
 {
-    const DialogSpec dialog = ParseDialog(Resource(RT_DIALOG, MAKEINTRESOURCEW(IDD_MAIN)));
+    const DialogTemplate dialog = ParseDialog(Resource(RT_DIALOG, MAKEINTRESOURCEW(IDD_MAIN)));
     EXPECT_EQ(dialog.style, 0x90C800C8u); // popup, visible, caption, system menu, modal frame, font, fixed-sys
     EXPECT_EQ(dialog.exStyle, static_cast<DWORD>(WS_EX_APPWINDOW));
     EXPECT_EQ(dialog.x, 0);
@@ -287,7 +289,7 @@ TEST_F(ProductResources, MainDialogTemplateIsExactlyAsDesigned)
     EXPECT_EQ(dialog.charset, 1);
     EXPECT_EQ(dialog.font, L"MS Shell Dlg");
 
-    const std::vector<ControlSpec> expected = {
+    const std::vector<TemplateControl> expected = {
         {0x50010001, 0, 49, 103, 50, 18, IDOK, kButton, L"生成CRC文件"},
         {0x50010000, 0, 134, 103, 50, 18, IDCANCEL, kButton, L"取消"},
         {0x50020000, 0, 25, 71, 47, 8, IDC_STATIC, kStatic, L"CRC文件目录："},
@@ -303,7 +305,7 @@ TEST_F(ProductResources, MainDialogTemplateIsExactlyAsDesigned)
 
 TEST_F(ProductResources, AboutBoxTemplateIsExactlyAsDesigned)
 {
-    const DialogSpec dialog = ParseDialog(Resource(RT_DIALOG, MAKEINTRESOURCEW(IDD_ABOUT)));
+    const DialogTemplate dialog = ParseDialog(Resource(RT_DIALOG, MAKEINTRESOURCEW(IDD_ABOUT)));
     EXPECT_EQ(dialog.style, 0x80C800C8u); // as the main dialog, but not visible
     EXPECT_EQ(dialog.exStyle, 0u);
     EXPECT_EQ(dialog.cx, 170);
@@ -312,11 +314,11 @@ TEST_F(ProductResources, AboutBoxTemplateIsExactlyAsDesigned)
     EXPECT_EQ(dialog.font, L"MS Shell Dlg");
     EXPECT_EQ(dialog.charset, 1);
     ASSERT_EQ(dialog.controls.size(), 4u);
-    EXPECT_EQ(dialog.controls[0], (ControlSpec{0x50000003, 0, 14, 14, 21, 20, IDC_STATIC, kStatic, L"#" + std::to_wstring(IDI_APP)}));
-    EXPECT_EQ(dialog.controls[1], (ControlSpec{0x50020080, 0, 42, 14, 114, 8, IDC_STATIC, kStatic, L"Quillfen，1.0 版"}));
+    EXPECT_EQ(dialog.controls[0], (TemplateControl{0x50000003, 0, 14, 14, 21, 20, IDC_STATIC, kStatic, L"#" + std::to_wstring(IDI_APP)}));
+    EXPECT_EQ(dialog.controls[1], (TemplateControl{0x50020080, 0, 42, 14, 114, 8, IDC_STATIC, kStatic, L"Quillfen，1.0 版"}));
     EXPECT_EQ(dialog.controls[2].style, 0x50020000u);
     EXPECT_FALSE(dialog.controls[2].text.empty()) << "a notice line";
-    EXPECT_EQ(dialog.controls[3], (ControlSpec{0x50030001, 0, 113, 41, 50, 14, IDOK, kButton, L"确定"}));
+    EXPECT_EQ(dialog.controls[3], (TemplateControl{0x50030001, 0, 113, 41, 50, 14, IDOK, kButton, L"确定"}));
     EXPECT_EQ(String(IDS_ABOUT_MENU), L"关于 Quillfen(&A)...");
 }
 
