@@ -78,7 +78,7 @@ TEST(AboutBox, OpensForItsSystemCommandsAndClosesEveryWay)
         EXPECT_FALSE(program.WaitForExit(0));
     }
     EXPECT_EQ(program.Text(IDC_VERSION), L"2.0") << "the main dialog is unchanged";
-    EXPECT_EQ(program.DismissMessageBoxes(300), std::vector<std::wstring>{});
+    EXPECT_EQ(program.DismissAnyMessageBoxes(300), std::vector<std::wstring>{});
 }
 
 TEST(AboutBox, OtherSystemCommandsKeepTheirDefaultHandling)

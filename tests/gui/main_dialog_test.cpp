@@ -114,7 +114,7 @@ TEST(MainDialog, ReportsAFullDiskWithTheStopIconAndStaysUsable)
     EXPECT_EQ(error.caption, L"Quillfen");
     ProgramDriver::Screenshot(L"disk-full");
     program.Dismiss(error);
-    EXPECT_EQ(program.DismissMessageBoxes(), Texts{}) << "no result message follows";
+    EXPECT_EQ(program.DismissAnyMessageBoxes(), Texts{}) << "no result message follows";
 
     program.SetText(IDC_VERSION, L"");
     program.Click(IDOK);
@@ -172,7 +172,7 @@ TEST(MainDialog, CancelledBrowseChangesNothing)
     EXPECT_TRUE(::IsWindowEnabled(program.Dialog()));
     ::PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(ProgramDriver::WaitUntilClosed(browser));
-    EXPECT_EQ(program.DismissMessageBoxes(500), Texts{});
+    EXPECT_EQ(program.DismissAnyMessageBoxes(500), Texts{});
 
     EXPECT_EQ(program.Text(IDC_FOLDER), kInitialFolder);
     EXPECT_EQ(program.Text(IDC_VERSION), L"7.1");
@@ -225,7 +225,7 @@ TEST(MainDialog, F1AsksTheHelpEngineForTheHelpFileNamedAfterTheProgram)
     ::WaitForSingleObject(engineProcess, 5000);
     ::CloseHandle(engineProcess);
     // Where the engine reports failure instead, the program says so.
-    for (const std::wstring& text : program.DismissMessageBoxes(1000))
+    for (const std::wstring& text : program.DismissAnyMessageBoxes(1000))
         EXPECT_EQ(text, L"启动帮助失败。");
 }
 

@@ -177,14 +177,24 @@ void ProgramDriver::Dismiss(const MessageBoxSeen& box) const
     WaitUntilClosed(box.hwnd);
 }
 
-std::vector<std::wstring> ProgramDriver::DismissMessageBoxes(DWORD quietMs) const
+std::vector<std::wstring> ProgramDriver::DismissBoxesAsTheyCome(DWORD firstMs, DWORD quietMs) const
 {
     std::vector<std::wstring> texts;
-    for (MessageBoxSeen box = WaitForMessageBox(); box.hwnd; box = WaitForMessageBox(quietMs)) {
+    for (MessageBoxSeen box = WaitForMessageBox(firstMs); box.hwnd; box = WaitForMessageBox(quietMs)) {
         texts.push_back(box.text);
         Dismiss(box);
     }
     return texts;
+}
+
+std::vector<std::wstring> ProgramDriver::DismissMessageBoxes(DWORD quietMs) const
+{
+    return DismissBoxesAsTheyCome(kStateTimeoutMs, quietMs);
+}
+
+std::vector<std::wstring> ProgramDriver::DismissAnyMessageBoxes(DWORD quietMs) const
+{
+    return DismissBoxesAsTheyCome(quietMs, quietMs);
 }
 
 bool ProgramDriver::WaitUntilClosed(HWND window, DWORD timeoutMs)

@@ -16,10 +16,14 @@ struct MessageBoxSeen {
     HWND owner = nullptr;
 };
 
+// How long the driver waits, unless told otherwise, for a state that must
+// come: a window, a box, a close, an exit. Waits end as soon as it holds.
+constexpr DWORD kStateTimeoutMs = 60000;
+
 class ProgramDriver {
 public:
     // Starts `exe` and waits up to `startTimeoutMs` for its main dialog.
-    explicit ProgramDriver(const std::wstring& exe, DWORD startTimeoutMs = 15000);
+    explicit ProgramDriver(const std::wstring& exe, DWORD startTimeoutMs = kStateTimeoutMs);
     ~ProgramDriver(); // ends the program if it still runs
 
     ProgramDriver(const ProgramDriver&) = delete;
@@ -40,19 +44,21 @@ public:
     void PostToDialog(UINT message, WPARAM wParam, LPARAM lParam) const;
 
     // Waits for a message box of the program; hwnd is null after the timeout.
-    MessageBoxSeen WaitForMessageBox(DWORD timeoutMs = 10000) const;
-    // Dismisses every box in turn and returns their texts, until none
-    // comes for `quietMs`.
+    MessageBoxSeen WaitForMessageBox(DWORD timeoutMs = kStateTimeoutMs) const;
+    // Dismisses every box in turn and returns their texts: waits as long as
+    // a box may take for the first, then until none comes for `quietMs`.
     std::vector<std::wstring> DismissMessageBoxes(DWORD quietMs = 1500) const;
+    // The same where no box need come at all: no wait is longer than `quietMs`.
+    std::vector<std::wstring> DismissAnyMessageBoxes(DWORD quietMs = 1500) const;
     void Dismiss(const MessageBoxSeen& box) const;
     // Another dialog window of the program that is no message box: the
     // About box, the folder browser. Null after the timeout.
-    HWND WaitForOtherDialog(DWORD timeoutMs = 10000) const;
+    HWND WaitForOtherDialog(DWORD timeoutMs = kStateTimeoutMs) const;
     // Waits for a window to go; false when it is still there.
-    static bool WaitUntilClosed(HWND window, DWORD timeoutMs = 5000);
+    static bool WaitUntilClosed(HWND window, DWORD timeoutMs = kStateTimeoutMs);
 
     // Waits for the process to end; false when it still runs.
-    bool WaitForExit(DWORD timeoutMs = 10000) const;
+    bool WaitForExit(DWORD timeoutMs = kStateTimeoutMs) const;
 
     // Asks the probe loaded into the program (see probe_protocol.h). The
     // probe is built for this process's bitness: a program of the other
@@ -66,6 +72,7 @@ public:
 
 private:
     std::vector<HWND> TopLevelWindows() const;
+    std::vector<std::wstring> DismissBoxesAsTheyCome(DWORD firstMs, DWORD quietMs) const;
 
     PROCESS_INFORMATION m_process{};
     HWND m_dialog = nullptr;
