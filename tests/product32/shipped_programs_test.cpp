@@ -1,7 +1,7 @@
 // The shipped 32-bit Quillfen.exe and filecrc.exe, run for real. Where 32-bit
-// Wine runs emulated, every launch takes a minute or more: the tests keep to
-// a few launches, start those that are independent at the same time, and
-// check much in each.
+// Wine runs emulated, every launch takes seconds and all 32-bit work is many
+// times slower: the tests keep to a few launches, start those that are
+// independent at the same time, check much in each, and wait generously.
 #include "filecrc_runner.h"
 #include "program_driver.h"
 #include "res/resource.h"
