@@ -115,11 +115,23 @@ double TimeConsoleGeneration(const PeerRunner& peers, const FixtureFolder& folde
     return run.seconds;
 }
 
+// The seconds that the 32-bit bound spent reading and taking CRCs.
+struct BoundSplit {
+    double read = 0;
+    double crc = 0;
+};
+
 double TimeBound32(const PeerRunner& peers, const FixtureFolder& folder, const std::wstring& bound,
-                   const CrcTable& expected)
+                   const CrcTable& expected, std::vector<BoundSplit>& splits)
 {
     const HostRun run = peers.RunWindows(folder.path, bound, {});
     CheckChecksums(ParseHexReport(run.report, expected), expected, "the 32-bit bound");
+    BoundSplit split;
+    const size_t last = run.report.rfind("read-seconds");
+    if (last == std::string::npos ||
+        std::sscanf(run.report.c_str() + last, "read-seconds %lf crc-seconds %lf", &split.read, &split.crc) != 2)
+        throw std::runtime_error("the 32-bit bound did not report its read and CRC times");
+    splits.push_back(split);
     return run.seconds;
 }
 
@@ -146,9 +158,11 @@ double TimeCrc(const std::vector<BYTE>& buffer, int passes)
 
 // Seconds per round of each measurement; `crc` covers as many bytes as the
 // folder holds. gen32, bound32 and gen64 (the x86_64 filecrc.exe) stay empty
-// when the shipped 32-bit build is left out.
+// when the shipped 32-bit build is left out; bound32Splits holds what the
+// bound reports of its measured rounds.
 struct Timings {
     std::vector<double> gen, verify, read, crc, sevenZip, rhash, gen32, bound32, gen64;
+    std::vector<BoundSplit> bound32Splits;
 };
 
 using Measurement = std::pair<std::vector<double>*, std::function<double()>>;
@@ -189,13 +203,17 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
         measurements.push_back({&timings.gen32, [&] {
             return TimeConsoleGeneration(peers, folder, options.filecrc32, expected, "the 32-bit filecrc.exe");
         }});
-        measurements.push_back({&timings.bound32, [&] { return TimeBound32(peers, folder, options.bound32, expected); }});
+        measurements.push_back({&timings.bound32, [&] {
+            return TimeBound32(peers, folder, options.bound32, expected, timings.bound32Splits);
+        }});
         measurements.push_back({&timings.gen64, [&] {
             return TimeConsoleGeneration(peers, folder, options.filecrc64, expected, "the x86_64 filecrc.exe");
         }});
     }
     // Before each: what the last measurement left running winds down.
     TakeTurns(measurements, kRepetitions, [] { ::Sleep(kSettleMs); });
+    if (!timings.bound32Splits.empty()) // the warm-up round's
+        timings.bound32Splits.erase(timings.bound32Splits.begin());
     return timings;
 }
 
@@ -283,9 +301,17 @@ void PrintShipped32(uint64_t bytes, double files, const Timings& big, const Timi
     std::printf("gen32:  %6.0f MB/s  the shipped 32-bit filecrc.exe generate over the large folder, start to end; "
                 "gen32/bound32 %.2f (rounds %.2f to %.2f), best %.2f\n",
                 MBps(bytes, Median(big.gen32)), toBound.median, toBound.lowest, toBound.highest, toBound.best);
+    std::vector<double> reads;
+    std::vector<double> crcs;
+    for (const BoundSplit& split : big.bound32Splits) {
+        reads.push_back(split.read);
+        crcs.push_back(split.crc);
+    }
     std::printf("bound32: %5.0f MB/s  a 32-bit program of the same toolchain and zlib reading each file whole into "
-                "one buffer and taking zlib's crc32, start to end\n",
-                MBps(bytes, Median(big.bound32)));
+                "one buffer and taking zlib's crc32, start to end; inside it read %.0f MB/s, crc %.0f MB/s "
+                "(crc32/crc64 %.2f)\n",
+                MBps(bytes, Median(big.bound32)), MBps(bytes, Median(reads)), MBps(bytes, Median(crcs)),
+                Median(big.crc) / Median(crcs));
     std::printf("gen64:  %6.0f MB/s  the x86_64 filecrc.exe generate, start to end; gen32/gen64 %.2f (rounds %.2f "
                 "to %.2f), best %.2f\n",
                 MBps(bytes, Median(big.gen64)), vsX64.median, vsX64.lowest, vsX64.highest, vsX64.best);
