@@ -53,8 +53,8 @@ const std::vector<std::wstring> kGenerateArgs = {L"generate", L".", L"--version"
 // Timed runs from disk, after a first one that is not counted.
 constexpr int kColdRounds = 5;
 
-// What the command line asks beyond the x86_64 build's own figures; a part
-// that cannot be run here carries the reason in `leftOut`.
+// What the command line asks beyond the x86_64 build's own figures; for a
+// part that cannot be run here, the line that leaves it out says why.
 struct Options {
     std::wstring filecrc32, bound32, filecrc64;
     std::string shipped32LeftOut = "not asked for";
