@@ -13,7 +13,7 @@ setup:
 	@bash scripts/setup.sh
 
 build: setup
-	@cmake -S . -B $(BUILD)/i686 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-mingw.cmake $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD)/i686 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-mingw.cmake $(CMAKE_FLAGS) -DQUILLFEN_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)/i686 -j2
 	@cmake -S . -B $(BUILD)/x64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-mingw.cmake $(CMAKE_FLAGS) -DQUILLFEN_TESTS=ON -DQUILLFEN_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)/x64 -j2

@@ -1,11 +1,17 @@
 // The generation benchmark, run under Wine by scripts/bench.sh:
-//   generate_bench <fixture folder> <bench-peer.sh>
+//   generate_bench <fixture folder> <bench-peer.sh> [SHIPPED32] [COLD]
 // builds (or reuses) its fixtures in the fixture folder, warms the cache and
 // prints, over several rounds: generation throughput against the plain read
 // and CRC limits and against 7-Zip and RHash, the verification of the
 // manifest just written against the generation, file rates over many small
 // files, the generation's peak working set, and how the costs grow with the
 // folder and the manifest (scale_bench.h).
+// SHIPPED32 is `--shipped32 FILECRC32 BOUND32 FILECRC64`: the shipped 32-bit
+// filecrc.exe, the 32-bit bound (crc_bound.cpp) and the x86_64 filecrc.exe,
+// which then take their turns in the same rounds; or `--shipped32-left-out
+// REASON`. COLD is `--cold DROP-SCRIPT`: a host script that empties the page
+// cache, run before each timed run of the cold part; or `--cold-left-out
+// REASON`.
 //   generate_bench --memory generate|verify <folder> <result file>
 // is the child that one operation runs in for a working-set figure, and
 //   generate_bench --peer-runner <bench-peer.sh> <scratch folder> <parent id>
@@ -43,6 +49,21 @@ const std::wstring k7zip = L"/usr/bin/7z";
 const std::wstring kRhash = L"/usr/bin/rhash";
 const std::vector<std::wstring> k7zipArgs = {L"h", L"-scrcCRC32"};
 const std::vector<std::wstring> kRhashArgs = {L"--crc32"};
+const std::vector<std::wstring> kGenerateArgs = {L"generate", L".", L"--version", L"bench", L"--type", L"zip"};
+// Timed runs from disk, after a first one that is not counted.
+constexpr int kColdRounds = 5;
+
+// What the command line asks beyond the x86_64 build's own figures; for a
+// part that cannot be run here, the line that leaves it out says why.
+struct Options {
+    std::wstring filecrc32, bound32, filecrc64;
+    std::string shipped32LeftOut = "not asked for";
+    std::wstring dropScript;
+    std::string coldLeftOut = "not asked for";
+
+    bool Shipped32() const { return !filecrc32.empty(); }
+    bool Cold() const { return !dropScript.empty(); }
+};
 
 double Median(std::vector<double> values)
 {
@@ -83,6 +104,37 @@ double TimePeer(const PeerRunner& peers, const FixtureFolder& folder, const std:
     return run.seconds;
 }
 
+// A filecrc.exe generate over the folder, from its start to its end.
+double TimeConsoleGeneration(const PeerRunner& peers, const FixtureFolder& folder, const std::wstring& filecrc,
+                             const CrcTable& expected, const char* who)
+{
+    const std::wstring manifest = folder.path + L"\\filecrc.txt";
+    ::DeleteFileW(manifest.c_str());
+    const HostRun run = peers.RunWindows(folder.path, filecrc, kGenerateArgs);
+    CheckChecksums(ReadManifestEntries(manifest), expected, who);
+    return run.seconds;
+}
+
+// The seconds that the 32-bit bound spent reading and taking CRCs.
+struct BoundSplit {
+    double read = 0;
+    double crc = 0;
+};
+
+double TimeBound32(const PeerRunner& peers, const FixtureFolder& folder, const std::wstring& bound,
+                   const CrcTable& expected, std::vector<BoundSplit>& splits)
+{
+    const HostRun run = peers.RunWindows(folder.path, bound, {});
+    CheckChecksums(ParseHexReport(run.report, expected), expected, "the 32-bit bound");
+    BoundSplit split;
+    const size_t last = run.report.rfind("read-seconds");
+    if (last == std::string::npos ||
+        std::sscanf(run.report.c_str() + last, "read-seconds %lf crc-seconds %lf", &split.read, &split.crc) != 2)
+        throw std::runtime_error("the 32-bit bound did not report its read and CRC times");
+    splits.push_back(split);
+    return run.seconds;
+}
+
 // Reads every fixture once (into the cache) and takes its checksum.
 CrcTable WarmUp(const FixtureFolder& folder, std::vector<BYTE>& buffer)
 {
@@ -105,21 +157,41 @@ double TimeCrc(const std::vector<BYTE>& buffer, int passes)
 }
 
 // Seconds per round of each measurement; `crc` covers as many bytes as the
-// folder holds.
+// folder holds. gen32, bound32 and gen64 (the x86_64 filecrc.exe) stay empty
+// when the shipped 32-bit build is left out; bound32Splits holds what the
+// bound reports of its measured rounds.
 struct Timings {
-    std::vector<double> gen, verify, read, crc, sevenZip, rhash;
+    std::vector<double> gen, verify, read, crc, sevenZip, rhash, gen32, bound32, gen64;
+    std::vector<BoundSplit> bound32Splits;
 };
 
-// One unmeasured round, then kRepetitions measured ones. Within a round the
-// measurements take turns, and their order turns by one every round, so that
-// the load of a shared machine, which drifts, and what one measurement
-// leaves behind for the next weigh on all of them alike.
+using Measurement = std::pair<std::vector<double>*, std::function<double()>>;
+
+// Runs `rounds` measured rounds after one that is not counted. Within a
+// round the measurements take turns, and their order turns by one every
+// round, so that the load of a shared machine, which drifts, and what one
+// measurement leaves behind for the next weigh on all of them alike.
+// `before` runs ahead of each measurement.
+void TakeTurns(std::vector<Measurement>& measurements, int rounds, const std::function<void()>& before)
+{
+    for (int round = 0; round <= rounds; ++round) {
+        for (size_t turn = 0; turn < measurements.size(); ++turn) {
+            auto& [times, measure] = measurements[(turn + static_cast<size_t>(round)) % measurements.size()];
+            before();
+            const double seconds = measure();
+            if (round > 0)
+                times->push_back(seconds);
+        }
+    }
+}
+
+// The folder's measurements, kRepetitions rounds (TakeTurns).
 Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const PeerRunner& peers,
-                   std::vector<BYTE>& buffer, bool withCrc)
+                   std::vector<BYTE>& buffer, bool withCrc, const Options& options)
 {
     const int crcPasses = static_cast<int>(folder.TotalBytes() / buffer.size());
     Timings timings;
-    std::vector<std::pair<std::vector<double>*, std::function<double()>>> measurements = {
+    std::vector<Measurement> measurements = {
         {&timings.gen, [&] { return TimeGeneration(folder, expected); }},
         {&timings.verify, [&] { return TimeMatchingVerification(folder.path, folder.names.size()); }},
         {&timings.read, [&] { return TimeReading(folder, buffer); }},
@@ -127,28 +199,68 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
         {&timings.sevenZip, [&] { return TimePeer(peers, folder, k7zip, k7zipArgs, expected, "7-Zip"); }},
         {&timings.rhash, [&] { return TimePeer(peers, folder, kRhash, kRhashArgs, expected, "RHash"); }},
     };
-    for (int round = 0; round <= kRepetitions; ++round) {
-        for (size_t turn = 0; turn < measurements.size(); ++turn) {
-            auto& [times, measure] = measurements[(turn + static_cast<size_t>(round)) % measurements.size()];
-            ::Sleep(kSettleMs); // what the last measurement left running winds down
-            const double seconds = measure();
-            if (round > 0)
-                times->push_back(seconds);
-        }
+    if (options.Shipped32()) {
+        measurements.push_back({&timings.gen32, [&] {
+            return TimeConsoleGeneration(peers, folder, options.filecrc32, expected, "the 32-bit filecrc.exe");
+        }});
+        measurements.push_back({&timings.bound32, [&] {
+            return TimeBound32(peers, folder, options.bound32, expected, timings.bound32Splits);
+        }});
+        measurements.push_back({&timings.gen64, [&] {
+            return TimeConsoleGeneration(peers, folder, options.filecrc64, expected, "the x86_64 filecrc.exe");
+        }});
     }
+    // Before each: what the last measurement left running winds down.
+    TakeTurns(measurements, kRepetitions, [] { ::Sleep(kSettleMs); });
+    if (!timings.bound32Splits.empty()) // the warm-up round's
+        timings.bound32Splits.erase(timings.bound32Splits.begin());
+    return timings;
+}
+
+// Seconds per round of each measurement from disk; gen32 stays empty when
+// the shipped 32-bit build is left out.
+struct ColdTimings {
+    std::vector<double> gen, gen32, sevenZip;
+};
+
+// The page cache is emptied before each run, which then reads the folder
+// from disk.
+ColdTimings TimeCold(const FixtureFolder& folder, const CrcTable& expected, const PeerRunner& peers,
+                     const Options& options)
+{
+    ColdTimings timings;
+    std::vector<Measurement> measurements = {
+        {&timings.gen, [&] { return TimeGeneration(folder, expected); }},
+        {&timings.sevenZip, [&] { return TimePeer(peers, folder, k7zip, k7zipArgs, expected, "7-Zip"); }},
+    };
+    if (options.Shipped32()) {
+        measurements.push_back({&timings.gen32, [&] {
+            return TimeConsoleGeneration(peers, folder, options.filecrc32, expected, "the 32-bit filecrc.exe");
+        }});
+    }
+    TakeTurns(measurements, kColdRounds, [&] {
+        peers.Run(folder.path, L"/bin/bash", {options.dropScript});
+        ::Sleep(kSettleMs);
+    });
     return timings;
 }
 
 // Each round's seconds, a line per round, for a closer look at the noise.
 void WriteRounds(const std::wstring& path, const Timings& timings)
 {
-    std::string text = "gen,verify,read,crc,7z,rhash\n";
-    char line[160];
+    const bool shipped32 = !timings.gen32.empty();
+    std::string text = shipped32 ? "gen,verify,read,crc,7z,rhash,gen32,bound32,gen64\n" : "gen,verify,read,crc,7z,rhash\n";
+    char line[240];
     for (size_t round = 0; round < timings.gen.size(); ++round) {
-        std::snprintf(line, sizeof line, "%.6f,%.6f,%.6f,%.6f,%.6f,%.6f\n", timings.gen[round],
-                      timings.verify[round], timings.read[round], timings.crc[round], timings.sevenZip[round],
-                      timings.rhash[round]);
+        std::snprintf(line, sizeof line, "%.6f,%.6f,%.6f,%.6f,%.6f,%.6f", timings.gen[round], timings.verify[round],
+                      timings.read[round], timings.crc[round], timings.sevenZip[round], timings.rhash[round]);
         text += line;
+        if (shipped32) {
+            std::snprintf(line, sizeof line, ",%.6f,%.6f,%.6f", timings.gen32[round], timings.bound32[round],
+                          timings.gen64[round]);
+            text += line;
+        }
+        text += "\n";
     }
     WriteSmallFile(path, text);
 }
@@ -177,7 +289,53 @@ Ratio RatioOf(const std::vector<double>& numerators, const std::vector<double>& 
     return {Median(ratios), *lowest, *highest, Best(numerators) / Best(denominators)};
 }
 
-int RunBenchmark(const std::wstring& root, const std::wstring& wrapper)
+const char* Verdict(bool met)
+{
+    return met ? "met" : "missed";
+}
+
+void PrintShipped32(uint64_t bytes, double files, const Timings& big, const Timings& many)
+{
+    const Ratio toBound = RatioOf(big.bound32, big.gen32);
+    const Ratio vsX64 = RatioOf(big.gen64, big.gen32);
+    std::printf("gen32:  %6.0f MB/s  the shipped 32-bit filecrc.exe generate over the large folder, start to end; "
+                "gen32/bound32 %.2f (rounds %.2f to %.2f), best %.2f\n",
+                MBps(bytes, Median(big.gen32)), toBound.median, toBound.lowest, toBound.highest, toBound.best);
+    std::vector<double> reads;
+    std::vector<double> crcs;
+    for (const BoundSplit& split : big.bound32Splits) {
+        reads.push_back(split.read);
+        crcs.push_back(split.crc);
+    }
+    std::printf("bound32: %5.0f MB/s  a 32-bit program of the same toolchain and zlib reading each file whole into "
+                "one buffer and taking zlib's crc32, start to end; inside it read %.0f MB/s, crc %.0f MB/s "
+                "(crc32/crc64 %.2f)\n",
+                MBps(bytes, Median(big.bound32)), MBps(bytes, Median(reads)), MBps(bytes, Median(crcs)),
+                Median(big.crc) / Median(crcs));
+    std::printf("gen64:  %6.0f MB/s  the x86_64 filecrc.exe generate, start to end; gen32/gen64 %.2f (rounds %.2f "
+                "to %.2f), best %.2f\n",
+                MBps(bytes, Median(big.gen64)), vsX64.median, vsX64.lowest, vsX64.highest, vsX64.best);
+    std::printf("small32: gen32 %.0f files/s, bound32 %.0f files/s (gen32/bound32 %.2f), gen64 %.0f files/s "
+                "(gen32/gen64 %.2f)\n",
+                files / Median(many.gen32), files / Median(many.bound32), RatioOf(many.bound32, many.gen32).median,
+                files / Median(many.gen64), RatioOf(many.gen64, many.gen32).median);
+}
+
+void PrintCold(uint64_t bytes, const ColdTimings& cold)
+{
+    const Ratio gen = RatioOf(cold.sevenZip, cold.gen);
+    std::printf("cold:   %d rounds, the page cache emptied before each run; gen %.0f MB/s, 7z %.0f MB/s; gen/7z %.2f "
+                "(rounds %.2f to %.2f), best %.2f\n",
+                kColdRounds, MBps(bytes, Median(cold.gen)), MBps(bytes, Median(cold.sevenZip)), gen.median,
+                gen.lowest, gen.highest, gen.best);
+    if (!cold.gen32.empty()) {
+        const Ratio gen32 = RatioOf(cold.sevenZip, cold.gen32);
+        std::printf("cold:   gen32 %.0f MB/s; gen32/7z %.2f (rounds %.2f to %.2f), best %.2f\n",
+                    MBps(bytes, Median(cold.gen32)), gen32.median, gen32.lowest, gen32.highest, gen32.best);
+    }
+}
+
+int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Options& options)
 {
     if (!::CreateDirectoryW(root.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
         throw std::runtime_error("cannot create " + Utf8(root));
@@ -201,10 +359,12 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper)
     const MemoryUse workingSet = MeasureInChild(L"generate", large.path, root);
     const ManifestLoads loads = MeasureManifestLoads(root);
     const PeerRunner peers(wrapper, root);
-    const Timings big = TimeFolder(large, largeCrcs, peers, buffer, true);
-    const Timings many = TimeFolder(small, smallCrcs, peers, buffer, false);
+    const Timings big = TimeFolder(large, largeCrcs, peers, buffer, true, options);
+    const Timings many = TimeFolder(small, smallCrcs, peers, buffer, false, options);
     WriteRounds(root + L"\\rounds-large.csv", big);
     const ScaleFigures scale = MeasureScale(root, kScaleRounds);
+    // Last: emptying the page cache throws out every other fixture too.
+    const ColdTimings cold = options.Cold() ? TimeCold(large, largeCrcs, peers, options) : ColdTimings();
 
     const uint64_t bytes = large.TotalBytes();
     const double read = MBps(bytes, Median(big.read));
@@ -244,12 +404,67 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper)
     std::printf("peak working set of a generation: %.1f MiB (%.1f MiB before it)\n", MiB(workingSet.peak),
                 MiB(workingSet.atStart));
     PrintScale(scale, loads);
-    // The last line takes the best rounds: their ratios move least from run
+    if (options.Shipped32())
+        PrintShipped32(bytes, files, big, many);
+    if (options.Cold())
+        PrintCold(bytes, cold);
+
+    // The last lines take the best rounds: their ratios move least from run
     // to run on a shared machine.
     std::printf("targets (ratio-to-bound >= 0.85, vs-7zip >= 1.00, best rounds): %s\n",
-                toBound.best >= 0.85 && vs7zip.best >= 1.0 ? "met" : "missed");
+                Verdict(toBound.best >= 0.85 && vs7zip.best >= 1.0));
+    if (options.Shipped32()) {
+        const double toBound32 = RatioOf(big.bound32, big.gen32).best;
+        const double vsX64 = RatioOf(big.gen64, big.gen32).best;
+        std::printf("targets (shipped32: ratio-to-bound >= 0.85, vs-x64 >= 0.80, best rounds): %s\n",
+                    Verdict(toBound32 >= 0.85 && vsX64 >= 0.80));
+    }
+    if (options.Cold()) {
+        bool met = RatioOf(cold.sevenZip, cold.gen).best >= 0.95;
+        if (options.Shipped32())
+            met = met && RatioOf(cold.sevenZip, cold.gen32).best >= 0.95;
+        std::printf("targets (cold: vs-7zip >= 0.95, best rounds): %s\n", Verdict(met));
+    }
     std::printf("ratio-to-bound: %.2f vs-7zip: %.2f\n", toBound.best, vs7zip.best);
+    if (options.Shipped32())
+        std::printf("shipped32: ratio-to-bound %.2f vs-x64 %.2f\n", RatioOf(big.bound32, big.gen32).best,
+                    RatioOf(big.gen64, big.gen32).best);
+    else
+        std::printf("shipped32: left out: %s\n", options.shipped32LeftOut.c_str());
+    if (!options.Cold())
+        std::printf("cold: left out: %s\n", options.coldLeftOut.c_str());
+    else if (options.Shipped32())
+        std::printf("cold: vs-7zip %.2f shipped32 %.2f\n", RatioOf(cold.sevenZip, cold.gen).best,
+                    RatioOf(cold.sevenZip, cold.gen32).best);
+    else
+        std::printf("cold: vs-7zip %.2f\n", RatioOf(cold.sevenZip, cold.gen).best);
     return 0;
+}
+
+// Reads the optional parts from argv[3] on; false on anything else.
+bool ParseOptions(int argc, wchar_t** argv, Options& options)
+{
+    for (int at = 3; at < argc;) {
+        const std::wstring option = argv[at];
+        if (option == L"--shipped32" && at + 3 < argc) {
+            options.filecrc32 = argv[at + 1];
+            options.bound32 = argv[at + 2];
+            options.filecrc64 = argv[at + 3];
+            at += 4;
+        } else if (option == L"--shipped32-left-out" && at + 1 < argc) {
+            options.shipped32LeftOut = Utf8(argv[at + 1]);
+            at += 2;
+        } else if (option == L"--cold" && at + 1 < argc) {
+            options.dropScript = argv[at + 1];
+            at += 2;
+        } else if (option == L"--cold-left-out" && at + 1 < argc) {
+            options.coldLeftOut = Utf8(argv[at + 1]);
+            at += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -261,11 +476,14 @@ int wmain(int argc, wchar_t** argv)
             return RunMemoryChild(argv[2], argv[3], argv[4]);
         if (argc == 5 && std::wstring(argv[1]) == L"--peer-runner")
             return ServePeerRuns(argv[2], argv[3], static_cast<DWORD>(std::wcstoul(argv[4], nullptr, 10)));
-        if (argc != 3) {
-            std::fprintf(stderr, "usage: generate_bench <fixture folder> <bench-peer.sh>\n");
+        Options options;
+        if (argc < 3 || !ParseOptions(argc, argv, options)) {
+            std::fprintf(stderr, "usage: generate_bench <fixture folder> <bench-peer.sh> "
+                                 "[--shipped32 FILECRC32 BOUND32 FILECRC64 | --shipped32-left-out REASON] "
+                                 "[--cold DROP-SCRIPT | --cold-left-out REASON]\n");
             return 2;
         }
-        return RunBenchmark(argv[1], argv[2]);
+        return RunBenchmark(argv[1], argv[2], options);
     } catch (const std::exception& error) {
         std::printf("bench failed: %s\n", error.what());
         return 1;

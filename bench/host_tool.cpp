@@ -82,14 +82,48 @@ HostRun HostTool::Run(const std::wstring& folder, const std::wstring& program,
     return run;
 }
 
-ChildProcess::ChildProcess(const std::wstring& commandLine)
+namespace {
+
+// Runs a Windows program to its end (see PeerRunner::RunWindows).
+HostRun RunWindowsProgram(const std::wstring& folder, const std::wstring& program,
+                          const std::vector<std::wstring>& arguments, const std::wstring& scratch)
+{
+    const std::wstring reportPath = scratch + L"\\windows-run.out";
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    const ScopedHandle report(::CreateFileW(reportPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!report.IsValid())
+        throw std::runtime_error("cannot create " + Utf8(reportPath));
+    std::wstring commandLine = Quoted(program);
+    for (const std::wstring& argument : arguments)
+        commandLine += L" " + Quoted(argument);
+    HostRun run;
+    const double start = Now();
+    const ChildProcess child(commandLine, report.Get(), folder);
+    const bool succeeded = child.Finish(kTimeoutMs);
+    run.seconds = Now() - start;
+    run.report = ReadSmallFile(reportPath);
+    if (!succeeded)
+        throw std::runtime_error(Utf8(program) + " failed or hung: " + run.report.substr(0, 400));
+    return run;
+}
+
+} // namespace
+
+ChildProcess::ChildProcess(const std::wstring& commandLine, HANDLE output, const std::wstring& directory)
 {
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    if (output != nullptr) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+    }
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, output != nullptr, 0, nullptr,
+                          directory.empty() ? nullptr : directory.c_str(), &startup, &process))
         throw std::runtime_error("cannot start " + Utf8(commandLine));
     m_process.Reset(process.hProcess);
     m_thread.Reset(process.hThread);
@@ -112,7 +146,8 @@ bool ChildProcess::Finish(DWORD timeoutMs) const
 namespace {
 
 // Both sides exchange small UTF-8 files in the scratch folder: a request is
-// "run", the folder, the program and its arguments, one a line, or "stop";
+// "run" (a host program) or "windows" (a Windows program), the folder, the
+// program and its arguments, one a line, or "stop";
 // an answer is "ok <seconds>" or "error" on its first line, then the
 // program's report or the error's text.
 std::wstring RequestPath(const std::wstring& scratch)
@@ -164,7 +199,19 @@ void PeerRunner::Send(const std::string& request) const
 HostRun PeerRunner::Run(const std::wstring& folder, const std::wstring& program,
                         const std::vector<std::wstring>& arguments) const
 {
-    std::string request = "run\n" + Utf8(folder) + "\n" + Utf8(program) + "\n";
+    return Ask("run", folder, program, arguments);
+}
+
+HostRun PeerRunner::RunWindows(const std::wstring& folder, const std::wstring& program,
+                               const std::vector<std::wstring>& arguments) const
+{
+    return Ask("windows", folder, program, arguments);
+}
+
+HostRun PeerRunner::Ask(const char* kind, const std::wstring& folder, const std::wstring& program,
+                        const std::vector<std::wstring>& arguments) const
+{
+    std::string request = std::string(kind) + "\n" + Utf8(folder) + "\n" + Utf8(program) + "\n";
     for (const std::wstring& argument : arguments)
         request += Utf8(argument) + "\n";
     ::DeleteFileW(m_response.c_str());
@@ -198,7 +245,7 @@ int ServePeerRuns(const std::wstring& wrapper, const std::wstring& scratch, DWOR
         std::istringstream lines(ReadSmallFile(RequestPath(scratch)));
         std::string command;
         std::getline(lines, command);
-        if (command != "run")
+        if (command != "run" && command != "windows")
             return 0;
         std::string folder;
         std::string program;
@@ -209,7 +256,8 @@ int ServePeerRuns(const std::wstring& wrapper, const std::wstring& scratch, DWOR
             arguments.push_back(Wide(argument));
         std::string response;
         try {
-            const HostRun run = host.Run(Wide(folder), Wide(program), arguments);
+            const HostRun run = command == "run" ? host.Run(Wide(folder), Wide(program), arguments)
+                                                 : RunWindowsProgram(Wide(folder), Wide(program), arguments, scratch);
             response = "ok " + std::to_string(run.seconds) + "\n" + run.report;
         } catch (const std::exception& error) {
             response = std::string("error\n") + error.what();

@@ -38,10 +38,13 @@ private:
 };
 
 // A process started with `commandLine`; its handles are closed on
-// destruction (the process itself goes on).
+// destruction (the process itself goes on). With `output`, an inheritable
+// handle, its standard output and error go there; with `directory`, it
+// starts in that folder.
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::wstring& commandLine);
+    explicit ChildProcess(const std::wstring& commandLine, HANDLE output = nullptr,
+                          const std::wstring& directory = std::wstring());
 
     // The command line that starts this program's own executable with `arguments`.
     static std::wstring ThisProgram(const std::wstring& arguments);
@@ -66,8 +69,15 @@ public:
     // As HostTool::Run, done by the child while this process waits.
     HostRun Run(const std::wstring& folder, const std::wstring& program,
                 const std::vector<std::wstring>& arguments) const;
+    // Runs the Windows program `program` with `arguments` in `folder` and
+    // times it from its start to its end, as the child saw them; `report` is
+    // its output. Throws std::runtime_error when it fails or times out.
+    HostRun RunWindows(const std::wstring& folder, const std::wstring& program,
+                       const std::vector<std::wstring>& arguments) const;
 
 private:
+    HostRun Ask(const char* kind, const std::wstring& folder, const std::wstring& program,
+                const std::vector<std::wstring>& arguments) const;
     void Send(const std::string& request) const;
 
     std::wstring m_request;

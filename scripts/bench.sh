@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Runs the generation benchmark of the x86_64 build under Wine. Its fixtures
-# live in build/bench-data and are kept for the next run; the report goes to
-# build/logs/bench.txt and is printed when the run is over.
+# Runs the generation benchmark of the x86_64 build under Wine, with the
+# shipped 32-bit filecrc.exe beside it where 32-bit programs run natively,
+# and a part that reads from disk where the page cache can be emptied. Its
+# fixtures live in build/bench-data and are kept for the next run; the
+# report goes to build/logs/bench.txt and is printed when the run is over.
 set -eu
 source "$(dirname "$0")/wine-session.sh"
 trap wine_session_stop EXIT
 
 exe="$root/build/x64/bench/generate_bench.exe"
+filecrc32="$root/build/i686/filecrc.exe"
+bound32="$root/build/i686/bench/crc_bound.exe"
+filecrc64="$root/build/x64/filecrc.exe"
+drop_cache="$root/scripts/bench-drop-cache.sh"
 data="$root/build/bench-data"
 report="$logs/bench.txt"
-[ -f "$exe" ] || { echo "$exe is not built: run make bench"; exit 1; }
+for built in "$exe" "$filecrc32" "$bound32" "$filecrc64"; do
+    [ -f "$built" ] || { echo "$built is not built: run make bench"; exit 1; }
+done
 mkdir -p "$data"
 
 # Wine's drive Z: is the host's root folder.
@@ -18,8 +26,36 @@ windows_path() {
     printf 'Z:%s' "${path//\//\\}"
 }
 
+# Why the shipped 32-bit programs are not timed here; nothing where they run
+# natively. A registered and enabled qemu-i386 handler runs every 32-bit
+# Linux program, the 32-bit Wine loader included, emulated, even on a
+# processor that could run it itself.
+shipped32_left_out() {
+    local misc=/proc/sys/fs/binfmt_misc
+    if [ "$(cat "$misc/status" 2>/dev/null)" = enabled ] && [ "$(head -n1 "$misc/qemu-i386" 2>/dev/null)" = enabled ]; then
+        echo "32-bit programs run emulated here (qemu-i386 through binfmt_misc); emulated timings mean nothing"
+    elif ! wine32_runs; then
+        echo "32-bit Wine cannot run here"
+    fi
+}
+
+reason=$(shipped32_left_out)
+if [ -z "$reason" ]; then
+    shipped32=(--shipped32 "$(windows_path "$filecrc32")" "$(windows_path "$bound32")" "$(windows_path "$filecrc64")")
+else
+    shipped32=(--shipped32-left-out "$reason")
+fi
+if [ "$(id -u)" != 0 ]; then
+    cold=(--cold-left-out "the page cache can be emptied only by root")
+elif ! bash "$drop_cache" 2>/dev/null; then
+    cold=(--cold-left-out "writing /proc/sys/vm/drop_caches is not allowed here")
+else
+    cold=(--cold "$drop_cache")
+fi
+
 wine_session_start
 status=0
-"$wine64" "$exe" "$(windows_path "$data")" "$(windows_path "$root/scripts/bench-peer.sh")" >"$report" 2>&1 || status=$?
+"$wine64" "$exe" "$(windows_path "$data")" "$(windows_path "$root/scripts/bench-peer.sh")" "${shipped32[@]}" "${cold[@]}" \
+    >"$report" 2>&1 || status=$?
 cat "$report"
 exit "$status"
