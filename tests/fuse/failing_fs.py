@@ -104,7 +104,10 @@ class FailingFs(Operations):
         os.chown(self.real(path), uid, gid)
 
     def utimens(self, path, times=None):
-        os.utime(self.real(path), ns=times)
+        if times is None:
+            os.utime(self.real(path))
+        else:
+            os.utime(self.real(path), ns=times)
 
     def truncate(self, path, length, fh=None):
         limit = write_limit(path)
