@@ -15,7 +15,10 @@ Serves the folder BACKING at MOUNTPOINT, passing every call through, except:
 - "filecrc.txt" in a folder whose name holds "write-fails-after-N": a write
   that would take the file beyond N bytes fails (EIO) and writes nothing.
 
-Attributes are never cached, so each question reaches this file system.
+Wine reports EIO from a read, a length query or a write as a device that is
+not ready (ERROR_NOT_READY), and from an open as an invalid access
+(ERROR_NOACCESS). Attributes are never cached, so each question reaches this
+file system.
 Runs in the foreground until it is unmounted.
 """
 import errno
