@@ -53,7 +53,8 @@ public:
     // false when the browser did not take it.
     bool SelectInBrowser(HWND browser, const std::wstring& folder) const;
     // Selects the item of the browser's tree, at its top or one level below,
-    // whose text is `text`; false when there is none.
+    // whose text is `text`; false when there is none. Both place their data
+    // in the program's memory, laid out for a program of this bitness.
     bool SelectBrowserTreeItem(HWND browser, const std::wstring& text) const;
     // Presses the browser's OK button; false when it is disabled.
     static bool PressBrowserOk(HWND browser);
