@@ -12,6 +12,7 @@ packages=(
     xvfb x11-utils imagemagick fonts-wqy-microhei fonts-wine locales
     python3
     e2fsprogs
+    fuse3 python3-fusepy
 )
 case "${1:-}" in
 bench) packages+=(p7zip-full rhash) ;;

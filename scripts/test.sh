@@ -5,10 +5,12 @@ set -eu
 source "$(dirname "$0")/wine-session.sh"
 source "$root/scripts/display.sh"
 source "$root/scripts/small-volume.sh"
+source "$root/scripts/failing-volume.sh"
 
 cleanup() {
     small_volume_stop
     wine_session_stop
+    failing_volume_stop
     display_stop
 }
 trap cleanup EXIT
@@ -16,6 +18,7 @@ trap cleanup EXIT
 QUILLFEN_OWN_DISPLAY=1 display_start
 wine_session_start
 small_volume_start
+failing_volume_start
 if wine32_runs; then
     export QUILLFEN_WINE32=1
 else

@@ -175,6 +175,85 @@ TEST(Filecrc, GenerateOnAFullDiskPrintsTheDialogsErrorText)
     RemoveTree(folder);
 }
 
+// On the test file system, files fail as their names tell (see
+// tests/fuse/failing_fs.py): "unreadable" files fail every read,
+// "unsized" ones cannot tell their length once open, "unopenable" ones are
+// listed but cannot be opened, and in a folder named write-fails-after-N the
+// manifest's writes fail beyond N bytes. Each failure is EIO, which Wine
+// reports as a device that is not ready.
+const char* const kNoFailingVolume = "no failing file system: this machine could not mount the FUSE file system";
+const std::string kAbc = "abc";
+const std::wstring kAbcChecksum = L"891568578";
+
+TEST(Filecrc, GenerateStopsAtAFileThatFailsOnceOpenAndNamesIt)
+{
+    const std::wstring volume = FailingVolume();
+    if (volume.empty())
+        GTEST_SKIP() << kNoFailingVolume;
+    TempFolder root(volume);
+    struct Case {
+        const wchar_t* folder;
+        std::vector<std::wstring> files; // each holding "abc"
+        DWORD exitCode;
+        const wchar_t* failing; // the file the error text names; null when the run succeeds
+        Lines entries;          // the entry lines the manifest keeps
+    };
+    const std::wstring a = L"a.zip;" + kAbcChecksum;
+    const Case cases[] = {
+        {L"read fails", {L"a.zip", L"b-unreadable.zip", L"c.zip"}, 5, L"b-unreadable.zip", {a}},
+        {L"length cannot be had", {L"a.zip", L"b-unsized.zip", L"c.zip"}, 5, L"b-unsized.zip", {a}},
+        // The version line and two entry lines take 96 bytes; the third does not fit.
+        {L"write-fails-after-100", {L"a.zip", L"b.zip", L"c.zip"}, 5, L"filecrc.txt", {a, L"b.zip;" + kAbcChecksum}},
+        {L"listed but cannot be opened", {L"a.zip", L"b-unopenable.zip", L"c.zip"}, 0, nullptr,
+         {a, L"b-unopenable.zip;0", L"c.zip;" + kAbcChecksum}},
+    };
+    for (const Case& c : cases) {
+        const std::wstring folder = root.AddFolder(c.folder);
+        for (const std::wstring& name : c.files)
+            WriteFileBytes(folder + L"\\" + name, kAbc);
+
+        const ToolRun run = RunFilecrc({L"generate", folder, L"--version", L"1.0"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << testing::PrintToString(c.folder);
+        Lines left = {L"Version:1.0"};
+        left.insert(left.end(), c.entries.begin(), c.entries.end());
+        if (c.failing) {
+            EXPECT_EQ(run.out, L"") << testing::PrintToString(c.folder);
+            EXPECT_EQ(run.err, L"访问 " + folder + L"\\" + c.failing + L" 时遇到硬件 I/O 错误。\r\n");
+        } else {
+            EXPECT_EQ(run.out, L"生成成功！\r\n");
+            EXPECT_EQ(run.err, L"");
+            left.push_back(L"Folder:" + folder);
+        }
+        EXPECT_EQ(ReadFileBytes(folder + L"\\filecrc.txt"), ManifestBytes(left)) << testing::PrintToString(c.folder);
+    }
+}
+
+TEST(Filecrc, VerifyCountsFilesThatFailAsUnreadableAndSaysWhy)
+{
+    const std::wstring volume = FailingVolume();
+    if (volume.empty())
+        GTEST_SKIP() << kNoFailingVolume;
+    TempFolder folder(volume);
+    const Lines names = {L"a.zip", L"b-unreadable.zip", L"c-unsized.zip", L"d-unopenable.zip"};
+    Lines manifest = {L"Version:2.0"};
+    for (const std::wstring& name : names) {
+        folder.AddFile(name, kAbc);
+        manifest.push_back(name + L";" + kAbcChecksum);
+    }
+    manifest.push_back(L"Folder:" + folder.Path());
+    WriteFileBytes(folder.Child(L"filecrc.txt"), ManifestBytes(manifest));
+
+    const ToolRun run = RunFilecrc({L"verify", folder.Path()});
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.out, Joined({L"清单版本：2.0", L"[一致] a.zip",
+                               L"[无法读取] b-unreadable.zip：访问 " + folder.Child(L"b-unreadable.zip") + L" 时遇到硬件 I/O 错误。",
+                               L"[无法读取] c-unsized.zip：访问 " + folder.Child(L"c-unsized.zip") + L" 时遇到硬件 I/O 错误。",
+                               // Wine reports a failed open as an invalid access, a cause of no text of its own.
+                               L"[无法读取] d-unopenable.zip：访问 " + folder.Child(L"d-unopenable.zip") + L" 时发生未知错误。",
+                               L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 3 个", L"校验未通过！"}));
+    EXPECT_EQ(run.err, L"");
+}
+
 TEST(Filecrc, RefusesAMalformedManifestNamingTheLineAndVerifiesNothing)
 {
     TempFolder folder;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 
 namespace {
 
@@ -98,6 +99,35 @@ TEST(MainDialog, GeneratesTheManifestForTheChosenKindTwiceInARow)
     EXPECT_FALSE(program.WaitForExit(0)) << "the dialog stays open";
 }
 
+// Presses Generate and expects one box with the stop icon reading `text`,
+// captioned and owned as every box, and no result after it; the controls
+// keep what they held, and the dialog still answers the next Generate.
+void ExpectGenerateStopsWith(const ProgramDriver& program, const std::wstring& text, const wchar_t* screenshot = nullptr)
+{
+    const std::wstring version = program.Text(IDC_VERSION);
+    const std::wstring folder = program.Text(IDC_FOLDER);
+    const bool modules = program.IsChecked(IDC_TYPE_DLLEXE);
+    program.Click(IDOK);
+    const MessageBoxSeen error = program.WaitForMessageBox();
+    ASSERT_NE(error.hwnd, nullptr) << "no error box";
+    EXPECT_EQ(error.text, text);
+    EXPECT_EQ(error.icon, L"stop");
+    EXPECT_EQ(error.caption, L"Quillfen");
+    EXPECT_EQ(error.owner, program.Dialog());
+    if (screenshot)
+        ProgramDriver::Screenshot(screenshot);
+    program.Dismiss(error);
+    EXPECT_EQ(program.DismissAnyMessageBoxes(), Texts{}) << "no result message follows";
+
+    EXPECT_TRUE(::IsWindowEnabled(program.Dialog()));
+    EXPECT_EQ(program.Text(IDC_VERSION), version);
+    EXPECT_EQ(program.Text(IDC_FOLDER), folder);
+    EXPECT_EQ(program.IsChecked(IDC_TYPE_DLLEXE), modules);
+    program.SetText(IDC_VERSION, L"");
+    program.Click(IDOK);
+    EXPECT_EQ(program.DismissMessageBoxes(), (Texts{L"请输入软件版本号", L"生成失败！"})) << "still usable";
+}
+
 TEST(MainDialog, ReportsAFullDiskWithTheStopIconAndStaysUsable)
 {
     const std::wstring folder = FullVolumeFolder(L"gui");
@@ -107,19 +137,30 @@ TEST(MainDialog, ReportsAFullDiskWithTheStopIconAndStaysUsable)
     ProgramDriver program(g_programPath);
     program.SetText(IDC_VERSION, L"1.0");
     program.SetText(IDC_FOLDER, folder);
-    program.Click(IDOK);
-    const MessageBoxSeen error = program.WaitForMessageBox();
-    EXPECT_EQ(error.text, L"访问 " + folder + L"\\filecrc.txt 时磁盘已满。");
-    EXPECT_EQ(error.icon, L"stop");
-    EXPECT_EQ(error.caption, L"Quillfen");
-    ProgramDriver::Screenshot(L"disk-full");
-    program.Dismiss(error);
-    EXPECT_EQ(program.DismissAnyMessageBoxes(), Texts{}) << "no result message follows";
-
-    program.SetText(IDC_VERSION, L"");
-    program.Click(IDOK);
-    EXPECT_EQ(program.DismissMessageBoxes(), (Texts{L"请输入软件版本号", L"生成失败！"})) << "still usable";
+    ExpectGenerateStopsWith(program, L"访问 " + folder + L"\\filecrc.txt 时磁盘已满。", L"disk-full");
     RemoveTree(folder);
+}
+
+TEST(MainDialog, ReportsAReadErrorNamingTheFileAndKeepsTheLinesBeforeIt)
+{
+    // On the test file system, a file named "unreadable" fails every read.
+    const std::wstring volume = FailingVolume();
+    if (volume.empty())
+        GTEST_SKIP() << "no failing file system: this machine could not mount the FUSE file system";
+    TempFolder folder(volume);
+    folder.AddFile(L"a.dll", "abc");
+    const std::wstring failing = folder.AddFile(L"b-unreadable.exe", "abc");
+    folder.AddFile(L"c.dll", "abc");
+
+    ProgramDriver program(g_programPath);
+    program.Click(IDC_TYPE_DLLEXE);
+    program.SetText(IDC_VERSION, L"3.1");
+    program.SetText(IDC_FOLDER, folder.Path());
+    ExpectGenerateStopsWith(program, L"访问 " + failing + L" 时遇到硬件 I/O 错误。");
+    EXPECT_EQ(ReadFileBytes(folder.Child(L"filecrc.txt")), ManifestBytes({L"Version:3.1", L"a.dll;891568578"}))
+        << "byte order mark, version line and the lines before; no folder line";
+    EXPECT_TRUE(IsWritable(failing)) << "the program does not keep the failing file open";
+    EXPECT_TRUE(IsWritable(folder.Child(L"filecrc.txt"))) << "the program does not keep the manifest open";
 }
 
 TEST(MainDialog, EndsWithoutAMessageByEscCancelOrClose)
@@ -177,6 +218,57 @@ TEST(MainDialog, CancelledBrowseChangesNothing)
     EXPECT_EQ(program.Text(IDC_FOLDER), kInitialFolder);
     EXPECT_EQ(program.Text(IDC_VERSION), L"7.1");
     EXPECT_TRUE(program.IsChecked(IDC_TYPE_DLLEXE));
+}
+
+// Opens the folder browser, lets `choose` pick in it and presses its OK
+// button; false when the browser did not open, the choice failed or the
+// browser did not close.
+bool Browse(const ProgramDriver& program, const std::function<bool(HWND)>& choose)
+{
+    program.Click(IDC_BROWSE);
+    const HWND browser = program.WaitForOtherDialog();
+    if (browser == nullptr || !choose(browser) || !ProgramDriver::PressBrowserOk(browser))
+        return false;
+    return ProgramDriver::WaitUntilClosed(browser);
+}
+
+TEST(MainDialog, BrowseFillsTheFolderBoxKeepsTheRestAndTheNextGenerateUsesIt)
+{
+    // Wine's browser takes a selection on C: but not on Z:.
+    TempFolder folder(L"C:\\");
+    folder.AddFile(L"lib.dll", "123456789");
+    folder.AddFile(L"app.zip", "abc");
+
+    ProgramDriver program(g_programPath);
+    program.Click(IDC_TYPE_DLLEXE);
+    program.SetText(IDC_VERSION, L"7.1");
+    ASSERT_TRUE(Browse(program, [&](HWND browser) { return program.SelectInBrowser(browser, folder.Path()); }));
+    EXPECT_EQ(program.Text(IDC_FOLDER), folder.Path());
+    EXPECT_EQ(program.Text(IDC_VERSION), L"7.1");
+    EXPECT_TRUE(program.IsChecked(IDC_TYPE_DLLEXE));
+
+    program.Click(IDOK);
+    EXPECT_EQ(program.DismissMessageBoxes(), Texts{L"生成成功！"});
+    EXPECT_EQ(ReadFileBytes(folder.Child(L"filecrc.txt")),
+              ManifestBytes({L"Version:7.1", L"lib.dll;3421780262", L"Folder:" + folder.Path()}));
+}
+
+TEST(MainDialog, BrowseToADrivesRootKeepsItsBackslashAndAnItemWithoutAPathChangesNothing)
+{
+    ProgramDriver program(g_programPath);
+    ASSERT_TRUE(Browse(program, [&](HWND browser) { return program.SelectInBrowser(browser, L"C:\\"); }));
+    EXPECT_EQ(program.Text(IDC_FOLDER), L"C:\\");
+
+    program.Click(IDC_BROWSE);
+    const HWND browser = program.WaitForOtherDialog();
+    ASSERT_NE(browser, nullptr) << "the folder browser did not open";
+    ASSERT_TRUE(program.SelectBrowserTreeItem(browser, L"我的电脑"));
+    EXPECT_FALSE(ProgramDriver::PressBrowserOk(browser)) << "the browser offers no OK for an item without a path";
+    // Its OK command returns the item all the same.
+    ::PostMessageW(browser, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(ProgramDriver::WaitUntilClosed(browser));
+    EXPECT_EQ(program.Text(IDC_FOLDER), L"C:\\");
+    EXPECT_EQ(program.WaitForMessageBox(1500).hwnd, nullptr) << "Browse shows no message";
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "probe_protocol.h"
 #include "temp_folder.h"
 
+#include <commctrl.h>
+#include <shlobj.h>
+
 #include <cstdlib>
 
 #include <stdexcept>
@@ -23,6 +26,43 @@ bool WaitFor(Condition condition, DWORD timeoutMs)
         ::Sleep(20);
     } while (::GetTickCount64() < until);
     return condition();
+}
+
+// A block of memory in another process, released when done.
+class RemoteMemory {
+public:
+    RemoteMemory(HANDLE process, size_t size)
+        : m_process(process),
+          m_address(static_cast<BYTE*>(::VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)))
+    {
+        if (m_address == nullptr)
+            throw std::runtime_error("cannot allocate memory in the program");
+    }
+    ~RemoteMemory() { ::VirtualFreeEx(m_process, m_address, 0, MEM_RELEASE); }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+    BYTE* At(size_t offset = 0) const { return m_address + offset; }
+    LPARAM Param(size_t offset = 0) const { return reinterpret_cast<LPARAM>(At(offset)); }
+    void Write(const void* data, size_t size, size_t offset = 0) const
+    {
+        if (!::WriteProcessMemory(m_process, At(offset), data, size, nullptr))
+            throw std::runtime_error("cannot write the program's memory");
+    }
+    void Read(void* data, size_t size, size_t offset = 0) const
+    {
+        if (!::ReadProcessMemory(m_process, At(offset), data, size, nullptr))
+            throw std::runtime_error("cannot read the program's memory");
+    }
+
+private:
+    HANDLE m_process;
+    BYTE* m_address;
+};
+
+HWND BrowserTree(HWND browser)
+{
+    return ::FindWindowExW(browser, nullptr, L"SysTreeView32", nullptr);
 }
 
 std::wstring ClassOf(HWND window)
@@ -195,6 +235,55 @@ std::vector<std::wstring> ProgramDriver::DismissMessageBoxes(DWORD quietMs) cons
 std::vector<std::wstring> ProgramDriver::DismissAnyMessageBoxes(DWORD quietMs) const
 {
     return DismissBoxesAsTheyCome(quietMs, quietMs);
+}
+
+bool ProgramDriver::SelectInBrowser(HWND browser, const std::wstring& folder) const
+{
+    const HWND tree = BrowserTree(browser);
+    const LRESULT before = ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    const size_t size = (folder.size() + 1) * sizeof(wchar_t);
+    RemoteMemory path(m_process.hProcess, size);
+    path.Write(folder.c_str(), size);
+    ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, path.Param());
+    return ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != before;
+}
+
+bool ProgramDriver::SelectBrowserTreeItem(HWND browser, const std::wstring& text) const
+{
+    const HWND tree = BrowserTree(browser);
+    constexpr int kTextLength = 260;
+    RemoteMemory block(m_process.hProcess, sizeof(TVITEMW) + kTextLength * sizeof(wchar_t));
+    const auto textOf = [&](LPARAM item) {
+        TVITEMW query{};
+        query.mask = TVIF_TEXT;
+        query.hItem = reinterpret_cast<HTREEITEM>(item);
+        query.pszText = reinterpret_cast<wchar_t*>(block.At(sizeof(TVITEMW)));
+        query.cchTextMax = kTextLength;
+        block.Write(&query, sizeof query);
+        wchar_t found[kTextLength] = {};
+        if (::SendMessageW(tree, TVM_GETITEMW, 0, block.Param()))
+            block.Read(found, sizeof found - sizeof(wchar_t), sizeof(TVITEMW));
+        return std::wstring(found);
+    };
+    const LRESULT root = ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    std::vector<LRESULT> items = {root};
+    ::SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, root);
+    for (LRESULT child = ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, root); child;
+         child = ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, child))
+        items.push_back(child);
+    for (LRESULT item : items)
+        if (textOf(item) == text)
+            return ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, item) != 0;
+    return false;
+}
+
+bool ProgramDriver::PressBrowserOk(HWND browser)
+{
+    const HWND ok = ::GetDlgItem(browser, IDOK);
+    if (!::IsWindowEnabled(ok))
+        return false;
+    ::PostMessageW(ok, BM_CLICK, 0, 0);
+    return true;
 }
 
 bool ProgramDriver::WaitUntilClosed(HWND window, DWORD timeoutMs)

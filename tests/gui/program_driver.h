@@ -54,6 +54,16 @@ public:
     // Another dialog window of the program that is no message box: the
     // About box, the folder browser. Null after the timeout.
     HWND WaitForOtherDialog(DWORD timeoutMs = kStateTimeoutMs) const;
+    // In the program's folder browser: selects `folder` as the browser's own
+    // BFFM_SETSELECTIONW does, with the path placed in the program's memory;
+    // false when the browser did not take it.
+    bool SelectInBrowser(HWND browser, const std::wstring& folder) const;
+    // Selects the item of the browser's tree, at its top or one level below,
+    // whose text is `text`; false when there is none. Both place their data
+    // in the program's memory, laid out for a program of this bitness.
+    bool SelectBrowserTreeItem(HWND browser, const std::wstring& text) const;
+    // Presses the browser's OK button; false when it is disabled.
+    static bool PressBrowserOk(HWND browser);
     // Waits for a window to go; false when it is still there.
     static bool WaitUntilClosed(HWND window, DWORD timeoutMs = kStateTimeoutMs);
 

@@ -7,12 +7,16 @@
 
 namespace {
 
-std::wstring NewFolderPath()
+std::wstring TempPath()
 {
-    static unsigned counter = 0;
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    std::wstring base(temp);
+    return temp;
+}
+
+std::wstring NewFolderPath(std::wstring base)
+{
+    static unsigned counter = 0;
     if (!base.empty() && base.back() == L'\\')
         base.pop_back();
     return base + L"\\qf" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
@@ -20,7 +24,9 @@ std::wstring NewFolderPath()
 
 } // namespace
 
-TempFolder::TempFolder() : m_path(NewFolderPath())
+TempFolder::TempFolder() : TempFolder(TempPath()) {}
+
+TempFolder::TempFolder(const std::wstring& parent) : m_path(NewFolderPath(parent))
 {
     RemoveTree(m_path);
     if (!::CreateDirectoryW(m_path.c_str(), nullptr))
@@ -133,6 +139,12 @@ std::wstring FullVolumeFolder(const std::wstring& name)
     return folder;
 }
 
+std::wstring FailingVolume()
+{
+    const char* folder = std::getenv("QUILLFEN_FAILING_VOLUME");
+    return folder && *folder ? WindowsPathOf(folder) : std::wstring();
+}
+
 void RemoveTree(const std::wstring& path)
 {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -168,6 +180,11 @@ std::string Utf16Bytes(const std::wstring& text)
 }
 
 std::string ManifestBytes(std::initializer_list<std::wstring> lines)
+{
+    return ManifestBytes(std::vector<std::wstring>(lines));
+}
+
+std::string ManifestBytes(const std::vector<std::wstring>& lines)
 {
     std::string bytes = "\xFF\xFE";
     for (const std::wstring& line : lines)

@@ -6,10 +6,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TempFolder {
 public:
     TempFolder();
+    // A fresh folder in `parent` instead.
+    explicit TempFolder(const std::wstring& parent);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -40,11 +43,16 @@ std::wstring SmallVolume();
 // long names, the volume then filled but for 4 KiB: their manifest lines
 // cannot all be written. Empty when there is no small volume.
 std::wstring FullVolumeFolder(const std::wstring& name);
+// The folder of the test file system whose files fail as their names tell
+// (tests/fuse/failing_fs.py), which the test script mounts; empty when this
+// machine could not mount it.
+std::wstring FailingVolume();
 // Deletes a folder and everything below it, clearing read-only attributes.
 void RemoveTree(const std::wstring& path);
 
 // The bytes of a manifest: byte order mark, then each line in UTF-16LE with CR LF.
 std::string ManifestBytes(std::initializer_list<std::wstring> lines);
+std::string ManifestBytes(const std::vector<std::wstring>& lines);
 std::string Utf16Bytes(const std::wstring& text);
 
 // Runs a program of the host system (under Wine, a Linux command line), then

@@ -1,0 +1,173 @@
+#!/usr/bin/python3
+"""A file system whose files fail as their names tell, for the tests.
+
+    failing_fs.py BACKING MOUNTPOINT
+
+Serves the folder BACKING at MOUNTPOINT, passing every call through, except:
+
+- a file whose name holds "unreadable": every read fails (EIO);
+- a file whose name holds "unopenable": it is listed and its attributes can
+  be had, but opening it fails (EIO); creating it works;
+- a file whose name holds "unsized": while it is open for reading, its
+  attributes cannot be had (EIO) by any process but the Wine server, which
+  opens files on behalf of the programs: a program that has opened the file
+  cannot learn its length;
+- "filecrc.txt" in a folder whose name holds "write-fails-after-N": a write
+  that would take the file beyond N bytes fails (EIO) and writes nothing.
+
+Wine reports EIO from a read, a length query or a write as a device that is
+not ready (ERROR_NOT_READY), and from an open as an invalid access
+(ERROR_NOACCESS). Attributes are never cached, so each question reaches this
+file system.
+Runs in the foreground until it is unmounted.
+"""
+import errno
+import os
+import re
+import sys
+import threading
+
+try:
+    from fusepy import FUSE, FuseOSError, Operations, fuse_get_context
+except ImportError:  # fusepy under its upstream module name
+    from fuse import FUSE, FuseOSError, Operations, fuse_get_context
+
+WRITE_LIMIT = re.compile(r"write-fails-after-(\d+)")
+
+
+def fail(code=errno.EIO):
+    raise FuseOSError(code)
+
+
+def write_limit(path):
+    folder, name = os.path.split(path)
+    found = WRITE_LIMIT.search(os.path.basename(folder))
+    return int(found.group(1)) if found and name == "filecrc.txt" else None
+
+
+def caller_is_wine_server():
+    pid = fuse_get_context()[2]
+    try:
+        with open("/proc/%d/comm" % pid) as comm:
+            return comm.read().startswith("wineserver")
+    except OSError:
+        return False
+
+
+class FailingFs(Operations):
+    use_ns = True
+
+    def __init__(self, backing):
+        self.backing = os.path.realpath(backing)
+        self.guard = threading.Lock()
+        self.reading_handles = {}  # handle -> path, for files open for reading
+
+    def real(self, path):
+        return os.path.join(self.backing, path.lstrip("/"))
+
+    def reading(self, path):
+        with self.guard:
+            return path in self.reading_handles.values()
+
+    # Attributes and folders
+
+    def getattr(self, path, fh=None):
+        if "unsized" in os.path.basename(path) and self.reading(path) and not caller_is_wine_server():
+            fail()
+        st = os.lstat(self.real(path))
+        keys = ("st_mode", "st_nlink", "st_uid", "st_gid", "st_size", "st_atime_ns", "st_mtime_ns", "st_ctime_ns")
+        attributes = {key: getattr(st, key) for key in keys}
+        for key in ("st_atime", "st_mtime", "st_ctime"):
+            attributes[key] = attributes.pop(key + "_ns")
+        return attributes
+
+    def access(self, path, mode):
+        if not os.access(self.real(path), mode):
+            fail(errno.EACCES)
+
+    def readdir(self, path, fh):
+        return [".", ".."] + sorted(os.listdir(self.real(path)))
+
+    def mkdir(self, path, mode):
+        os.mkdir(self.real(path), mode)
+
+    def rmdir(self, path):
+        os.rmdir(self.real(path))
+
+    def unlink(self, path):
+        os.unlink(self.real(path))
+
+    def rename(self, old, new):
+        os.rename(self.real(old), self.real(new))
+
+    def chmod(self, path, mode):
+        os.chmod(self.real(path), mode)
+
+    def chown(self, path, uid, gid):
+        os.chown(self.real(path), uid, gid)
+
+    def utimens(self, path, times=None):
+        if times is None:
+            os.utime(self.real(path))
+        else:
+            os.utime(self.real(path), ns=times)
+
+    def truncate(self, path, length, fh=None):
+        limit = write_limit(path)
+        if limit is not None and length > limit:
+            fail()
+        os.truncate(self.real(path), length)
+
+    def statfs(self, path):
+        st = os.statvfs(self.real(path))
+        keys = ("f_bavail", "f_bfree", "f_blocks", "f_bsize", "f_favail", "f_ffree", "f_files", "f_flag",
+                "f_frsize", "f_namemax")
+        return {key: getattr(st, key) for key in keys}
+
+    # Files
+
+    def create(self, path, mode, fi=None):
+        return os.open(self.real(path), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, mode)
+
+    def open(self, path, flags):
+        if "unopenable" in os.path.basename(path):
+            fail()
+        fh = os.open(self.real(path), flags & ~(os.O_APPEND | os.O_CREAT | os.O_EXCL))
+        if flags & os.O_ACCMODE == os.O_RDONLY:
+            with self.guard:
+                self.reading_handles[fh] = path
+        return fh
+
+    def read(self, path, size, offset, fh):
+        if "unreadable" in os.path.basename(path):
+            fail()
+        return os.pread(fh, size, offset)
+
+    def write(self, path, data, offset, fh):
+        limit = write_limit(path)
+        if limit is not None and offset + len(data) > limit:
+            fail()
+        return os.pwrite(fh, data, offset)
+
+    def flush(self, path, fh):
+        return 0
+
+    def fsync(self, path, datasync, fh):
+        os.fsync(fh)
+
+    def release(self, path, fh):
+        with self.guard:
+            self.reading_handles.pop(fh, None)
+        os.close(fh)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: failing_fs.py BACKING MOUNTPOINT")
+    backing, mountpoint = sys.argv[1:]
+    FUSE(FailingFs(backing), mountpoint, foreground=True, nothreads=True, direct_io=True,
+         attr_timeout=0, entry_timeout=0, negative_timeout=0, fsname="quillfen-failing")
+
+
+if __name__ == "__main__":
+    main()
