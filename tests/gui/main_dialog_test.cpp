@@ -243,7 +243,7 @@ TEST(MainDialog, BrowseFillsTheFolderBoxKeepsTheRestAndTheNextGenerateUsesIt)
     program.Click(IDC_TYPE_DLLEXE);
     program.SetText(IDC_VERSION, L"7.1");
     ASSERT_TRUE(Browse(program, [&](HWND browser) { return program.SelectInBrowser(browser, folder.Path()); }));
-    EXPECT_EQ(program.Text(IDC_FOLDER), folder.Path());
+    EXPECT_TRUE(program.WaitForText(IDC_FOLDER, folder.Path())) << testing::PrintToString(program.Text(IDC_FOLDER));
     EXPECT_EQ(program.Text(IDC_VERSION), L"7.1");
     EXPECT_TRUE(program.IsChecked(IDC_TYPE_DLLEXE));
 
@@ -257,7 +257,7 @@ TEST(MainDialog, BrowseToADrivesRootKeepsItsBackslashAndAnItemWithoutAPathChange
 {
     ProgramDriver program(g_programPath);
     ASSERT_TRUE(Browse(program, [&](HWND browser) { return program.SelectInBrowser(browser, L"C:\\"); }));
-    EXPECT_EQ(program.Text(IDC_FOLDER), L"C:\\");
+    EXPECT_TRUE(program.WaitForText(IDC_FOLDER, L"C:\\")) << testing::PrintToString(program.Text(IDC_FOLDER));
 
     program.Click(IDC_BROWSE);
     const HWND browser = program.WaitForOtherDialog();

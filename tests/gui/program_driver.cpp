@@ -158,6 +158,11 @@ void ProgramDriver::SetText(int id, const std::wstring& text) const
     ::SendMessageW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+bool ProgramDriver::WaitForText(int id, const std::wstring& text, DWORD timeoutMs) const
+{
+    return WaitFor([&] { return Text(id) == text; }, timeoutMs);
+}
+
 bool ProgramDriver::IsChecked(int id) const
 {
     return ::SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;

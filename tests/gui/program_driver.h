@@ -32,6 +32,8 @@ public:
     HWND Dialog() const { return m_dialog; }
     HWND Control(int id) const { return ::GetDlgItem(m_dialog, id); }
     std::wstring Text(int id) const { return WindowText(Control(id)); }
+    // Waits until control `id` shows `text`; false when it never does.
+    bool WaitForText(int id, const std::wstring& text, DWORD timeoutMs = kStateTimeoutMs) const;
     void SetText(int id, const std::wstring& text) const;
     bool IsChecked(int id) const;
     // The window that has the keyboard focus in the program.
