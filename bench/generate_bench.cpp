@@ -413,31 +413,32 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     // to run on a shared machine.
     std::printf("targets (ratio-to-bound >= 0.85, vs-7zip >= 1.00, best rounds): %s\n",
                 Verdict(toBound.best >= 0.85 && vs7zip.best >= 1.0));
+    // The shipped build's and the cold part's last lines, or why they are left out.
+    char shipped32Line[256];
+    char coldLine[256];
+    std::snprintf(shipped32Line, sizeof shipped32Line, "shipped32: left out: %s", options.shipped32LeftOut.c_str());
+    std::snprintf(coldLine, sizeof coldLine, "cold: left out: %s", options.coldLeftOut.c_str());
     if (options.Shipped32()) {
         const double toBound32 = RatioOf(big.bound32, big.gen32).best;
         const double vsX64 = RatioOf(big.gen64, big.gen32).best;
         std::printf("targets (shipped32: ratio-to-bound >= 0.85, vs-x64 >= 0.80, best rounds): %s\n",
                     Verdict(toBound32 >= 0.85 && vsX64 >= 0.80));
+        std::snprintf(shipped32Line, sizeof shipped32Line, "shipped32: ratio-to-bound %.2f vs-x64 %.2f", toBound32,
+                      vsX64);
     }
     if (options.Cold()) {
-        bool met = RatioOf(cold.sevenZip, cold.gen).best >= 0.95;
-        if (options.Shipped32())
-            met = met && RatioOf(cold.sevenZip, cold.gen32).best >= 0.95;
+        const double coldVs7zip = RatioOf(cold.sevenZip, cold.gen).best;
+        bool met = coldVs7zip >= 0.95;
+        std::snprintf(coldLine, sizeof coldLine, "cold: vs-7zip %.2f", coldVs7zip);
+        if (options.Shipped32()) {
+            const double cold32Vs7zip = RatioOf(cold.sevenZip, cold.gen32).best;
+            met = met && cold32Vs7zip >= 0.95;
+            std::snprintf(coldLine, sizeof coldLine, "cold: vs-7zip %.2f shipped32 %.2f", coldVs7zip, cold32Vs7zip);
+        }
         std::printf("targets (cold: vs-7zip >= 0.95, best rounds): %s\n", Verdict(met));
     }
     std::printf("ratio-to-bound: %.2f vs-7zip: %.2f\n", toBound.best, vs7zip.best);
-    if (options.Shipped32())
-        std::printf("shipped32: ratio-to-bound %.2f vs-x64 %.2f\n", RatioOf(big.bound32, big.gen32).best,
-                    RatioOf(big.gen64, big.gen32).best);
-    else
-        std::printf("shipped32: left out: %s\n", options.shipped32LeftOut.c_str());
-    if (!options.Cold())
-        std::printf("cold: left out: %s\n", options.coldLeftOut.c_str());
-    else if (options.Shipped32())
-        std::printf("cold: vs-7zip %.2f shipped32 %.2f\n", RatioOf(cold.sevenZip, cold.gen).best,
-                    RatioOf(cold.sevenZip, cold.gen32).best);
-    else
-        std::printf("cold: vs-7zip %.2f\n", RatioOf(cold.sevenZip, cold.gen).best);
+    std::printf("%s\n%s\n", shipped32Line, coldLine);
     return 0;
 }
 
