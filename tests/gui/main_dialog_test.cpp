@@ -268,7 +268,7 @@ TEST(MainDialog, BrowseToADrivesRootKeepsItsBackslashAndAnItemWithoutAPathChange
     ::PostMessageW(browser, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(ProgramDriver::WaitUntilClosed(browser));
     EXPECT_EQ(program.Text(IDC_FOLDER), L"C:\\");
-    EXPECT_EQ(program.WaitForMessageBox(1500).hwnd, nullptr) << "Browse shows no message";
+    EXPECT_EQ(program.DismissAnyMessageBoxes(), Texts{}) << "Browse shows no message";
 }
 
 } // namespace
