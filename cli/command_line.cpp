@@ -83,6 +83,23 @@ private:
         return m_argv[++m_at];
     }
 
+    // A switch without a value; `verifyOnly` for those generate does not take.
+    void TakeSwitch(const wchar_t* option, bool& given, bool verifyOnly = false)
+    {
+        if (verifyOnly && m_line.command != Command::Verify)
+            Fail(FormatText(IDS_CLI_OPTION_NOT_HERE, {m_argv[1], option}));
+        else if (given)
+            Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
+        given = true;
+    }
+
+    void TakeProgress(const wchar_t* option, bool shown)
+    {
+        if (m_line.progress)
+            Fail(FormatText(*m_line.progress == shown ? IDS_CLI_OPTION_REPEATED : IDS_CLI_PROGRESS_CONFLICT, {option}));
+        m_line.progress = shown;
+    }
+
     void TakeOption(const wchar_t* option)
     {
         if (Is(option, L"--version")) {
@@ -108,6 +125,14 @@ private:
                 if (!m_line.fileType)
                     Fail(FormatText(IDS_CLI_BAD_TYPE, {value}));
             }
+        } else if (Is(option, L"--json")) {
+            TakeSwitch(option, m_line.json);
+        } else if (Is(option, L"--quiet")) {
+            TakeSwitch(option, m_line.quiet, true);
+        } else if (Is(option, L"--progress")) {
+            TakeProgress(option, true);
+        } else if (Is(option, L"--no-progress")) {
+            TakeProgress(option, false);
         } else {
             Fail(FormatText(IDS_CLI_UNKNOWN_OPTION, {option}));
         }

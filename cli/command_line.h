@@ -1,6 +1,6 @@
 // The command line of filecrc.exe:
-//   filecrc generate FOLDER --version TEXT [--type zip|modules]
-//   filecrc verify FOLDER [--type zip|modules]
+//   filecrc generate FOLDER --version TEXT [--type zip|modules] [--json] [--progress|--no-progress]
+//   filecrc verify FOLDER [--type zip|modules] [--json] [--quiet] [--progress|--no-progress]
 //   filecrc --help
 #pragma once
 
@@ -16,6 +16,10 @@ struct CommandLine {
     CString folder;
     CString version;
     std::optional<int> fileType;
+    bool json = false;  // one JSON document on standard output instead of the text lines
+    bool quiet = false; // verify: no line for a matching file
+    // Forced on or off; unset: shown when standard error is a console.
+    std::optional<bool> progress;
     // Set when the arguments cannot be understood: what is wrong with them.
     CString error;
 };

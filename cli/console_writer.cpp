@@ -1,14 +1,13 @@
 #include "cli/console_writer.h"
 
 #include <algorithm>
-#include <string>
 
 namespace {
 
 // Console writes go in pieces of at most this many code units.
 constexpr size_t kConsolePiece = 8192;
 
-bool IsConsole(HANDLE handle)
+bool IsConsoleHandle(HANDLE handle)
 {
     DWORD mode = 0;
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_CHAR &&
@@ -20,21 +19,71 @@ bool IsHighSurrogate(wchar_t unit)
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
+std::string ToUtf8(const std::wstring& text)
+{
+    const int units = static_cast<int>(text.size());
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return {};
+    std::string bytes(static_cast<size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), units, bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+std::wstring FromUtf8(const std::string& bytes)
+{
+    const int count = static_cast<int>(bytes.size());
+    const int units = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), count, nullptr, 0);
+    if (units <= 0)
+        return {};
+    std::wstring text(static_cast<size_t>(units), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), count, text.data(), units);
+    return text;
+}
+
 } // namespace
 
-ConsoleWriter::ConsoleWriter(DWORD stream) : m_handle(::GetStdHandle(stream)), m_isConsole(IsConsole(m_handle))
+ConsoleWriter::ConsoleWriter(DWORD stream)
+    : m_handle(::GetStdHandle(stream)), m_isConsole(IsConsoleHandle(m_handle))
 {
+}
+
+bool ConsoleWriter::IsOpen() const
+{
+    return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE;
 }
 
 void ConsoleWriter::WriteLine(const CString& text)
 {
-    if (m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE)
+    Write(text.Str() + L"\r\n");
+}
+
+void ConsoleWriter::Write(const std::wstring& text)
+{
+    if (!IsOpen() || text.empty())
         return;
-    const std::wstring line = text.Str() + L"\r\n";
     if (m_isConsole)
-        WriteToConsole(line);
+        WriteToConsole(text);
     else
-        WriteAsUtf8(line);
+        WriteBytes(ToUtf8(text));
+}
+
+void ConsoleWriter::WriteUtf8(const std::string& bytes)
+{
+    if (!IsOpen() || bytes.empty())
+        return;
+    if (m_isConsole)
+        WriteToConsole(FromUtf8(bytes));
+    else
+        WriteBytes(bytes);
+}
+
+int ConsoleWriter::Columns() const
+{
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (m_isConsole && ::GetConsoleScreenBufferInfo(m_handle, &info) && info.dwSize.X > 0)
+        return info.dwSize.X;
+    return 80;
 }
 
 void ConsoleWriter::WriteToConsole(const std::wstring& text)
@@ -51,14 +100,10 @@ void ConsoleWriter::WriteToConsole(const std::wstring& text)
     }
 }
 
-void ConsoleWriter::WriteAsUtf8(const std::wstring& text)
+void ConsoleWriter::WriteBytes(const std::string& bytes)
 {
-    const int units = static_cast<int>(text.size());
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
+    if (bytes.empty())
         return;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), units, bytes.data(), size, nullptr, nullptr);
     DWORD written = 0;
     ::WriteFile(m_handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }

@@ -1,39 +1,114 @@
 #include "cli/commands.h"
 
 #include "cli/exit_codes.h"
+#include "cli/json_document.h"
 #include "cli/message_text.h"
+#include "cli/progress_line.h"
 #include "framework/exception_report.h"
+#include "manifest/folder_scan.h"
 #include "manifest/generate.h"
 #include "manifest/selection.h"
 #include "res/resource.h"
 
-int RunGenerate(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
-{
-    GenerateOutcome outcome = GenerateOutcome::OutputNotCreated;
-    try {
-        outcome = GenerateCrcFile(line.folder, line.version, line.fileType.value_or(FileTypeZip));
-    } catch (CException* error) {
-        // The dialog's error box shows this text, and no result follows it.
-        err.WriteLine(ExceptionReportText(error));
-        error->Delete();
-        return kExitIoFailure;
-    }
+#include <vector>
 
+namespace {
+
+// What a generation came to: the dialog's texts, in the order its boxes
+// show them, and the exit code.
+struct GenerateResult {
+    const char* outcome;
+    int exitCode;
+    std::vector<CString> texts;
+};
+
+GenerateResult ResultOf(GenerateOutcome outcome)
+{
     switch (outcome) {
     case GenerateOutcome::Succeeded:
-        out.WriteLine(FormatText(IDS_GENERATE_SUCCEEDED));
-        return kExitSuccess;
+        return {"succeeded", kExitSuccess, {FormatText(IDS_GENERATE_SUCCEEDED)}};
     case GenerateOutcome::VersionMissing:
-        err.WriteLine(FormatText(IDS_GENERATE_VERSION_MISSING));
-        err.WriteLine(FormatText(IDS_GENERATE_FAILED));
-        return kExitVersionMissing;
+        return {"version-missing", kExitVersionMissing,
+                {FormatText(IDS_GENERATE_VERSION_MISSING), FormatText(IDS_GENERATE_FAILED)}};
     case GenerateOutcome::FolderMissing:
-        err.WriteLine(FormatText(IDS_GENERATE_FOLDER_MISSING));
-        err.WriteLine(FormatText(IDS_GENERATE_FAILED));
-        return kExitFolderMissing;
+        return {"folder-missing", kExitFolderMissing,
+                {FormatText(IDS_GENERATE_FOLDER_MISSING), FormatText(IDS_GENERATE_FAILED)}};
     case GenerateOutcome::OutputNotCreated:
         break;
     }
-    err.WriteLine(FormatText(IDS_GENERATE_FAILED));
-    return kExitNotCreated;
+    return {"not-created", kExitNotCreated, {FormatText(IDS_GENERATE_FAILED)}};
+}
+
+// Follows the generation: the progress line, and the entries written.
+class GenerateWatcher : public GenerateObserver {
+public:
+    GenerateWatcher(ProgressLine& progress, Json* entries) : m_progress(progress), m_entries(entries) {}
+
+    void OnFileStarted(const wchar_t* name, uint64_t size) override { m_progress.FileStarted(name, size); }
+
+    void OnEntryWritten(const wchar_t* name, uint32_t checksum) override
+    {
+        if (m_entries)
+            m_entries->push_back({{"name", JsonText(CString(name))}, {"crc", checksum}});
+    }
+
+private:
+    ProgressLine& m_progress;
+    Json* m_entries;
+};
+
+// The files and bytes ahead, from the folder's listing: no file is read.
+void BeginProgress(ProgressLine& progress, const CommandLine& line)
+{
+    if (!progress.Shown() || line.version.IsEmpty() || line.folder.IsEmpty())
+        return;
+    uint64_t files = 0;
+    uint64_t bytes = 0;
+    ForEachSelectedFile(line.folder, line.fileType.value_or(FileTypeZip), [&](const WIN32_FIND_DATAW& file) {
+        ++files;
+        bytes += ListedSize(file);
+    });
+    progress.Begin(files, bytes);
+}
+
+void WriteText(const GenerateResult& result, ConsoleWriter& out, ConsoleWriter& err)
+{
+    ConsoleWriter& stream = result.exitCode == kExitSuccess ? out : err;
+    for (const CString& text : result.texts)
+        stream.WriteLine(text);
+}
+
+void WriteJsonReport(const GenerateResult& result, const CommandLine& line, Json& entries, ConsoleWriter& out)
+{
+    std::string text;
+    for (const CString& part : result.texts)
+        text += (text.empty() ? "" : "\n") + JsonText(part);
+    WriteJson(out, {{"outcome", result.outcome},
+                    {"manifest", line.folder.IsEmpty() ? Json() : Json(JsonText(line.folder + L"\\filecrc.txt"))},
+                    {"files", entries},
+                    {"text", text}});
+}
+
+} // namespace
+
+int RunGenerate(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
+{
+    ProgressLine progress(err, line.progress.value_or(err.IsConsole()));
+    Json entries = Json::array();
+    GenerateWatcher watcher(progress, line.json ? &entries : nullptr);
+    GenerateResult result;
+    try {
+        BeginProgress(progress, line);
+        result = ResultOf(GenerateCrcFile(line.folder, line.version, line.fileType.value_or(FileTypeZip), watcher));
+    } catch (CException* error) {
+        // The dialog's error box shows this text, and no result follows it.
+        result = {"failed", kExitIoFailure, {ExceptionReportText(error)}};
+        error->Delete();
+    }
+    progress.Finish();
+    if (line.json)
+        WriteJsonReport(result, line, entries, out);
+    else
+        WriteText(result, out, err);
+    return result.exitCode;
 }

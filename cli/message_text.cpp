@@ -20,3 +20,8 @@ CString FormatText(UINT id, std::initializer_list<CString> arguments)
     }
     return CString(text.c_str(), text.size());
 }
+
+CString NumberText(unsigned long long value)
+{
+    return CString(std::to_wstring(value).c_str());
+}

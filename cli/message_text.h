@@ -8,3 +8,6 @@
 // The text `id` with "%1" to "%9" replaced by the arguments, in one pass:
 // an argument's own "%" signs are copied, never taken as placeholders.
 CString FormatText(UINT id, std::initializer_list<CString> arguments = {});
+
+// A count or checksum in decimal digits.
+CString NumberText(unsigned long long value);

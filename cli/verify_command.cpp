@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/verify_output.h"
 
 #include "cli/exit_codes.h"
 #include "cli/message_text.h"
@@ -9,11 +10,6 @@
 #include <string>
 
 namespace {
-
-CString Number(unsigned long long value)
-{
-    return CString(std::to_wstring(value).c_str());
-}
 
 UINT FaultTextId(ManifestFault fault)
 {
@@ -53,78 +49,49 @@ UINT FaultTextId(ManifestFault fault)
     return IDS_FAULT_FOLDER_LINE_MISSING;
 }
 
-CString FaultReport(const CString& folder, const ParsedManifest& manifest)
+ManifestProblem FaultProblem(const CString& path, const ParsedManifest& manifest)
 {
-    const CString path = folder + L"\\filecrc.txt";
-    const CString why = FormatText(FaultTextId(manifest.fault));
-    if (manifest.faultLine <= 0)
-        return FormatText(IDS_MANIFEST_FAULT, {path, why});
-    return FormatText(IDS_MANIFEST_FAULT_AT_LINE, {path, Number(static_cast<unsigned>(manifest.faultLine)), why});
+    ManifestProblem problem{path, manifest.faultLine, FormatText(FaultTextId(manifest.fault)), CString()};
+    problem.message = problem.line <= 0 ? FormatText(IDS_MANIFEST_FAULT, {path, problem.reason})
+                                        : FormatText(IDS_MANIFEST_FAULT_AT_LINE, {path, NumberText(static_cast<unsigned>(problem.line)), problem.reason});
+    return problem;
 }
 
-// One line per finding, as the verification goes.
-class ConsoleReport : public VerifyReport {
-public:
-    explicit ConsoleReport(ConsoleWriter& out) : m_out(out) {}
-
-    void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) override
-    {
-        switch (verdict) {
-        case Verdict::Matching:
-            m_out.WriteLine(FormatText(IDS_VERIFY_MATCHING, {entry.name}));
-            break;
-        case Verdict::Changed:
-            m_out.WriteLine(FormatText(IDS_VERIFY_CHANGED, {entry.name, Number(entry.checksum), Number(actual)}));
-            break;
-        case Verdict::Missing:
-            m_out.WriteLine(FormatText(IDS_VERIFY_MISSING, {entry.name}));
-            break;
-        case Verdict::Unreadable:
-            m_out.WriteLine(FormatText(IDS_VERIFY_UNREADABLE, {entry.name, ExceptionReportText(failure)}));
-            break;
-        }
-    }
-
-    void OnNewFile(const wchar_t* name) override { m_out.WriteLine(FormatText(IDS_VERIFY_NEW, {name})); }
-
-private:
-    ConsoleWriter& m_out;
-};
-
-CString Summary(const VerifyCounts& counts, bool newFilesLooked)
+// A manifest that could not be opened or read: the error's own text.
+ManifestProblem ErrorProblem(const CString& path, CException* error)
 {
-    CString summary = FormatText(IDS_VERIFY_SUMMARY, {Number(counts.matching), Number(counts.changed),
-                                                      Number(counts.missing), Number(counts.unreadable)});
-    if (newFilesLooked)
-        summary += FormatText(IDS_VERIFY_SUMMARY_NEW, {Number(counts.added)});
-    return summary;
+    const CString text = ExceptionReportText(error);
+    return ManifestProblem{path, 0, text, text};
 }
 
 } // namespace
 
 int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
 {
+    ProgressLine progress(err, line.progress.value_or(err.IsConsole()));
+    const std::unique_ptr<VerifyOutput> output =
+        line.json ? MakeJsonOutput(out, progress) : MakeTextOutput(out, err, progress, line.quiet);
+    const CString path = line.folder + L"\\filecrc.txt";
     ParsedManifest manifest;
     VerifyCounts counts;
     try {
         CFileException openError;
         if (!ReadManifestFile(line.folder, manifest, openError)) {
-            err.WriteLine(ExceptionReportText(&openError));
+            output->Refused(ErrorProblem(path, &openError));
             return kExitManifestUnusable;
         }
         if (manifest.fault != ManifestFault::None) {
-            err.WriteLine(FaultReport(line.folder, manifest));
+            output->Refused(FaultProblem(path, manifest));
             return kExitManifestUnusable;
         }
-        out.WriteLine(FormatText(IDS_VERIFY_VERSION, {manifest.version}));
-        ConsoleReport report(out);
-        counts = VerifyFolder(line.folder, manifest, line.fileType, report);
+        output->Begin(path, manifest);
+        counts = VerifyFolder(line.folder, manifest, line.fileType, *output);
     } catch (CException* error) {
-        err.WriteLine(ExceptionReportText(error));
+        progress.Finish();
+        output->Refused(ErrorProblem(path, error));
         error->Delete();
         return kExitManifestUnusable;
     }
-    out.WriteLine(Summary(counts, line.fileType.has_value()));
-    out.WriteLine(FormatText(counts.AllMatch() ? IDS_VERIFY_PASSED : IDS_VERIFY_FAILED));
+    output->End(counts, line.fileType.has_value());
     return counts.AllMatch() ? kExitSuccess : kExitNotVerified;
 }

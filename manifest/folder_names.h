@@ -4,8 +4,9 @@
 
 #include "framework/cstring.h"
 
+#include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 // A name as the file system compares it.
 std::wstring CaseFolded(const wchar_t* name);
@@ -17,9 +18,11 @@ public:
 
     // False when the folder could not be listed; nothing is known then.
     bool Known() const { return m_known; }
-    bool Lists(const wchar_t* name) const { return m_names.count(CaseFolded(name)) != 0; }
+    bool Lists(const wchar_t* name) const { return m_sizes.count(CaseFolded(name)) != 0; }
+    // The listed length of `name`; 0 when the folder does not list it.
+    uint64_t SizeOf(const wchar_t* name) const;
 
 private:
-    std::unordered_set<std::wstring> m_names;
+    std::unordered_map<std::wstring, uint64_t> m_sizes;
     bool m_known = false;
 };

@@ -31,10 +31,10 @@ bool ForEachFolderEntry(const CString& folder, const std::function<void(const WI
     return true;
 }
 
-void ForEachSelectedFile(const CString& folder, int fileType, const std::function<void(const wchar_t* name)>& visit)
+void ForEachSelectedFile(const CString& folder, int fileType, const std::function<void(const WIN32_FIND_DATAW& file)>& visit)
 {
     ForEachFolderEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsSelectedFile(entry.cFileName, fileType))
-            visit(entry.cFileName);
+            visit(entry);
     });
 }

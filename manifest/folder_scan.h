@@ -6,13 +6,20 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+
+// The length of a listed entry, as the listing reports it.
+inline uint64_t ListedSize(const WIN32_FIND_DATAW& entry)
+{
+    return (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+}
 
 // Calls `visit` with each entry of `folder` but "." and "..", in the order
 // the system lists them. False when the folder cannot be listed.
 bool ForEachFolderEntry(const CString& folder, const std::function<void(const WIN32_FIND_DATAW& entry)>& visit);
 
-// Calls `visit` with the name of each selected file of `folder`; "." and
-// "..", subfolders and unselected names are passed over. A folder that
-// cannot be listed yields no names.
-void ForEachSelectedFile(const CString& folder, int fileType, const std::function<void(const wchar_t* name)>& visit);
+// Calls `visit` with each selected file of `folder`; "." and "..",
+// subfolders and unselected names are passed over. A folder that cannot be
+// listed yields no files.
+void ForEachSelectedFile(const CString& folder, int fileType, const std::function<void(const WIN32_FIND_DATAW& file)>& visit);

@@ -17,17 +17,20 @@ void WriteLine(CFile& file, const CString& line)
 }
 
 // One line per selected file of the folder, in the system's order.
-void WriteEntryLines(CFile& manifest, const CString& folder, int fileType)
+void WriteEntryLines(CFile& manifest, const CString& folder, int fileType, GenerateObserver* observer)
 {
-    ForEachSelectedFile(folder, fileType, [&](const wchar_t* name) {
+    ForEachSelectedFile(folder, fileType, [&](const WIN32_FIND_DATAW& file) {
+        const wchar_t* name = file.cFileName;
+        if (observer)
+            observer->OnFileStarted(name, ListedSize(file));
         const uint32_t checksum = GetFileCrc(folder, name);
         WriteLine(manifest, EntryLine(name, checksum));
+        if (observer)
+            observer->OnEntryWritten(name, checksum);
     });
 }
 
-} // namespace
-
-GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, int fileType)
+GenerateOutcome Generate(const CString& folder, const CString& version, int fileType, GenerateObserver* observer)
 {
     if (version.IsEmpty())
         return GenerateOutcome::VersionMissing;
@@ -47,8 +50,20 @@ GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, i
 
     manifest.Write(kByteOrderMark, sizeof kByteOrderMark);
     WriteLine(manifest, VersionLine(version));
-    WriteEntryLines(manifest, folder, fileType);
+    WriteEntryLines(manifest, folder, fileType, observer);
     WriteLine(manifest, FolderLine(folder));
     manifest.Close();
     return GenerateOutcome::Succeeded;
+}
+
+} // namespace
+
+GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, int fileType)
+{
+    return Generate(folder, version, fileType, nullptr);
+}
+
+GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, int fileType, GenerateObserver& observer)
+{
+    return Generate(folder, version, fileType, &observer);
 }

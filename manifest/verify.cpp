@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -38,11 +39,11 @@ void ReportNewFiles(const CString& folder, const ParsedManifest& manifest, int f
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();
     }
-    ForEachSelectedFile(folder, fileType, [&](const wchar_t* name) {
-        if (listed.count(CaseFolded(name)) != 0)
+    ForEachSelectedFile(folder, fileType, [&](const WIN32_FIND_DATAW& file) {
+        if (listed.count(CaseFolded(file.cFileName)) != 0)
             return;
         ++counts.added;
-        report.OnNewFile(name);
+        report.OnNewFile(file.cFileName);
     });
 }
 
@@ -92,7 +93,18 @@ VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest,
 {
     VerifyCounts counts;
     const FolderNames names(folder);
-    for (const ManifestEntry& entry : manifest.entries) {
+    std::vector<uint64_t> sizes;
+    uint64_t bytes = 0;
+    try {
+        for (const ManifestEntry& entry : manifest.entries)
+            bytes += sizes.emplace_back(names.SizeOf(entry.name));
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+    report.OnStart(manifest.entries.size(), bytes);
+    for (size_t at = 0; at < manifest.entries.size(); ++at) {
+        const ManifestEntry& entry = manifest.entries[at];
+        report.OnChecking(entry, sizes[at]);
         uint32_t actual = 0;
         CFileException openError;
         Verdict verdict = Verdict::Unreadable;

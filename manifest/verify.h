@@ -28,6 +28,12 @@ Verdict CheckEntry(const CString& folder, const FolderNames& names, const Manife
 class VerifyReport {
 public:
     virtual ~VerifyReport() = default;
+    // Before the first file: the count of listed files and the bytes of
+    // those the folder holds.
+    virtual void OnStart(size_t /*files*/, uint64_t /*bytes*/) {}
+    // A listed file's check begins; `size` is its listed length (0 when the
+    // folder does not list it).
+    virtual void OnChecking(const ManifestEntry& /*entry*/, uint64_t /*size*/) {}
     // `failure` is set for Unreadable only: the open error or what the read raised.
     virtual void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) = 0;
     // A selected file of the folder that the manifest does not list.

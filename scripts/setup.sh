@@ -7,7 +7,7 @@ packages=(
     make cmake
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-    libz-mingw-w64-dev
+    libz-mingw-w64-dev nlohmann-json3-dev
     wine wine64 wine32:i386
     xvfb x11-utils imagemagick fonts-wqy-microhei fonts-wine locales
     python3

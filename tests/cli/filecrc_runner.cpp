@@ -182,7 +182,8 @@ ToolRun RunConsoleTool(const std::wstring& exe, const std::vector<std::wstring>&
     }
 
     ToolRun run;
-    run.out = FromUtf8(DrainWhileRunning(readEnd.Get(), started.process.Get(), timeoutMs));
+    run.outBytes = DrainWhileRunning(readEnd.Get(), started.process.Get(), timeoutMs);
+    run.out = FromUtf8(run.outBytes);
     ::GetExitCodeProcess(started.process.Get(), &run.exitCode);
     run.err = FromUtf8(ReadFileBytes(errorPath));
     return run;

@@ -16,6 +16,8 @@ struct ToolRun {
     // Both streams decoded from UTF-8; "<not UTF-8>" when they are not.
     std::wstring out;
     std::wstring err;
+    // Standard output's bytes as written.
+    std::string outBytes;
 };
 
 // Runs the console tool `exe`; throws when it has not ended after `timeoutMs`.

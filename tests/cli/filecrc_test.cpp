@@ -129,6 +129,80 @@ TEST(Filecrc, WritesUtf16ToAConsole)
     EXPECT_EQ(screen, expected);
 }
 
+TEST(Filecrc, QuietVerifyLeavesOutOnlyTheMatchingLines)
+{
+    TempFolder folder;
+    folder.AddFile(L"a.zip", "abc");
+    folder.AddFile(L"b.zip", "abc");
+    folder.AddFile(L"c.zip", "abc");
+    ASSERT_EQ(RunFilecrc({L"generate", folder.Path(), L"--version", L"1"}).exitCode, 0u);
+    WriteFileBytes(folder.Child(L"b.zip"), "abd");
+    folder.AddFile(L"new.zip", "abc");
+
+    const ToolRun full = RunFilecrc({L"verify", folder.Path(), L"--type", L"zip"});
+    const ToolRun quiet = RunFilecrc({L"verify", folder.Path(), L"--type", L"zip", L"--quiet"});
+    EXPECT_EQ(full.exitCode, 1u);
+    EXPECT_EQ(quiet.exitCode, 1u);
+    EXPECT_EQ(quiet.err, L"");
+    std::wstring expected;
+    int left = 0;
+    for (size_t at = 0; at < full.out.size();) {
+        const size_t end = full.out.find(L"\r\n", at) + 2;
+        const std::wstring line = full.out.substr(at, end - at);
+        if (line.rfind(L"[一致] ", 0) == 0)
+            ++left;
+        else
+            expected += line;
+        at = end;
+    }
+    EXPECT_EQ(left, 2) << testing::PrintToString(full.out);
+    EXPECT_EQ(quiet.out, expected);
+    EXPECT_NE(quiet.out.find(L"[已更改] b.zip"), std::wstring::npos);
+    EXPECT_NE(quiet.out.find(L"[新增] new.zip"), std::wstring::npos);
+}
+
+// The progress line as --progress writes it into a file: each drawing
+// begins with CR, and the last one is blanks that clear the line.
+void ExpectProgressDrawnAndCleared(const std::wstring& err, const std::wstring& expectedStart)
+{
+    ASSERT_FALSE(err.empty()) << "no progress";
+    EXPECT_EQ(err.front(), L'\r');
+    EXPECT_NE(err.find(expectedStart), std::wstring::npos) << testing::PrintToString(err);
+    const size_t lastCr = err.find_last_of(L'\r', err.size() - 2);
+    ASSERT_NE(lastCr, std::wstring::npos);
+    EXPECT_EQ(err.back(), L'\r');
+    const std::wstring cleared = err.substr(lastCr + 1, err.size() - lastCr - 2);
+    EXPECT_FALSE(cleared.empty());
+    EXPECT_EQ(cleared.find_first_not_of(L' '), std::wstring::npos) << testing::PrintToString(cleared);
+    EXPECT_EQ(err.find(L'\n'), std::wstring::npos) << "the line is rewritten in place, never ended";
+}
+
+TEST(Filecrc, ProgressGoesToStandardErrorOnlyWhereAskedAndLeavesTheOutputAsItWas)
+{
+    TempFolder folder;
+    folder.AddFile(L"a.zip", "abc");
+    folder.AddFile(L"b.zip", "123456789");
+    folder.AddFile(L"lib.dll", "abc");
+    const ToolRun generated = RunFilecrc({L"generate", folder.Path(), L"--version", L"1", L"--progress"});
+    EXPECT_EQ(generated.exitCode, 0u);
+    EXPECT_EQ(generated.out, L"生成成功！\r\n");
+    ExpectProgressDrawnAndCleared(generated.err, L"\r0/2 个文件，0/1 MB，");
+
+    for (const auto& options : std::vector<std::vector<std::wstring>>{{}, {L"--json"}, {L"--quiet"}}) {
+        std::vector<std::wstring> arguments = {L"verify", folder.Path()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const ToolRun plain = RunFilecrc(arguments);
+        EXPECT_EQ(plain.err, L"") << "no progress into a file unless asked";
+        arguments.push_back(L"--progress");
+        const ToolRun shown = RunFilecrc(arguments);
+        EXPECT_EQ(shown.exitCode, plain.exitCode);
+        EXPECT_EQ(shown.out, plain.out) << testing::PrintToString(options);
+        ExpectProgressDrawnAndCleared(shown.err, L"\r0/2 个文件，0/1 MB，");
+        arguments.back() = L"--no-progress";
+        EXPECT_EQ(RunFilecrc(arguments).err, L"");
+    }
+}
+
 TEST(Filecrc, GenerateGivesTheDialogsTextsAndAnExitCodePerOutcome)
 {
     TempFolder folder;
@@ -306,6 +380,8 @@ TEST(Filecrc, ExplainsItselfAndRefusesCommandLinesItCannotUnderstand)
         EXPECT_NE(run.out.find(L"filecrc generate 文件夹 --version 版本号 [--type zip|modules]"), std::wstring::npos);
         EXPECT_NE(run.out.find(L"filecrc verify 文件夹 [--type zip|modules]"), std::wstring::npos);
         EXPECT_NE(run.out.find(L"重定向到文件或管道时为 UTF-8"), std::wstring::npos);
+        for (const wchar_t* option : {L"--json", L"--quiet", L"--progress", L"--no-progress"})
+            EXPECT_NE(run.out.find(option), std::wstring::npos) << testing::PrintToString(option);
     }
     EXPECT_EQ(RunFilecrc({}).exitCode, 64u) << "no command is a mistake";
 
@@ -323,6 +399,9 @@ TEST(Filecrc, ExplainsItselfAndRefusesCommandLinesItCannotUnderstand)
         {{L"generate", L"C:\\x", L"--version"}, L"选项 --version 后面缺少取值"},
         {{L"generate", L"C:\\x", L"--type", L"zip", L"--type", L"zip"}, L"选项 --type 重复出现"},
         {{L"generate", L"C:\\x", L"-v", L"1"}, L"未知的选项：-v"},
+        {{L"generate", L"C:\\x", L"--version", L"1", L"--quiet"}, L"命令 generate 不接受选项 --quiet"},
+        {{L"verify", L"C:\\x", L"--json", L"--json"}, L"选项 --json 重复出现"},
+        {{L"verify", L"C:\\x", L"--progress", L"--no-progress"}, L"--progress 和 --no-progress 不能同时使用"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunFilecrc(c.arguments);

@@ -1,0 +1,6 @@
+#include "cli/json_document.h"
+
+void WriteJson(ConsoleWriter& out, const Json& document)
+{
+    out.WriteUtf8(document.dump(2) + "\n");
+}

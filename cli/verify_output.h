@@ -1,0 +1,40 @@
+// How filecrc verify tells what it found: as text lines, one per finding
+// as the check goes, or as one JSON document at the end. Both keep the
+// progress line informed.
+#pragma once
+
+#include "cli/console_writer.h"
+#include "cli/progress_line.h"
+#include "manifest/verify.h"
+
+#include <memory>
+
+// A manifest that cannot be used.
+struct ManifestProblem {
+    CString path;
+    int line = 0;    // 0: no line is to blame
+    CString reason;  // why, on its own
+    CString message; // the whole text the console shows
+};
+
+class VerifyOutput : public VerifyReport {
+public:
+    explicit VerifyOutput(ProgressLine& progress) : m_progress(progress) {}
+
+    virtual void Refused(const ManifestProblem& problem) = 0;
+    // The manifest is read; the check begins.
+    virtual void Begin(const CString& path, const ParsedManifest& manifest) = 0;
+    // The check is done; `newFilesLooked` when new files were looked for.
+    virtual void End(const VerifyCounts& counts, bool newFilesLooked) = 0;
+
+    void OnStart(size_t files, uint64_t bytes) override { m_progress.Begin(files, bytes); }
+    void OnChecking(const ManifestEntry& entry, uint64_t size) override { m_progress.FileStarted(entry.name, size); }
+
+protected:
+    ProgressLine& m_progress;
+};
+
+// The text lines; with `quiet`, none for a matching file.
+std::unique_ptr<VerifyOutput> MakeTextOutput(ConsoleWriter& out, ConsoleWriter& err, ProgressLine& progress, bool quiet);
+// One JSON document on standard output.
+std::unique_ptr<VerifyOutput> MakeJsonOutput(ConsoleWriter& out, ProgressLine& progress);
