@@ -53,10 +53,11 @@ public:
     }
 
 private:
-    // A line of the report; the progress line makes way for it.
+    // A line of the report; on a console the progress line makes way for it.
     void Say(const CString& line)
     {
-        m_progress.Hide();
+        if (m_out.IsConsole())
+            m_progress.Hide();
         m_out.WriteLine(line);
     }
 
