@@ -71,10 +71,18 @@ void ProgressLine::FileStarted(const wchar_t* name, uint64_t size)
     }
     m_reading = true;
     m_currentSize = size;
+    m_currentDone = 0;
     if (!m_shown)
         return;
     m_current = name;
     Draw(m_drawnCells == 0);
+}
+
+void ProgressLine::FileProgress(uint64_t bytes)
+{
+    m_currentDone = bytes;
+    if (m_shown)
+        Draw(false);
 }
 
 void ProgressLine::Hide()
@@ -97,8 +105,9 @@ void ProgressLine::Draw(bool now)
     if (!now && time - m_drawnAt < kRefreshMs)
         return;
     const ULONGLONG elapsed = time - m_started;
-    const uint64_t speed = elapsed == 0 ? 0 : m_bytesDone * 1000 / elapsed / kMegabyte;
-    const CString text = FormatText(IDS_PROGRESS, {NumberText(m_filesDone), NumberText(m_files), NumberText(m_bytesDone / kMegabyte),
+    const uint64_t done = m_bytesDone + m_currentDone;
+    const uint64_t speed = elapsed == 0 ? 0 : done * 1000 / elapsed / kMegabyte;
+    const CString text = FormatText(IDS_PROGRESS, {NumberText(m_filesDone), NumberText(m_files), NumberText(done / kMegabyte),
                                                    NumberText((m_bytes + kMegabyte - 1) / kMegabyte), NumberText(speed),
                                                    CString(m_current.c_str())});
     // The line must not reach the last column, where the console would wrap it.

@@ -21,6 +21,8 @@ public:
     void Begin(uint64_t files, uint64_t bytes);
     // The next file is being read; the one before it is done.
     void FileStarted(const wchar_t* name, uint64_t size);
+    // `bytes` of the file being read are done.
+    void FileProgress(uint64_t bytes);
     // Takes the line off the screen, so that other output can follow; the
     // next file brings it back.
     void Hide();
@@ -37,6 +39,7 @@ private:
     uint64_t m_filesDone = 0;
     uint64_t m_bytesDone = 0;
     uint64_t m_currentSize = 0;
+    uint64_t m_currentDone = 0;
     bool m_reading = false;
     std::wstring m_current;
     ULONGLONG m_started = 0;

@@ -29,7 +29,7 @@ Verdict DiagnoseZero(const wchar_t* path, uint32_t expected, CFileException& ope
     return Verdict::Unreadable;
 }
 
-void ReportNewFiles(const CString& folder, const ParsedManifest& manifest, int fileType, VerifyReport& report,
+void ReportNewFiles(ReleaseFiles& files, const ParsedManifest& manifest, int fileType, VerifyReport& report,
                     VerifyCounts& counts)
 {
     std::unordered_set<std::wstring> listed;
@@ -39,13 +39,40 @@ void ReportNewFiles(const CString& folder, const ParsedManifest& manifest, int f
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();
     }
-    ForEachSelectedFile(folder, fileType, [&](const WIN32_FIND_DATAW& file) {
-        if (listed.count(CaseFolded(file.cFileName)) != 0)
+    files.ForEachFileOfType(fileType, [&](const wchar_t* name) {
+        if (listed.count(CaseFolded(name)) != 0)
             return;
         ++counts.added;
-        report.OnNewFile(file.cFileName);
+        report.OnNewFile(name);
     });
 }
+
+// The files of a folder on disk.
+class FolderFiles : public ReleaseFiles {
+public:
+    explicit FolderFiles(const CString& folder) : m_folder(folder), m_names(folder) {}
+
+    uint64_t SizeOf(const CString& name) const override { return m_names.SizeOf(name); }
+
+    Verdict Check(const ManifestEntry& entry, uint32_t& actual, CException*& failure,
+                  const std::function<void(uint64_t)>&) override
+    {
+        m_openError.Set(CFileException::none, -1, nullptr);
+        const Verdict verdict = CheckEntry(m_folder, m_names, entry, actual, m_openError);
+        failure = verdict == Verdict::Unreadable ? &m_openError : nullptr;
+        return verdict;
+    }
+
+    void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) override
+    {
+        ForEachSelectedFile(m_folder, fileType, [&](const WIN32_FIND_DATAW& file) { visit(file.cFileName); });
+    }
+
+private:
+    CString m_folder;
+    FolderNames m_names;
+    CFileException m_openError;
+};
 
 void Count(Verdict verdict, VerifyCounts& counts)
 {
@@ -88,37 +115,44 @@ Verdict CheckEntry(const CString& folder, const FolderNames& names, const Manife
     return DiagnoseZero(path.Get(), entry.checksum, openError);
 }
 
-VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
-                          VerifyReport& report)
+VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
+                         VerifyReport& report)
 {
     VerifyCounts counts;
-    const FolderNames names(folder);
     std::vector<uint64_t> sizes;
     uint64_t bytes = 0;
     try {
         for (const ManifestEntry& entry : manifest.entries)
-            bytes += sizes.emplace_back(names.SizeOf(entry.name));
+            bytes += sizes.emplace_back(files.SizeOf(entry.name));
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();
     }
     report.OnStart(manifest.entries.size(), bytes);
+    const std::function<void(uint64_t)> onBytes = [&](uint64_t done) { report.OnBytesChecked(done); };
     for (size_t at = 0; at < manifest.entries.size(); ++at) {
         const ManifestEntry& entry = manifest.entries[at];
         report.OnChecking(entry, sizes[at]);
         uint32_t actual = 0;
-        CFileException openError;
+        CException* failure = nullptr;
         Verdict verdict = Verdict::Unreadable;
         std::unique_ptr<CException, ReleaseException> raised;
         try {
-            verdict = CheckEntry(folder, names, entry, actual, openError);
+            verdict = files.Check(entry, actual, failure, onBytes);
         } catch (CException* error) {
             raised.reset(error);
+            failure = error;
         }
         Count(verdict, counts);
-        CException* failure = raised ? raised.get() : (verdict == Verdict::Unreadable ? &openError : nullptr);
-        report.OnEntry(entry, verdict, actual, failure);
+        report.OnEntry(entry, verdict, actual, verdict == Verdict::Unreadable ? failure : nullptr);
     }
     if (newFilesOfType)
-        ReportNewFiles(folder, manifest, *newFilesOfType, report, counts);
+        ReportNewFiles(files, manifest, *newFilesOfType, report, counts);
     return counts;
+}
+
+VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
+                          VerifyReport& report)
+{
+    FolderFiles files(folder);
+    return VerifyFiles(files, manifest, newFilesOfType, report);
 }

@@ -6,15 +6,9 @@
 #include "framework/exceptions.h"
 #include "manifest/folder_names.h"
 #include "manifest/manifest_reader.h"
+#include "manifest/release_files.h"
 
 #include <optional>
-
-enum class Verdict {
-    Matching,   // the checksum is the listed one
-    Changed,    // the file is there with another checksum
-    Missing,    // no file of that name
-    Unreadable, // there, but it cannot be opened or read
-};
 
 // The verdict on one listed file; `names` are those `folder` lists. A name
 // that the folder does not list is Missing, even where the system would open
@@ -34,6 +28,8 @@ public:
     // A listed file's check begins; `size` is its listed length (0 when the
     // folder does not list it).
     virtual void OnChecking(const ManifestEntry& /*entry*/, uint64_t /*size*/) {}
+    // How much of that file has been read so far, now and then.
+    virtual void OnBytesChecked(uint64_t /*bytes*/) {}
     // `failure` is set for Unreadable only: the open error or what the read raised.
     virtual void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) = 0;
     // A selected file of the folder that the manifest does not list.
@@ -54,5 +50,8 @@ struct VerifyCounts {
 // reported Unreadable and the check goes on. With a file kind, then reports
 // each file that kind selects and the manifest does not list (names compared
 // without regard to case, as the file system does).
+VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
+                         VerifyReport& report);
+// The same over the files of `folder`.
 VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
                           VerifyReport& report);
