@@ -78,6 +78,16 @@ ULONGLONG CFile::GetLength() const
     return static_cast<ULONGLONG>(size.QuadPart);
 }
 
+ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
+{
+    LARGE_INTEGER distance{};
+    distance.QuadPart = offset;
+    LARGE_INTEGER position{};
+    if (!::SetFilePointerEx(m_hFile, distance, &position, from))
+        AfxThrowOsFileError(static_cast<LONG>(::GetLastError()), m_strFileName);
+    return static_cast<ULONGLONG>(position.QuadPart);
+}
+
 UINT CFile::Read(void* buffer, UINT count)
 {
     if (count == 0)

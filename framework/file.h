@@ -19,6 +19,11 @@ public:
         modeNoTruncate = 0x2000,
         typeBinary = 0x8000,
     };
+    enum SeekPosition : UINT {
+        begin = 0,
+        current = 1,
+        end = 2,
+    };
 
     CFile() = default;
     ~CFile();
@@ -32,6 +37,9 @@ public:
     BOOL Open(const wchar_t* path, UINT flags, CFileException* error = nullptr);
 
     ULONGLONG GetLength() const;
+    // Moves the file position `offset` bytes from `from`; returns the new
+    // position. Raises when the system refuses the move.
+    ULONGLONG Seek(LONGLONG offset, UINT from);
     // One read request; returns the count of bytes delivered.
     UINT Read(void* buffer, UINT count);
     // Writes every byte or raises (a short write is a full disk).
@@ -40,6 +48,8 @@ public:
     void Close();
 
     bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
+    // The full path the file was opened by; empty when none is open.
+    const CString& GetFilePath() const { return m_strFileName; }
 
 private:
     HANDLE m_hFile = INVALID_HANDLE_VALUE;

@@ -13,10 +13,10 @@ packages=(
     python3
     e2fsprogs
     fuse3 python3-fusepy
+    p7zip-full
 )
 case "${1:-}" in
-bench) packages+=(p7zip-full rhash) ;;
-dist) packages+=(p7zip-full) ;;
+bench) packages+=(rhash) ;;
 esac
 
 sudo_cmd=()

@@ -1,0 +1,141 @@
+#include "archive/end_records.h"
+
+#include "archive/zip_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using namespace zip;
+
+struct EndRecord {
+    ZipFault fault = ZipFault::None;
+    uint64_t at = 0; // where the record begins
+    unsigned char bytes[end::kSize] = {};
+};
+
+bool BeginsWithLocalHeader(SourceWindow& window, uint64_t fileSize)
+{
+    return fileSize >= 4 && Le32(window.Bytes(0, 4)) == local::kSignature;
+}
+
+// The last end record whose comment reaches exactly to the end of the file.
+// A signature whose record or comment would run past the end tells of an
+// archive cut short, and so does a file that begins as a ZIP without one.
+EndRecord FindEndRecord(SourceWindow& window, uint64_t fileSize)
+{
+    EndRecord record;
+    const size_t tailLength = static_cast<size_t>(std::min<uint64_t>(fileSize, end::kSize + end::kLongestComment));
+    const uint64_t tailStart = fileSize - tailLength;
+    const unsigned char* tail = window.Bytes(tailStart, tailLength, tailLength);
+    bool cut = false;
+    for (size_t at = tailLength >= 4 ? tailLength - 4 + 1 : 0; at-- > 0;) {
+        if (Le32(tail + at) != end::kSignature)
+            continue;
+        if (tailLength - at < end::kSize) {
+            cut = true;
+            continue;
+        }
+        const size_t recordEnd = at + end::kSize + Le16(tail + at + end::kCommentLength);
+        if (recordEnd == tailLength) {
+            record.at = tailStart + at;
+            std::memcpy(record.bytes, tail + at, end::kSize);
+            return record;
+        }
+        cut = cut || recordEnd > tailLength;
+    }
+    record.fault = cut || BeginsWithLocalHeader(window, fileSize) ? ZipFault::CutShort : ZipFault::NotAnArchive;
+    return record;
+}
+
+// The values of the end record in their 64-bit form.
+struct EndValues {
+    uint64_t disk = 0;
+    uint64_t directoryDisk = 0;
+    uint64_t diskEntries = 0;
+    uint64_t entries = 0;
+    uint64_t directorySize = 0;
+    uint64_t directoryOffset = 0;
+};
+
+EndValues ValuesOf(const unsigned char* record)
+{
+    return {Le16(record + end::kDisk),        Le16(record + end::kDirectoryDisk),
+            Le16(record + end::kDiskEntries), Le16(record + end::kEntries),
+            Le32(record + end::kDirectorySize), Le32(record + end::kDirectoryOffset)};
+}
+
+// A 16- or 32-bit value of the end record agrees with the ZIP64 one when it
+// is the same or the marker that sends the reader there.
+bool Agrees(uint64_t narrow, uint64_t marker, uint64_t wide)
+{
+    return narrow == marker || narrow == wide;
+}
+
+// Reads the ZIP64 end record that the locator before the end record points
+// to, into `values`; returns where it begins (the directory must end there).
+ZipFault ReadZip64End(SourceWindow& window, const EndRecord& record, EndValues& values, uint64_t& recordsStart)
+{
+    const uint64_t locatorAt = record.at - zip64_locator::kSize;
+    unsigned char locator[zip64_locator::kSize];
+    std::memcpy(locator, window.Bytes(locatorAt, zip64_locator::kSize), sizeof locator);
+    // Writers give the count of disks as 1; a few give 0.
+    if (Le32(locator + zip64_locator::kEndDisk) != 0 || Le32(locator + zip64_locator::kDiskCount) > 1)
+        return ZipFault::MultiDisk;
+    const uint64_t at = Le64(locator + zip64_locator::kEndOffset);
+    if (locatorAt < zip64_end::kSize || at > locatorAt - zip64_end::kSize)
+        return ZipFault::BadZip64Records;
+    const unsigned char* wide = window.Bytes(at, zip64_end::kSize);
+    if (Le32(wide) != zip64_end::kSignature ||
+        Le64(wide + zip64_end::kRecordSize) != locatorAt - at - zip64_end::kRecordSizeCounted)
+        return ZipFault::BadZip64Records;
+    const EndValues narrow = values;
+    values = {Le32(wide + zip64_end::kDisk),        Le32(wide + zip64_end::kDirectoryDisk),
+              Le64(wide + zip64_end::kDiskEntries), Le64(wide + zip64_end::kEntries),
+              Le64(wide + zip64_end::kDirectorySize), Le64(wide + zip64_end::kDirectoryOffset)};
+    if (!Agrees(narrow.disk, kMarker16, values.disk) || !Agrees(narrow.directoryDisk, kMarker16, values.directoryDisk) ||
+        !Agrees(narrow.diskEntries, kMarker16, values.diskEntries) || !Agrees(narrow.entries, kMarker16, values.entries) ||
+        !Agrees(narrow.directorySize, kMarker32, values.directorySize) ||
+        !Agrees(narrow.directoryOffset, kMarker32, values.directoryOffset))
+        return ZipFault::BadZip64Records;
+    recordsStart = at;
+    return ZipFault::None;
+}
+
+bool HasZip64Locator(SourceWindow& window, const EndRecord& record)
+{
+    return record.at >= zip64_locator::kSize &&
+           Le32(window.Bytes(record.at - zip64_locator::kSize, 4)) == zip64_locator::kSignature;
+}
+
+} // namespace
+
+DirectoryPlace FindDirectory(SourceWindow& window, uint64_t fileSize)
+{
+    DirectoryPlace place;
+    const EndRecord record = FindEndRecord(window, fileSize);
+    if (record.fault != ZipFault::None) {
+        place.fault = record.fault;
+        return place;
+    }
+    EndValues values = ValuesOf(record.bytes);
+    uint64_t recordsStart = record.at;
+    if (HasZip64Locator(window, record)) {
+        place.fault = ReadZip64End(window, record, values, recordsStart);
+        if (place.fault != ZipFault::None)
+            return place;
+    }
+    if (values.disk != 0 || values.directoryDisk != 0 || values.diskEntries != values.entries)
+        place.fault = ZipFault::MultiDisk;
+    else if (values.directoryOffset > recordsStart || values.directorySize > recordsStart - values.directoryOffset)
+        place.fault = ZipFault::DirectoryOutsideFile;
+    else if (values.entries > values.directorySize / central::kSize)
+        place.fault = ZipFault::ImpossibleCount;
+    if (place.fault != ZipFault::None)
+        return place;
+    place.offset = values.directoryOffset;
+    place.size = values.directorySize;
+    place.count = values.entries;
+    return place;
+}

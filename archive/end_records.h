@@ -1,0 +1,21 @@
+// Finding the central directory from the records at an archive's end: the
+// end-of-central-directory record (found from the file's end, past the
+// comment), and, where a ZIP64 locator stands before it, the ZIP64 end record.
+#pragma once
+
+#include "archive/source_window.h"
+#include "archive/zip_fault.h"
+
+#include <cstdint>
+
+struct DirectoryPlace {
+    ZipFault fault = ZipFault::None;
+    uint64_t offset = 0;   // where the central directory begins
+    uint64_t size = 0;     // its length in bytes
+    uint64_t count = 0;    // the entries the end records say it holds
+};
+
+// The directory's place as the end records give it, checked: one disk only,
+// the ZIP64 record agreeing with the end record, the directory inside the
+// file before the end records, and a count that its size can hold.
+DirectoryPlace FindDirectory(SourceWindow& window, uint64_t fileSize);

@@ -1,0 +1,150 @@
+#include "archive/member_check.h"
+
+#include "archive/raw_inflater.h"
+#include "archive/zip_records.h"
+#include "framework/exceptions.h"
+#include "framework/memory_block.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace {
+
+// Packed data is read in pieces this large, in order; contents come out of
+// inflate in pieces of the second size, small enough to be in the cache
+// still when the CRC reads them.
+constexpr size_t kInputPiece = size_t(1) << 20;
+constexpr size_t kOutputPiece = size_t(256) << 10;
+
+// A member's packed bytes, read piece by piece into one buffer.
+class PackedReader {
+public:
+    PackedReader(ByteSource& source, const ZipMember& member, unsigned char* buffer)
+        : m_source(source), m_at(member.dataOffset), m_left(member.packedSize), m_buffer(buffer)
+    {
+    }
+
+    bool Done() const { return m_left == 0; }
+
+    // Reads the next piece into the buffer; returns its length.
+    size_t Next()
+    {
+        const size_t length = static_cast<size_t>(std::min<uint64_t>(m_left, kInputPiece));
+        m_source.ReadAt(m_at, m_buffer, length);
+        m_at += length;
+        m_left -= length;
+        return length;
+    }
+
+private:
+    ByteSource& m_source;
+    uint64_t m_at;
+    uint64_t m_left;
+    unsigned char* m_buffer;
+};
+
+// The contents as they come out, counted against the recorded length and
+// taken into the CRC; nothing past the recorded length is taken.
+class ContentsCheck {
+public:
+    ContentsCheck(const ZipMember& member, const std::function<void(uint64_t)>& onBytes)
+        : m_member(member), m_onBytes(onBytes), m_crc(crc32(0, Z_NULL, 0))
+    {
+    }
+
+    // How many more bytes fit in the recorded length.
+    uint64_t Room() const { return m_member.size - m_length; }
+
+    // Takes `count` bytes; false when they go past the recorded length, of
+    // which only what fits is taken.
+    bool Take(const unsigned char* bytes, size_t count)
+    {
+        const size_t fits = static_cast<size_t>(std::min<uint64_t>(count, Room()));
+        for (size_t done = 0; done < fits;) { // zlib counts lengths in 32 bits
+            const uInt piece = static_cast<uInt>(std::min<size_t>(fits - done, kInputPiece));
+            m_crc = crc32(m_crc, bytes + done, piece);
+            done += piece;
+        }
+        m_length += fits;
+        if (fits > 0 && m_onBytes)
+            m_onBytes(m_length);
+        return fits == count;
+    }
+
+    MemberCheck Damaged(DamageKind kind) const { return {MemberState::Damaged, kind, Crc(), m_length}; }
+
+    // The verdict once the contents have ended.
+    MemberCheck AtEnd() const
+    {
+        if (m_length != m_member.size)
+            return Damaged(DamageKind::TooShort);
+        if (Crc() != m_member.crc)
+            return Damaged(DamageKind::CrcDiffers);
+        return {MemberState::Intact, DamageKind::None, Crc(), m_length};
+    }
+
+private:
+    uint32_t Crc() const { return static_cast<uint32_t>(m_crc); }
+
+    const ZipMember& m_member;
+    const std::function<void(uint64_t)>& m_onBytes;
+    uLong m_crc;
+    uint64_t m_length = 0;
+};
+
+MemberCheck CheckStored(PackedReader& packed, unsigned char* input, ContentsCheck& contents)
+{
+    while (!packed.Done())
+        if (!contents.Take(input, packed.Next()))
+            return contents.Damaged(DamageKind::TooLong);
+    return contents.AtEnd();
+}
+
+MemberCheck CheckDeflated(PackedReader& packed, unsigned char* input, unsigned char* output, ContentsCheck& contents)
+{
+    RawInflater inflater;
+    z_stream& stream = inflater.Stream();
+    for (;;) {
+        if (stream.avail_in == 0 && !packed.Done()) {
+            stream.avail_in = static_cast<uInt>(packed.Next());
+            stream.next_in = input;
+        }
+        // One byte more than the recorded length holds shows a member that
+        // is too long, without inflating any further.
+        const uint64_t room = contents.Room();
+        const uInt ask = room >= kOutputPiece ? static_cast<uInt>(kOutputPiece) : static_cast<uInt>(room + 1);
+        stream.next_out = output;
+        stream.avail_out = ask;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_MEM_ERROR)
+            AfxThrowMemoryException();
+        if (!contents.Take(output, ask - stream.avail_out))
+            return contents.Damaged(DamageKind::TooLong);
+        if (result == Z_STREAM_END) // the stream must end where its data does
+            return stream.avail_in == 0 && packed.Done() ? contents.AtEnd() : contents.Damaged(DamageKind::BadData);
+        // A corrupt stream, or (no progress without input) one cut short.
+        if (result != Z_OK)
+            return contents.Damaged(DamageKind::BadData);
+    }
+}
+
+} // namespace
+
+MemberCheck CheckMember(ByteSource& source, const ZipMember& member, const std::function<void(uint64_t)>& onBytes)
+{
+    if (member.encrypted)
+        return {MemberState::Encrypted};
+    if (member.method != zip::kMethodStored && member.method != zip::kMethodDeflated)
+        return {MemberState::UnsupportedMethod};
+    ContentsCheck contents(member, onBytes);
+    if (member.dataOffset > source.Size() || member.packedSize > source.Size() - member.dataOffset)
+        return contents.Damaged(DamageKind::BadData);
+
+    CMemoryBlock buffers(kInputPiece + kOutputPiece);
+    unsigned char* input = buffers.Data();
+    PackedReader packed(source, member, input);
+    if (member.method == zip::kMethodStored)
+        return CheckStored(packed, input, contents);
+    return CheckDeflated(packed, input, input + kInputPiece, contents);
+}

@@ -1,0 +1,43 @@
+// Checking one member: its contents taken out (copied or inflated) through
+// fixed buffers and their CRC-32 and length compared with the recorded ones.
+#pragma once
+
+#include "archive/byte_source.h"
+#include "archive/zip_directory.h"
+
+#include <cstdint>
+#include <functional>
+
+enum class MemberState {
+    Intact,            // inflated bytes give the recorded CRC-32 and length
+    Damaged,           // they do not: CRC or length differs, the deflate stream is corrupt, or it
+                       // would produce more than the recorded length (stopped there, never followed)
+    Encrypted,
+    UnsupportedMethod, // neither stored (0) nor deflate (8)
+};
+
+// What is wrong with a damaged member.
+enum class DamageKind {
+    None,       // not damaged
+    CrcDiffers, // the contents have the recorded length but another CRC-32
+    TooShort,   // the contents end before the recorded length
+    TooLong,    // the contents go on past the recorded length (stopped at its end)
+    BadData,    // the deflate stream is corrupt, ends before its data does or is cut short, or the
+                // packed data does not lie inside the source
+};
+
+struct MemberCheck {
+    MemberState state = MemberState::Intact;
+    DamageKind damage = DamageKind::None;
+    uint32_t crc = 0;    // CRC-32 of the member's contents as inflated (valid for Intact; for Damaged
+                         // what was computed of what came out, for the record)
+    uint64_t length = 0; // the count of bytes that came out and were checked (never more than the
+                         // recorded length)
+};
+
+// Inflates (or copies, for stored) the member's data through fixed buffers
+// (never the whole member in memory: about 1.3 MiB whatever its size) and
+// takes zlib's crc32 of the output. `onBytes`, when set, is called now and
+// then with the count of uncompressed bytes produced so far. Raises what the
+// source raises, and CMemoryException* when the buffers cannot be had.
+MemberCheck CheckMember(ByteSource& source, const ZipMember& member, const std::function<void(uint64_t)>& onBytes = {});

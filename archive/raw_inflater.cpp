@@ -1,0 +1,15 @@
+#include "archive/raw_inflater.h"
+
+#include "framework/exceptions.h"
+
+RawInflater::RawInflater()
+{
+    // Negative window bits: a raw stream, with the largest (32 KiB) window.
+    if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK)
+        AfxThrowMemoryException();
+}
+
+RawInflater::~RawInflater()
+{
+    inflateEnd(&m_stream);
+}

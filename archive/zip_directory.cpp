@@ -1,0 +1,67 @@
+#include "archive/zip_directory.h"
+
+#include "archive/central_entry.h"
+#include "archive/end_records.h"
+#include "archive/member_data.h"
+#include "archive/zip_records.h"
+#include "framework/exceptions.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// Large enough for any one directory entry (46 bytes and three fields of up
+// to 65,535 bytes) and for the end record with the longest comment.
+constexpr size_t kWindowSize = size_t(1) << 20;
+
+ZipFault ReadEntries(SourceWindow& window, const DirectoryPlace& place, std::vector<ZipMember>& members)
+{
+    members.reserve(static_cast<size_t>(place.count)); // at most one per 46 bytes of the directory
+    const uint64_t end = place.offset + place.size;
+    uint64_t at = place.offset;
+    for (uint64_t index = 0; index < place.count; ++index) {
+        const uint64_t left = end - at;
+        const size_t readAhead = static_cast<size_t>(std::min<uint64_t>(left, window.Capacity()));
+        if (left < zip::central::kSize)
+            return ZipFault::BadDirectoryEntry;
+        const unsigned char* fixed = window.Bytes(at, zip::central::kSize, readAhead);
+        if (zip::Le32(fixed) != zip::central::kSignature)
+            return ZipFault::BadDirectoryEntry;
+        const size_t length = CentralEntryLength(fixed);
+        if (length > left)
+            return ZipFault::BadDirectoryEntry;
+        members.emplace_back();
+        const ZipFault fault = ReadCentralEntry(window.Bytes(at, length, readAhead), length, members.back());
+        if (fault != ZipFault::None)
+            return fault;
+        at += length;
+    }
+    return at == end ? ZipFault::None : ZipFault::ImpossibleCount;
+}
+
+ZipDirectory Read(ByteSource& source)
+{
+    ZipDirectory directory;
+    SourceWindow window(source, kWindowSize);
+    const DirectoryPlace place = FindDirectory(window, source.Size());
+    directory.fault = place.fault;
+    if (directory.fault == ZipFault::None)
+        directory.fault = ReadEntries(window, place, directory.members);
+    if (directory.fault == ZipFault::None)
+        directory.fault = LocateMemberData(window, directory.members, place.offset, source.Size());
+    if (directory.fault != ZipFault::None)
+        directory.members = {};
+    return directory;
+}
+
+} // namespace
+
+ZipDirectory ReadZipDirectory(ByteSource& source)
+{
+    try {
+        return Read(source);
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+}

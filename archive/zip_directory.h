@@ -1,0 +1,40 @@
+// Reading a ZIP archive's directory: the end records (ZIP64 included), the
+// central directory and every member's local header, checked against each
+// other and against the file's length before any member is read.
+#pragma once
+
+#include "archive/byte_source.h"
+#include "archive/zip_fault.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ZipMember {
+    std::wstring name;          // the stored name decoded: UTF-8 when general-purpose flag bit 11 is
+                                // set, otherwise in the system's OEM code page (as Explorer reads
+                                // them); '/' separates folders ('\\' turned to '/')
+    bool directory = false;     // name ends in '/'
+    uint64_t size = 0;          // uncompressed length the archive records (ZIP64 extra when 0xFFFFFFFF)
+    uint64_t packedSize = 0;
+    uint32_t crc = 0;           // CRC-32 the archive records
+    uint16_t method = 0;        // 0 stored, 8 deflate, anything else is unsupported
+    uint16_t flags = 0;         // the general-purpose flags as recorded
+    bool encrypted = false;     // flag bit 0 (or 6, strong encryption)
+    uint64_t headerOffset = 0;  // where the member's local header begins
+    uint64_t dataOffset = 0;    // where the packed data begins (after the local header), validated
+};
+
+struct ZipDirectory {
+    ZipFault fault = ZipFault::None;
+    std::vector<ZipMember> members; // in central-directory order; empty on a fault
+};
+
+// Reads the end records (ZIP64 included) and the whole central directory, and
+// every local header (to find where each member's data begins and to check
+// it lies inside the file). Offsets count from the start of the source: an
+// archive behind other data (a self-extractor) is read when its offsets
+// count from the file's start, and refused when they count from its own.
+// Never reads outside the source. Raises only what the source raises (and
+// CMemoryException* on memory exhaustion).
+ZipDirectory ReadZipDirectory(ByteSource& source);

@@ -1,0 +1,24 @@
+// Why an archive's directory is refused. The first fault found is reported.
+#pragma once
+
+enum class ZipFault {
+    None,
+    NotAnArchive,         // no end-of-central-directory record that ends the file: not a ZIP
+                          // (or something follows the archive)
+    CutShort,             // the archive ends too early: its end record, a local header or a member's
+                          // data lies (partly) past the end of the file, or the file begins as a
+                          // ZIP but has no end record
+    DirectoryOutsideFile, // the central directory's offset and size lie outside the file, or run
+                          // into the end records
+    BadDirectoryEntry,    // a central directory entry is malformed: bad signature, lengths past the
+                          // directory's end, an empty name, a ZIP64 value missing from its extra
+                          // field, an extra field running past its end
+    MembersOverlap,       // two members (local header + data) overlap, or a member overlaps the
+                          // central directory
+    BadLocalHeader,       // no local header where a directory entry says its member begins
+    ImpossibleCount,      // the end record's count of members disagrees with the directory: more
+                          // than its size could hold, or not the count of the entries it holds
+    BadZip64Records,      // a ZIP64 locator without a well-formed ZIP64 end record where it points,
+                          // or the ZIP64 end record disagrees with the end record
+    MultiDisk,            // the archive spans several disks (volumes); only one-file archives are read
+};
