@@ -48,8 +48,8 @@ private:
 // taken into the CRC; nothing past the recorded length is taken.
 class ContentsCheck {
 public:
-    ContentsCheck(const ZipMember& member, const std::function<void(uint64_t)>& onBytes)
-        : m_member(member), m_onBytes(onBytes), m_crc(crc32(0, Z_NULL, 0))
+    ContentsCheck(const ZipMember& member, const std::function<void(uint64_t)>& onBytes, const ContentsSink& sink)
+        : m_member(member), m_onBytes(onBytes), m_sink(sink), m_crc(crc32(0, Z_NULL, 0))
     {
     }
 
@@ -67,6 +67,8 @@ public:
             done += piece;
         }
         m_length += fits;
+        if (fits > 0 && m_sink)
+            m_sink(bytes, fits);
         if (fits > 0 && m_onBytes)
             m_onBytes(m_length);
         return fits == count;
@@ -89,6 +91,7 @@ private:
 
     const ZipMember& m_member;
     const std::function<void(uint64_t)>& m_onBytes;
+    const ContentsSink& m_sink;
     uLong m_crc;
     uint64_t m_length = 0;
 };
@@ -129,15 +132,14 @@ MemberCheck CheckDeflated(PackedReader& packed, unsigned char* input, unsigned c
     }
 }
 
-} // namespace
-
-MemberCheck CheckMember(ByteSource& source, const ZipMember& member, const std::function<void(uint64_t)>& onBytes)
+MemberCheck Check(ByteSource& source, const ZipMember& member, const std::function<void(uint64_t)>& onBytes,
+                  const ContentsSink& sink)
 {
     if (member.encrypted)
         return {MemberState::Encrypted};
     if (member.method != zip::kMethodStored && member.method != zip::kMethodDeflated)
         return {MemberState::UnsupportedMethod};
-    ContentsCheck contents(member, onBytes);
+    ContentsCheck contents(member, onBytes, sink);
     if (member.dataOffset > source.Size() || member.packedSize > source.Size() - member.dataOffset)
         return contents.Damaged(DamageKind::BadData);
 
@@ -147,4 +149,16 @@ MemberCheck CheckMember(ByteSource& source, const ZipMember& member, const std::
     if (member.method == zip::kMethodStored)
         return CheckStored(packed, input, contents);
     return CheckDeflated(packed, input, input + kInputPiece, contents);
+}
+
+} // namespace
+
+MemberCheck CheckMember(ByteSource& source, const ZipMember& member, const std::function<void(uint64_t)>& onBytes)
+{
+    return Check(source, member, onBytes, {});
+}
+
+MemberCheck ReadMember(ByteSource& source, const ZipMember& member, const ContentsSink& sink)
+{
+    return Check(source, member, {}, sink);
 }

@@ -41,3 +41,9 @@ struct MemberCheck {
 // then with the count of uncompressed bytes produced so far. Raises what the
 // source raises, and CMemoryException* when the buffers cannot be had.
 MemberCheck CheckMember(ByteSource& source, const ZipMember& member, const std::function<void(uint64_t)>& onBytes = {});
+
+// The member's contents as they come out, piece by piece, never past the
+// recorded length.
+using ContentsSink = std::function<void(const unsigned char* bytes, size_t count)>;
+// Checks the member as CheckMember does and hands its contents to `sink`.
+MemberCheck ReadMember(ByteSource& source, const ZipMember& member, const ContentsSink& sink);

@@ -1,67 +1,93 @@
 #include "cli/commands.h"
 #include "cli/verify_output.h"
 
+#include "archive/file_source.h"
 #include "cli/exit_codes.h"
-#include "cli/message_text.h"
-#include "framework/exception_report.h"
+#include "cli/verify_problems.h"
+#include "manifest/archive_files.h"
 #include "manifest/verify.h"
 #include "res/resource.h"
 
-#include <string>
-
 namespace {
 
-UINT FaultTextId(ManifestFault fault)
+// A path that names a file rather than a folder is a release archive.
+bool NamesAFile(const CString& path)
 {
-    switch (fault) {
-    case ManifestFault::TooLarge:
-        return IDS_FAULT_TOO_LARGE;
-    case ManifestFault::NoByteOrderMark:
-        return IDS_FAULT_NO_BYTE_ORDER_MARK;
-    case ManifestFault::OddByteCount:
-        return IDS_FAULT_ODD_BYTE_COUNT;
-    case ManifestFault::VersionLineMissing:
-        return IDS_FAULT_VERSION_LINE_MISSING;
-    case ManifestFault::VersionEmpty:
-        return IDS_FAULT_VERSION_EMPTY;
-    case ManifestFault::VersionLineMisplaced:
-        return IDS_FAULT_VERSION_LINE_MISPLACED;
-    case ManifestFault::EntryWithoutSeparator:
-        return IDS_FAULT_ENTRY_WITHOUT_SEPARATOR;
-    case ManifestFault::ChecksumInvalid:
-        return IDS_FAULT_CHECKSUM_INVALID;
-    case ManifestFault::NameEmpty:
-        return IDS_FAULT_NAME_EMPTY;
-    case ManifestFault::NameTooLong:
-        return IDS_FAULT_NAME_TOO_LONG;
-    case ManifestFault::NameUnsafe:
-        return IDS_FAULT_NAME_UNSAFE;
-    case ManifestFault::FolderEmpty:
-        return IDS_FAULT_FOLDER_EMPTY;
-    case ManifestFault::ContentAfterFolderLine:
-        return IDS_FAULT_CONTENT_AFTER_FOLDER_LINE;
-    case ManifestFault::LineUnterminated:
-        return IDS_FAULT_LINE_UNTERMINATED;
-    case ManifestFault::FolderLineMissing:
-    case ManifestFault::None:
-        break;
+    const DWORD attributes = ::GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+int Finish(VerifyOutput& output, const VerifyCounts& counts, const CommandLine& line)
+{
+    output.End(counts, line.fileType.has_value());
+    return counts.AllMatch() ? kExitSuccess : kExitNotVerified;
+}
+
+int VerifyReleaseFolder(const CommandLine& line, VerifyOutput& output)
+{
+    const CString path = line.folder + L"\\filecrc.txt";
+    ParsedManifest manifest;
+    CFileException openError;
+    if (!ReadManifestFile(line.folder, manifest, openError)) {
+        output.Refused(ErrorProblem(path, &openError));
+        return kExitManifestUnusable;
     }
-    return IDS_FAULT_FOLDER_LINE_MISSING;
+    if (manifest.fault != ManifestFault::None) {
+        output.Refused(FaultProblem(path, manifest));
+        return kExitManifestUnusable;
+    }
+    output.Begin(path, manifest);
+    return Finish(output, VerifyFolder(line.folder, manifest, line.fileType, output), line);
 }
 
-ManifestProblem FaultProblem(const CString& path, const ParsedManifest& manifest)
+// The archive's own manifest, read out of it; false when the archive or the
+// manifest cannot be used (and the output has said why).
+bool ReadManifestOfArchive(const CString& archive, FileSource& source, const ZipDirectory& directory,
+                           VerifyOutput& output, ParsedManifest& manifest, ArchiveManifestPlace& place)
 {
-    ManifestProblem problem{path, manifest.faultLine, FormatText(FaultTextId(manifest.fault)), CString()};
-    problem.message = problem.line <= 0 ? FormatText(IDS_MANIFEST_FAULT, {path, problem.reason})
-                                        : FormatText(IDS_MANIFEST_FAULT_AT_LINE, {path, NumberText(static_cast<unsigned>(problem.line)), problem.reason});
-    return problem;
+    if (directory.fault != ZipFault::None) {
+        output.Refused(ArchiveProblem(archive, directory.fault));
+        return false;
+    }
+    place = FindArchiveManifest(directory);
+    if (!place.manifest) {
+        output.Refused(TextProblem(archive, IDS_ZIP_NO_MANIFEST, {archive}));
+        return false;
+    }
+    const CString path = MemberPath(archive, place.manifest->name);
+    if (place.another) {
+        output.Refused(TextProblem(archive, IDS_ZIP_SEVERAL_MANIFESTS, {archive, path, MemberPath(archive, place.another->name)}));
+        return false;
+    }
+    CMemberException failure;
+    if (!ReadArchiveManifest(source, *place.manifest, manifest, failure)) {
+        failure.m_strPath = path;
+        output.Refused(ErrorProblem(path, &failure));
+        return false;
+    }
+    if (manifest.fault != ManifestFault::None) {
+        output.Refused(FaultProblem(path, manifest));
+        return false;
+    }
+    return true;
 }
 
-// A manifest that could not be opened or read: the error's own text.
-ManifestProblem ErrorProblem(const CString& path, CException* error)
+int VerifyReleaseArchive(const CommandLine& line, VerifyOutput& output)
 {
-    const CString text = ExceptionReportText(error);
-    return ManifestProblem{path, 0, text, text};
+    FileSource source;
+    CFileException openError;
+    if (!source.Open(line.folder, &openError)) {
+        output.Refused(ErrorProblem(line.folder, &openError));
+        return kExitManifestUnusable;
+    }
+    const ZipDirectory directory = ReadZipDirectory(source);
+    ParsedManifest manifest;
+    ArchiveManifestPlace place;
+    if (!ReadManifestOfArchive(line.folder, source, directory, output, manifest, place))
+        return kExitManifestUnusable;
+    output.Begin(MemberPath(line.folder, place.manifest->name), manifest);
+    ArchiveFiles files(source, directory, place.folder, line.folder);
+    return Finish(output, VerifyFiles(files, manifest, line.fileType, output), line);
 }
 
 } // namespace
@@ -71,27 +97,13 @@ int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
     ProgressLine progress(err, line.progress.value_or(err.IsConsole()));
     const std::unique_ptr<VerifyOutput> output =
         line.json ? MakeJsonOutput(out, progress) : MakeTextOutput(out, err, progress, line.quiet);
-    const CString path = line.folder + L"\\filecrc.txt";
-    ParsedManifest manifest;
-    VerifyCounts counts;
+    const bool archive = NamesAFile(line.folder);
     try {
-        CFileException openError;
-        if (!ReadManifestFile(line.folder, manifest, openError)) {
-            output->Refused(ErrorProblem(path, &openError));
-            return kExitManifestUnusable;
-        }
-        if (manifest.fault != ManifestFault::None) {
-            output->Refused(FaultProblem(path, manifest));
-            return kExitManifestUnusable;
-        }
-        output->Begin(path, manifest);
-        counts = VerifyFolder(line.folder, manifest, line.fileType, *output);
+        return archive ? VerifyReleaseArchive(line, *output) : VerifyReleaseFolder(line, *output);
     } catch (CException* error) {
         progress.Finish();
-        output->Refused(ErrorProblem(path, error));
+        output->Refused(ErrorProblem(archive ? line.folder : line.folder + L"\\filecrc.txt", error));
         error->Delete();
         return kExitManifestUnusable;
     }
-    output->End(counts, line.fileType.has_value());
-    return counts.AllMatch() ? kExitSuccess : kExitNotVerified;
 }

@@ -1,7 +1,7 @@
 #include "cli/verify_output.h"
 
 #include "cli/json_document.h"
-#include "framework/exception_report.h"
+#include "cli/verify_problems.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ public:
                            {"status", StatusName(verdict)},
                            {"expected", entry.checksum},
                            {"actual", found ? Json(actual) : Json()},
-                           {"reason", verdict == Verdict::Unreadable ? Json(JsonText(ExceptionReportText(failure))) : Json()}});
+                           {"reason", verdict == Verdict::Unreadable ? Json(JsonText(FailureText(failure))) : Json()}});
     }
 
     void OnNewFile(const wchar_t* name) override

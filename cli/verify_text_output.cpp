@@ -1,7 +1,7 @@
 #include "cli/verify_output.h"
 
 #include "cli/message_text.h"
-#include "framework/exception_report.h"
+#include "cli/verify_problems.h"
 #include "res/resource.h"
 
 namespace {
@@ -34,7 +34,7 @@ public:
             Say(FormatText(IDS_VERIFY_MISSING, {entry.name}));
             break;
         case Verdict::Unreadable:
-            Say(FormatText(IDS_VERIFY_UNREADABLE, {entry.name, ExceptionReportText(failure)}));
+            Say(FormatText(IDS_VERIFY_UNREADABLE, {entry.name, FailureText(failure)}));
             break;
         }
     }

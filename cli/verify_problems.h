@@ -1,0 +1,19 @@
+// What filecrc verify says when it cannot check: a manifest or archive that
+// cannot be used, and why a listed file is unreadable.
+#pragma once
+
+#include "archive/zip_fault.h"
+#include "cli/verify_output.h"
+
+// A malformed manifest: its first fault and the line it is on.
+ManifestProblem FaultProblem(const CString& path, const ParsedManifest& manifest);
+// A manifest that cannot be opened or read: the error's own text.
+ManifestProblem ErrorProblem(const CString& path, CException* error);
+// An archive refused whole.
+ManifestProblem ArchiveProblem(const CString& archivePath, ZipFault fault);
+// A problem told by one text of the string table, with its arguments.
+ManifestProblem TextProblem(const CString& path, UINT textId, std::initializer_list<CString> arguments);
+
+// Why a listed file could not be checked: a file error, or an archive
+// member that is damaged, encrypted or packed in a way that is not read.
+CString FailureText(CException* failure);

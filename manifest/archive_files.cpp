@@ -1,0 +1,149 @@
+#include "manifest/archive_files.h"
+
+#include "manifest/folder_names.h"
+#include "manifest/selection.h"
+
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr wchar_t kManifestName[] = L"filecrc.txt";
+// No manifest is this long (as on disk).
+constexpr uint64_t kTooLarge = 0x80000000ull;
+
+// The member's name within `folder` (already case-folded), when it lies
+// directly in it; empty otherwise.
+std::wstring NameDirectlyIn(const ZipMember& member, const std::wstring& foldedFolder)
+{
+    if (member.directory || member.name.size() <= foldedFolder.size() ||
+        CaseFolded(member.name.substr(0, foldedFolder.size()).c_str()) != foldedFolder)
+        return {};
+    std::wstring name = member.name.substr(foldedFolder.size());
+    return name.find(L'/') == std::wstring::npos ? name : std::wstring();
+}
+
+// "" for a member at the root, "top/" for one in a top folder; false for
+// one deeper down.
+bool TopFolderOf(const std::wstring& name, std::wstring& folder)
+{
+    const size_t slash = name.find(L'/');
+    if (slash == std::wstring::npos) {
+        folder.clear();
+        return true;
+    }
+    if (name.find(L'/', slash + 1) != std::wstring::npos)
+        return false;
+    folder = name.substr(0, slash + 1);
+    return true;
+}
+
+} // namespace
+
+ArchiveManifestPlace FindArchiveManifest(const ZipDirectory& directory)
+{
+    ArchiveManifestPlace place;
+    const std::wstring wanted = CaseFolded(kManifestName);
+    for (const ZipMember& member : directory.members) {
+        std::wstring folder;
+        if (member.directory || !TopFolderOf(member.name, folder) ||
+            CaseFolded(member.name.substr(folder.size()).c_str()) != wanted)
+            continue;
+        if (place.manifest) {
+            place.another = &member;
+            break;
+        }
+        place.manifest = &member;
+        place.folder = folder;
+    }
+    return place;
+}
+
+bool ReadArchiveManifest(ByteSource& source, const ZipMember& member, ParsedManifest& manifest, CMemberException& failure)
+{
+    manifest = ParsedManifest();
+    if (member.size >= kTooLarge) {
+        manifest.fault = ManifestFault::TooLarge;
+        return true;
+    }
+    std::string bytes;
+    try {
+        failure.m_check = ReadMember(source, member, [&](const unsigned char* piece, size_t count) {
+            bytes.append(reinterpret_cast<const char*>(piece), count);
+        });
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+    failure.m_method = member.method;
+    if (failure.m_check.state != MemberState::Intact)
+        return false;
+    manifest = ParseManifest(bytes.data(), bytes.size());
+    return true;
+}
+
+CString MemberPath(const CString& archivePath, const std::wstring& memberName)
+{
+    std::wstring path = memberName;
+    for (wchar_t& ch : path)
+        if (ch == L'/')
+            ch = L'\\';
+    return archivePath + L"\\" + CString(path.c_str(), path.size());
+}
+
+ArchiveFiles::ArchiveFiles(ByteSource& source, const ZipDirectory& directory, const std::wstring& folder,
+                           const CString& archivePath)
+    : m_source(source), m_directory(directory), m_folder(folder), m_archivePath(archivePath)
+{
+    const std::wstring foldedFolder = CaseFolded(folder.c_str());
+    try {
+        for (const ZipMember& member : directory.members) {
+            const std::wstring name = NameDirectlyIn(member, foldedFolder);
+            if (!name.empty())
+                m_files.emplace(CaseFolded(name.c_str()), &member);
+        }
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+}
+
+const ZipMember* ArchiveFiles::Find(const CString& name) const
+{
+    const auto found = m_files.find(CaseFolded(name));
+    return found == m_files.end() ? nullptr : found->second;
+}
+
+uint64_t ArchiveFiles::SizeOf(const CString& name) const
+{
+    const ZipMember* member = Find(name);
+    return member ? member->size : 0;
+}
+
+Verdict ArchiveFiles::Check(const ManifestEntry& entry, uint32_t& actual, CException*& failure,
+                            const std::function<void(uint64_t)>& onBytes)
+{
+    actual = 0;
+    failure = nullptr;
+    const ZipMember* member = Find(entry.name);
+    if (!member)
+        return Verdict::Missing;
+    const MemberCheck check = CheckMember(m_source, *member, onBytes);
+    if (check.state != MemberState::Intact) {
+        m_failure.m_check = check;
+        m_failure.m_method = member->method;
+        m_failure.m_strPath = MemberPath(m_archivePath, member->name);
+        failure = &m_failure;
+        return Verdict::Unreadable;
+    }
+    actual = check.crc;
+    return actual == entry.checksum ? Verdict::Matching : Verdict::Changed;
+}
+
+void ArchiveFiles::ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit)
+{
+    const std::wstring foldedFolder = CaseFolded(m_folder.c_str());
+    for (const ZipMember& member : m_directory.members) {
+        const std::wstring name = NameDirectlyIn(member, foldedFolder);
+        if (!name.empty() && IsSelectedFile(name.c_str(), fileType))
+            visit(name.c_str());
+    }
+}

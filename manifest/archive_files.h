@@ -1,0 +1,64 @@
+// A release that travels as a ZIP archive holding its own filecrc.txt: the
+// manifest found inside it, and the files of the manifest's folder there.
+#pragma once
+
+#include "archive/byte_source.h"
+#include "archive/member_check.h"
+#include "archive/zip_directory.h"
+#include "manifest/release_files.h"
+
+#include <string>
+#include <unordered_map>
+
+// Why an archive member cannot be checked. The display path names the
+// member as the archive's path, a backslash and its path inside it.
+class CMemberException : public CException {
+public:
+    CMemberException() : CException(false) {}
+
+    MemberCheck m_check;
+    uint16_t m_method = 0;
+    CString m_strPath;
+};
+
+// Where the archive keeps its manifest: a member "filecrc.txt" at its root
+// or inside one top folder, compared without regard to case.
+struct ArchiveManifestPlace {
+    const ZipMember* manifest = nullptr; // null when there is none
+    const ZipMember* another = nullptr;  // set when there is more than one
+    std::wstring folder;                 // the manifest's folder: "" or "top/"
+};
+ArchiveManifestPlace FindArchiveManifest(const ZipDirectory& directory);
+
+// Reads the manifest member and parses it as a manifest on disk is parsed.
+// False, with `failure` telling why, when the member cannot be read out of
+// the archive.
+bool ReadArchiveManifest(ByteSource& source, const ZipMember& member, ParsedManifest& manifest, CMemberException& failure);
+
+// The display path of a member: the archive's path, "\" and the member's
+// path with its folders separated by backslashes.
+CString MemberPath(const CString& archivePath, const std::wstring& memberName);
+
+// The files directly in one folder of the archive; nothing in a deeper
+// folder, and no directory member, counts as a file.
+class ArchiveFiles : public ReleaseFiles {
+public:
+    ArchiveFiles(ByteSource& source, const ZipDirectory& directory, const std::wstring& folder, const CString& archivePath);
+
+    uint64_t SizeOf(const CString& name) const override;
+    Verdict Check(const ManifestEntry& entry, uint32_t& actual, CException*& failure,
+                  const std::function<void(uint64_t)>& onBytes) override;
+    void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) override;
+
+private:
+    const ZipMember* Find(const CString& name) const;
+
+    ByteSource& m_source;
+    const ZipDirectory& m_directory;
+    std::wstring m_folder;
+    CString m_archivePath;
+    // The folder's files by their name as the file system compares names;
+    // where two members share a name, the first.
+    std::unordered_map<std::wstring, const ZipMember*> m_files;
+    CMemberException m_failure;
+};
