@@ -1,0 +1,138 @@
+#!/usr/bin/python3
+"""Release archives for the tests of `filecrc verify RELEASE.zip`.
+
+    release_zips.py RELEASE_FOLDER OUT_FOLDER
+
+RELEASE_FOLDER holds a stamped release (its filecrc.txt and the files it
+lists). Writes into OUT_FOLDER the archives that the tests verify, each the
+release packed in another way, by Python's zipfile or by 7-Zip, or packed
+and then damaged; then the file "done".
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import zipfile
+
+release, out = sys.argv[1], sys.argv[2]
+top = os.path.basename(os.path.normpath(release))
+names = sorted(os.listdir(release))
+
+
+def read(name):
+    with open(os.path.join(release, name), "rb") as f:
+        return f.read()
+
+
+def pack(zip_name, members, method=zipfile.ZIP_DEFLATED, **options):
+    """members: (name inside the archive, bytes) pairs."""
+    with zipfile.ZipFile(os.path.join(out, zip_name), "w", method, **options) as z:
+        for name, data in members:
+            z.writestr(name, data)
+
+
+def release_members(folder=top + "/"):
+    return [(folder + name, read(name)) for name in names]
+
+
+def seven_zip(zip_name, *options, inside=False):
+    target = os.path.join(os.path.abspath(out), zip_name)
+    source = "." if inside else top
+    cwd = release if inside else os.path.dirname(os.path.abspath(release))
+    subprocess.run(["7z", "a", "-tzip", *options, target, source], cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+
+
+def patch_crc(zip_name, member):
+    """Gives `member` another CRC-32 in both its local and central records."""
+    path = os.path.join(out, zip_name)
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo(member)
+    data = bytearray(open(path, "rb").read())
+    wrong = struct.pack("<I", info.CRC ^ 0x5A5A5A5A)
+    data[info.header_offset + 14:info.header_offset + 18] = wrong
+    at = data.find(b"PK\x01\x02")
+    while at >= 0:
+        name_length = struct.unpack_from("<H", data, at + 28)[0]
+        if data[at + 46:at + 46 + name_length] == member.encode():
+            data[at + 16:at + 20] = wrong
+        at = data.find(b"PK\x01\x02", at + 4)
+    open(path, "wb").write(data)
+
+
+class OemNames(zipfile.ZipInfo):
+    """A name stored in code page 936 without the UTF-8 mark, as Chinese tools of old wrote them."""
+
+    def _encodeFilenameFlags(self):
+        return self.filename.encode("cp936"), self.flag_bits & ~0x800
+
+
+os.makedirs(out, exist_ok=True)
+
+# Good archives, each packed differently.
+seven_zip("7z-utf8-top-folder.zip", "-mcu=on")
+seven_zip("7z-stored-root.zip", "-mx=0", "-mcu=on", inside=True)
+with zipfile.ZipFile(os.path.join(out, "py-zip64.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+    for name, data in release_members():
+        with z.open(name, "w", force_zip64=True) as member:
+            member.write(data)
+
+
+class Unseekable:
+    """A stream zipfile cannot seek back in: it writes data descriptors."""
+
+    def __init__(self, f):
+        self.f = f
+
+    def write(self, b):
+        return self.f.write(b)
+
+    def flush(self):
+        self.f.flush()
+
+    def tell(self):
+        raise OSError("unseekable")
+
+
+with open(os.path.join(out, "py-descriptors.zip"), "wb") as raw:
+    with zipfile.ZipFile(Unseekable(raw), "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in release_members():
+            with z.open(name, "w") as member:
+                member.write(data)
+
+with zipfile.ZipFile(os.path.join(out, "py-oem-names.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+    for name, data in release_members():
+        info = OemNames(name)
+        info.compress_type = zipfile.ZIP_DEFLATED
+        z.writestr(info, data)
+
+# What verification must find: a changed, a missing and a new file, and a
+# file in a deeper folder that does not count.
+members = [(n, b"123456780" if n.endswith("app.dll") else d) for n, d in release_members() if not n.endswith("empty.dll")]
+members += [(top + "/extra.dll", b"new"), (top + "/sub/deep.dll", b"deep"), (top + "/sub/", b"")]
+pack("changed-missing-new.zip", members)
+
+# Members the archive itself shows to be unusable.
+pack("damaged.zip", release_members(), zipfile.ZIP_STORED)
+patch_crc("damaged.zip", top + "/app.dll")
+with zipfile.ZipFile(os.path.join(out, "bzip2.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+    for name, data in release_members():
+        z.writestr(name, data, compress_type=zipfile.ZIP_BZIP2 if name.endswith("app.dll") else zipfile.ZIP_DEFLATED)
+# 7-Zip encrypts what it adds with a password: the whole release, or one file added last.
+for zip_name, files in (("encrypted.zip", [top]), ("one-encrypted.zip", [top + "/app.dll"])):
+    target = os.path.abspath(os.path.join(out, zip_name))
+    if zip_name == "one-encrypted.zip":
+        subprocess.run(["7z", "a", "-tzip", "-mcu=on", target, top, "-x!" + top + "/app.dll"],
+                       cwd=os.path.dirname(os.path.abspath(release)), check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["7z", "a", "-tzip", "-pSECRET", "-mcu=on", target, *files],
+                   cwd=os.path.dirname(os.path.abspath(release)), check=True, stdout=subprocess.DEVNULL)
+
+# Archives that cannot be used at all.
+pack("no-manifest.zip", [m for m in release_members() if not m[0].endswith("filecrc.txt")])
+pack("deep-manifest.zip", release_members("outer/" + top + "/"))
+pack("two-manifests.zip", release_members() + [("filecrc.txt", read("filecrc.txt"))])
+whole = open(os.path.join(out, "7z-utf8-top-folder.zip"), "rb").read()
+open(os.path.join(out, "cut-short.zip"), "wb").write(whole[:len(whole) - 30])
+open(os.path.join(out, "not-a-zip.zip"), "wb").write(b"This is a text file, not an archive.\r\n" * 20)
+
+open(os.path.join(out, "done"), "w").close()
