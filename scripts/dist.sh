@@ -4,7 +4,8 @@
 # compared byte for byte, the user guide, and a filecrc.txt that the 32-bit
 # filecrc.exe writes over the release folder itself. The ZIP is then unpacked
 # and the 32-bit filecrc.exe verifies it; two ZIPs of the same commit are
-# byte-identical (fixed times, 7-Zip's fixed order).
+# byte-identical (fixed times, 7-Zip's fixed order). The 32-bit filecrc.exe
+# also verifies the ZIP itself, without unpacking it.
 set -eu
 source "$(dirname "$0")/wine-session.sh"
 trap wine_session_stop EXIT
@@ -44,11 +45,16 @@ touch -d "@$epoch" "$stage" "$stage"/*
 # 7-Zip marks the Chinese file name as UTF-8, so that Windows shows it right.
 (cd "$dist" && TZ=UTC 7z a -tzip -mcu=on -mtc=off "$name.zip" "$name/" >"$logs/dist-zip.log")
 
-# Unpacked afresh, the release verifies against its own manifest.
+# The release verifies against its own manifest inside the ZIP, as downloaded,
+status=0
+(cd "$dist" && "$wine32" "$stage/filecrc.exe" verify "$name.zip" --type modules >"$logs/dist-verify-zip.log" 2>&1) || status=$?
+cat "$logs/dist-verify-zip.log"
+[ "$status" = 0 ] || { echo "the release ZIP does not verify in place (exit $status)"; exit 1; }
+
+# and unpacked afresh.
 check="$dist/unpacked"
 mkdir -p "$check"
 7z x -o"$check" "$dist/$name.zip" >>"$logs/dist-zip.log"
-status=0
 (cd "$check/$name" && "$wine32" filecrc.exe verify . --type modules >"$logs/dist-verify.log" 2>&1) || status=$?
 cat "$logs/dist-verify.log"
 [ "$status" = 0 ] || { echo "the unpacked release does not verify (exit $status)"; exit 1; }
