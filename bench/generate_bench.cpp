@@ -16,6 +16,7 @@
 // is the child that one operation runs in for a working-set figure, and
 //   generate_bench --peer-runner <bench-peer.sh> <scratch folder> <parent id>
 // the child that starts the peers for the measuring process.
+#include "archive_bench.h"
 #include "bench_files.h"
 #include "host_tool.h"
 #include "scale_bench.h"
@@ -43,6 +44,7 @@ constexpr size_t kSmallSize = size_t(4) << 10;
 // Measured repetitions; one unmeasured round runs before them.
 constexpr int kRepetitions = 25;
 constexpr int kScaleRounds = 7;
+constexpr int kArchiveRounds = 9;
 constexpr DWORD kSettleMs = 200;
 
 const std::wstring k7zip = L"/usr/bin/7z";
@@ -245,6 +247,26 @@ ColdTimings TimeCold(const FixtureFolder& folder, const CrcTable& expected, cons
     return timings;
 }
 
+// Seconds per round of verifying each archive in place, and of 7z t of it.
+struct ArchiveTimings {
+    std::vector<double> storedVerify, stored7z, deflatedVerify, deflated7z;
+};
+
+ArchiveTimings TimeArchives(const std::vector<ArchiveFixture>& archives, size_t files, const PeerRunner& peers)
+{
+    ArchiveTimings timings;
+    const ArchiveFixture& stored = archives.at(0);
+    const ArchiveFixture& deflated = archives.at(1);
+    std::vector<Measurement> measurements = {
+        {&timings.storedVerify, [&] { return TimeArchiveVerification(stored.path, files); }},
+        {&timings.stored7z, [&] { return TimeSevenZipTest(peers, stored); }},
+        {&timings.deflatedVerify, [&] { return TimeArchiveVerification(deflated.path, files); }},
+        {&timings.deflated7z, [&] { return TimeSevenZipTest(peers, deflated); }},
+    };
+    TakeTurns(measurements, kArchiveRounds, [] { ::Sleep(kSettleMs); });
+    return timings;
+}
+
 // Each round's seconds, a line per round, for a closer look at the noise.
 void WriteRounds(const std::wstring& path, const Timings& timings)
 {
@@ -292,6 +314,24 @@ Ratio RatioOf(const std::vector<double>& numerators, const std::vector<double>& 
 const char* Verdict(bool met)
 {
     return met ? "met" : "missed";
+}
+
+// Each archive's speeds and ratio; returns the ratio of the best rounds over
+// both archives together.
+double PrintArchives(uint64_t bytes, const ArchiveTimings& timings)
+{
+    const Ratio stored = RatioOf(timings.stored7z, timings.storedVerify);
+    const Ratio deflated = RatioOf(timings.deflated7z, timings.deflatedVerify);
+    std::printf("archive: %zu rounds; the large folder's files and manifest packed by 7-Zip, verified in place "
+                "against 7z t of the same archive\n",
+                timings.storedVerify.size());
+    std::printf("archive: stored   verify %.0f MB/s, 7z t %.0f MB/s; verify/7z-t %.2f (rounds %.2f to %.2f), best %.2f\n",
+                MBps(bytes, Median(timings.storedVerify)), MBps(bytes, Median(timings.stored7z)), stored.median,
+                stored.lowest, stored.highest, stored.best);
+    std::printf("archive: deflated verify %.0f MB/s, 7z t %.0f MB/s; verify/7z-t %.2f (rounds %.2f to %.2f), best %.2f\n",
+                MBps(bytes, Median(timings.deflatedVerify)), MBps(bytes, Median(timings.deflated7z)), deflated.median,
+                deflated.lowest, deflated.highest, deflated.best);
+    return (Best(timings.stored7z) + Best(timings.deflated7z)) / (Best(timings.storedVerify) + Best(timings.deflatedVerify));
 }
 
 void PrintShipped32(uint64_t bytes, double files, const Timings& big, const Timings& many)
@@ -362,6 +402,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     const Timings big = TimeFolder(large, largeCrcs, peers, buffer, true, options);
     const Timings many = TimeFolder(small, smallCrcs, peers, buffer, false, options);
     WriteRounds(root + L"\\rounds-large.csv", big);
+    const ArchiveTimings zipped = TimeArchives(PrepareArchives(root, large, peers), large.names.size(), peers);
     const ScaleFigures scale = MeasureScale(root, kScaleRounds);
     // Last: emptying the page cache throws out every other fixture too.
     const ColdTimings cold = options.Cold() ? TimeCold(large, largeCrcs, peers, options) : ColdTimings();
@@ -408,6 +449,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
         PrintShipped32(bytes, files, big, many);
     if (options.Cold())
         PrintCold(bytes, cold);
+    const double archiveVs7z = PrintArchives(bytes, zipped);
 
     // The last lines take the best rounds: their ratios move least from run
     // to run on a shared machine.
@@ -437,8 +479,10 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
         }
         std::printf("targets (cold: vs-7zip >= 0.95, best rounds): %s\n", Verdict(met));
     }
+    std::printf("targets (archive: vs-7z-t >= 0.90, best rounds): %s\n", Verdict(archiveVs7z >= 0.90));
     std::printf("ratio-to-bound: %.2f vs-7zip: %.2f\n", toBound.best, vs7zip.best);
     std::printf("%s\n%s\n", shipped32Line, coldLine);
+    std::printf("archive: vs-7z-t %.2f\n", archiveVs7z);
     return 0;
 }
 

@@ -1,0 +1,81 @@
+#include "archive_bench.h"
+
+#include "archive/file_source.h"
+#include "manifest/archive_files.h"
+#include "manifest/verify.h"
+
+#include <stdexcept>
+
+namespace {
+
+const std::wstring k7zip = L"/usr/bin/7z";
+
+class SilentReport : public VerifyReport {
+public:
+    void OnEntry(const ManifestEntry&, Verdict, uint32_t, CException*) override {}
+    void OnNewFile(const wchar_t*) override {}
+};
+
+VerifyCounts VerifyArchive(const std::wstring& archive)
+{
+    FileSource source;
+    CFileException openError;
+    if (!source.Open(archive.c_str(), &openError))
+        throw std::runtime_error("cannot open " + Utf8(archive));
+    const ZipDirectory directory = ReadZipDirectory(source);
+    const ArchiveManifestPlace place = FindArchiveManifest(directory);
+    if (directory.fault != ZipFault::None || !place.manifest || place.another)
+        throw std::runtime_error("no single manifest in " + Utf8(archive));
+    ParsedManifest manifest;
+    CMemberException failure;
+    if (!ReadArchiveManifest(source, *place.manifest, manifest, failure) || manifest.fault != ManifestFault::None)
+        throw std::runtime_error("the manifest of " + Utf8(archive) + " cannot be used");
+    ArchiveFiles files(source, directory, place.folder, CString(archive.c_str()));
+    SilentReport report;
+    return VerifyFiles(files, manifest, std::nullopt, report);
+}
+
+} // namespace
+
+std::vector<ArchiveFixture> PrepareArchives(const std::wstring& root, const FixtureFolder& large, const PeerRunner& peers)
+{
+    std::vector<ArchiveFixture> archives = {{"stored", root + L"\\archive-stored", {}},
+                                            {"deflated", root + L"\\archive-deflated", {}}};
+    for (ArchiveFixture& archive : archives) {
+        archive.path = archive.folder + L"\\release.zip";
+        if (::GetFileAttributesW(archive.path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            continue;
+        ::CreateDirectoryW(archive.folder.c_str(), nullptr);
+        const std::wstring level = std::string(archive.kind) == "stored" ? L"-mx=0" : L"-mx=1";
+        const std::wstring partial = archive.folder + L"\\release.part";
+        // The peer wrapper adds the folder's files; the manifest goes first.
+        peers.Run(large.path, k7zip, {L"a", L"-tzip", level, UnixPath(partial), L"filecrc.txt"});
+        if (!::MoveFileW(partial.c_str(), archive.path.c_str()))
+            throw std::runtime_error("7-Zip did not pack " + Utf8(archive.path));
+    }
+    return archives;
+}
+
+double TimeArchiveVerification(const std::wstring& archive, size_t files)
+{
+    const double start = Now();
+    VerifyCounts counts;
+    try {
+        counts = VerifyArchive(archive);
+    } catch (CException* error) {
+        error->Delete();
+        throw std::runtime_error("verification raised in " + Utf8(archive));
+    }
+    const double seconds = Now() - start;
+    if (!counts.AllMatch() || counts.matching != static_cast<int>(files))
+        throw std::runtime_error("verification found differences in " + Utf8(archive));
+    return seconds;
+}
+
+double TimeSevenZipTest(const PeerRunner& peers, const ArchiveFixture& archive)
+{
+    const HostRun run = peers.Run(archive.folder, k7zip, {L"t"});
+    if (run.report.find("Everything is Ok") == std::string::npos)
+        throw std::runtime_error("7z t did not find " + Utf8(archive.path) + " sound: " + run.report);
+    return run.seconds;
+}

@@ -1,0 +1,27 @@
+// The release archives the benchmark verifies in place: the large folder's
+// files and their manifest, packed by 7-Zip once stored and once deflated,
+// kept in the fixture folder for later runs.
+#pragma once
+
+#include "bench_files.h"
+#include "host_tool.h"
+
+#include <string>
+#include <vector>
+
+struct ArchiveFixture {
+    const char* kind;   // "stored" or "deflated"
+    std::wstring folder; // holds the archive alone, as 7z t gets ./*.zip
+    std::wstring path;
+};
+
+// Packs the archives that are not there yet; the large folder must hold its
+// manifest.
+std::vector<ArchiveFixture> PrepareArchives(const std::wstring& root, const FixtureFolder& large, const PeerRunner& peers);
+
+// Seconds for one verification of the archive in place, as filecrc verify
+// does it; every one of its `files` listed files must match.
+double TimeArchiveVerification(const std::wstring& archive, size_t files);
+
+// Seconds for `7z t` of the archive, which must find it sound.
+double TimeSevenZipTest(const PeerRunner& peers, const ArchiveFixture& archive);
