@@ -14,22 +14,6 @@ namespace {
 
 using Lines = std::vector<std::wstring>;
 
-std::wstring Joined(const Lines& lines)
-{
-    std::wstring text;
-    for (const std::wstring& line : lines)
-        text += line + L"\r\n";
-    return text;
-}
-
-std::string U8(const std::wstring& text)
-{
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-    return bytes;
-}
-
 // A stamped release folder "Rel-2.0" and the archives that
 // tests/cli/release_zips.py packs of it, made once for all the tests here.
 class ReleaseArchives : public testing::Test {
@@ -95,7 +79,7 @@ TEST_F(ReleaseArchives, VerifiesInPlaceWhatEachWriterPacked)
         EXPECT_EQ(run.exitCode, c.exitCode) << testing::PrintToString(c.archive);
         Lines expected = {L"清单版本：2.0"};
         expected.insert(expected.end(), c.out.begin(), c.out.end());
-        EXPECT_EQ(run.out, Joined(expected)) << testing::PrintToString(c.archive);
+        EXPECT_EQ(run.out, JoinedLines(expected)) << testing::PrintToString(c.archive);
         EXPECT_EQ(run.err, L"") << testing::PrintToString(c.archive);
     }
 }
@@ -136,10 +120,10 @@ TEST_F(ReleaseArchives, ReportsAsJsonAsForAFolder)
         return json{{"name", name}, {"status", status}, {"expected", expected}, {"actual", actual}, {"reason", nullptr}};
     };
     const json expected = {
-        {"manifest", {{"path", U8(zip + L"\\Rel-2.0\\filecrc.txt")}, {"version", "2.0"}, {"folder", U8(s_root->Path() + L"\\Rel-2.0")}}},
+        {"manifest", {{"path", Utf8(zip + L"\\Rel-2.0\\filecrc.txt")}, {"version", "2.0"}, {"folder", Utf8(s_root->Path() + L"\\Rel-2.0")}}},
         {"files",
          {file("app.dll", "changed", 3421780262u, 2988999042u), file("empty.dll", "missing", 0, nullptr),
-          file(U8(L"核心.dll").c_str(), "matching", 891568578u, 891568578u), file("extra.dll", "new", nullptr, nullptr)}},
+          file(Utf8(L"核心.dll").c_str(), "matching", 891568578u, 891568578u), file("extra.dll", "new", nullptr, nullptr)}},
         {"summary", {{"matching", 1}, {"changed", 1}, {"missing", 1}, {"unreadable", 0}, {"new", 1}}},
         {"verified", false}};
     EXPECT_EQ(json::parse(run.outBytes), expected);
@@ -147,7 +131,7 @@ TEST_F(ReleaseArchives, ReportsAsJsonAsForAFolder)
     const ToolRun refused = RunFilecrc({L"verify", Archive(L"cut-short.zip"), L"--json"});
     EXPECT_EQ(refused.exitCode, 2u);
     EXPECT_EQ(json::parse(refused.outBytes),
-              json({{"error", {{"path", U8(Archive(L"cut-short.zip"))}, {"line", nullptr}, {"text", U8(L"压缩包不完整，可能在下载或写入时被截断")}}}}));
+              json({{"error", {{"path", Utf8(Archive(L"cut-short.zip"))}, {"line", nullptr}, {"text", Utf8(L"压缩包不完整，可能在下载或写入时被截断")}}}}));
 }
 
 } // namespace

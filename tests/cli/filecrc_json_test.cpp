@@ -15,15 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string U8(const std::wstring& text)
-{
-    const int size = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-    return bytes;
-}
-
 // Standard output parsed by a strict parser: no byte order mark, valid
 // UTF-8, one document and nothing after it.
 json ParsedReport(const ToolRun& run, const std::string& label)
@@ -43,7 +34,7 @@ const uint32_t k123456789 = 3421780262u;
 
 json FileReport(const std::wstring& name, const char* status, json expected, json actual, json reason = nullptr)
 {
-    return {{"name", U8(name)}, {"status", status}, {"expected", expected}, {"actual", actual}, {"reason", reason}};
+    return {{"name", Utf8(name)}, {"status", status}, {"expected", expected}, {"actual", actual}, {"reason", reason}};
 }
 
 json Summary(int matching, int changed, int missing, int unreadable, json added)
@@ -85,11 +76,11 @@ TEST(FilecrcJson, VerifyReportsEachStatusOnAFolderWithAFailingFile)
     WriteFileBytes(manifest, ManifestBytes({L"Version:2.0 正式版", matching + L";891568578", changed + L";891568578",
                                             missing + L";891568578", unreadable + L";891568578", L"Folder:D:\\发布"}));
 
-    const json head = {{"path", U8(manifest)}, {"version", U8(L"2.0 正式版")}, {"folder", U8(L"D:\\发布")}};
+    const json head = {{"path", Utf8(manifest)}, {"version", Utf8(L"2.0 正式版")}, {"folder", Utf8(L"D:\\发布")}};
     json files = {FileReport(matching, "matching", kAbc, kAbc), FileReport(changed, "changed", kAbc, k123456789),
                   FileReport(missing, "missing", kAbc, nullptr),
                   FileReport(unreadable, "unreadable", kAbc, nullptr,
-                             U8(L"访问 " + folder.Child(unreadable) + L" 时遇到硬件 I/O 错误。"))};
+                             Utf8(L"访问 " + folder.Child(unreadable) + L" 时遇到硬件 I/O 错误。"))};
     json withNew = files;
     withNew.push_back(FileReport(added, "new", nullptr, nullptr));
     RunCases({
@@ -107,16 +98,16 @@ TEST(FilecrcJson, VerifyReportsAManifestItCannotUse)
     RunCases({{"no manifest",
                {L"verify", folder.Path()},
                2,
-               {{"error", {{"path", U8(manifest)}, {"line", nullptr}, {"text", U8(L"没有找到 " + manifest + L"。")}}}}}});
+               {{"error", {{"path", Utf8(manifest)}, {"line", nullptr}, {"text", Utf8(L"没有找到 " + manifest + L"。")}}}}}});
 
     WriteFileBytes(manifest, ManifestBytes({L"Version:1", L"a.zip;1", L"b.zip;0891568578", L"Folder:D:\\x"}));
     RunCases({{"a checksum with a leading zero",
                {L"verify", folder.Path(), L"--type", L"zip"},
                2,
                {{"error",
-                 {{"path", U8(manifest)},
+                 {{"path", Utf8(manifest)},
                   {"line", 3},
-                  {"text", U8(L"校验和应为 1 到 10 位十进制数字，不带前导零，且不大于 4294967295")}}}}}});
+                  {"text", Utf8(L"校验和应为 1 到 10 位十进制数字，不带前导零，且不大于 4294967295")}}}}}});
 }
 
 TEST(FilecrcJson, GenerateReportsEachOutcomeAndTheFilesWritten)
@@ -129,11 +120,11 @@ TEST(FilecrcJson, GenerateReportsEachOutcomeAndTheFilesWritten)
     const std::wstring nowhere = folder.Child(L"no such folder");
     RunCases({
         {"version missing", {L"generate", folder.Path()}, 2,
-         {{"outcome", "version-missing"}, {"manifest", U8(manifest)}, {"files", json::array()}, {"text", U8(L"请输入软件版本号\n生成失败！")}}},
+         {{"outcome", "version-missing"}, {"manifest", Utf8(manifest)}, {"files", json::array()}, {"text", Utf8(L"请输入软件版本号\n生成失败！")}}},
         {"folder missing", {L"generate", L"", L"--version", L"1"}, 3,
-         {{"outcome", "folder-missing"}, {"manifest", nullptr}, {"files", json::array()}, {"text", U8(L"请选择要保存的文件目录！\n生成失败！")}}},
+         {{"outcome", "folder-missing"}, {"manifest", nullptr}, {"files", json::array()}, {"text", Utf8(L"请选择要保存的文件目录！\n生成失败！")}}},
         {"not created", {L"generate", nowhere, L"--version", L"1"}, 4,
-         {{"outcome", "not-created"}, {"manifest", U8(nowhere + L"\\filecrc.txt")}, {"files", json::array()}, {"text", U8(L"生成失败！")}}},
+         {{"outcome", "not-created"}, {"manifest", Utf8(nowhere + L"\\filecrc.txt")}, {"files", json::array()}, {"text", Utf8(L"生成失败！")}}},
     });
     EXPECT_FALSE(FileExists(manifest)) << "no outcome but success touches the folder";
 
@@ -146,9 +137,9 @@ TEST(FilecrcJson, GenerateReportsEachOutcomeAndTheFilesWritten)
     ASSERT_EQ(written.entries.size(), 2u);
     json files = json::array();
     for (const ManifestEntry& entry : written.entries)
-        files.push_back({{"name", U8(entry.name.Str())}, {"crc", entry.checksum}});
+        files.push_back({{"name", Utf8(entry.name.Str())}, {"crc", entry.checksum}});
     EXPECT_EQ(ParsedReport(run, "succeeded"),
-              json({{"outcome", "succeeded"}, {"manifest", U8(manifest)}, {"files", files}, {"text", U8(L"生成成功！")}}));
+              json({{"outcome", "succeeded"}, {"manifest", Utf8(manifest)}, {"files", files}, {"text", Utf8(L"生成成功！")}}));
 }
 
 TEST(FilecrcJson, GenerateThatFailsListsWhatWasWrittenBefore)
@@ -164,9 +155,9 @@ TEST(FilecrcJson, GenerateThatFailsListsWhatWasWrittenBefore)
                {L"generate", folder.Path(), L"--version", L"1"},
                5,
                {{"outcome", "failed"},
-                {"manifest", U8(folder.Child(L"filecrc.txt"))},
+                {"manifest", Utf8(folder.Child(L"filecrc.txt"))},
                 {"files", {{{"name", "a.zip"}, {"crc", kAbc}}}},
-                {"text", U8(L"访问 " + folder.Child(L"b-unreadable.zip") + L" 时遇到硬件 I/O 错误。")}}}});
+                {"text", Utf8(L"访问 " + folder.Child(L"b-unreadable.zip") + L" 时遇到硬件 I/O 错误。")}}}});
 }
 
 // NTFS lets a name hold half a surrogate pair, and UTF-8 has no form for
@@ -183,7 +174,7 @@ TEST(FilecrcJson, NamesWithAnUnpairedSurrogateStayValidAndDistinct)
     RunCases({{"unpaired surrogates",
                {L"verify", folder.Path()},
                1,
-               {{"manifest", {{"path", U8(manifest)}, {"version", "1"}, {"folder", "D:\\x"}}},
+               {{"manifest", {{"path", Utf8(manifest)}, {"version", "1"}, {"folder", "D:\\x"}}},
                 {"files",
                  {{{"name", "x\\uD800.zip"}, {"status", "missing"}, {"expected", 1}, {"actual", nullptr}, {"reason", nullptr}},
                   {{"name", "x\\uDC00.zip"}, {"status", "missing"}, {"expected", 2}, {"actual", nullptr}, {"reason", nullptr}},

@@ -34,5 +34,10 @@ inline ToolRun RunFilecrc(const std::vector<std::wstring>& arguments)
 // can be had.
 std::vector<std::wstring> RunInConsole(const std::wstring& exe, const std::vector<std::wstring>& arguments);
 
+// The lines as the tool prints them, each ended by CR LF.
+std::wstring JoinedLines(const std::vector<std::wstring>& lines);
+// UTF-8 bytes of a text, as in the tool's JSON reports.
+std::string Utf8(const std::wstring& text);
+
 // One argument quoted as the C runtime splits a command line.
 std::wstring QuoteArgument(const std::wstring& argument);

@@ -18,14 +18,6 @@ namespace {
 
 using Lines = std::vector<std::wstring>;
 
-std::wstring Joined(const Lines& lines)
-{
-    std::wstring text;
-    for (const std::wstring& line : lines)
-        text += line + L"\r\n";
-    return text;
-}
-
 ParsedManifest ManifestIn(const std::wstring& folder)
 {
     const std::string bytes = ReadFileBytes(folder + L"\\filecrc.txt");
@@ -40,7 +32,7 @@ std::wstring AllMatchingReport(const ParsedManifest& manifest)
         lines.push_back(L"[一致] " + entry.name.Str());
     lines.push_back(L"一致 " + std::to_wstring(manifest.entries.size()) + L" 个，已更改 0 个，缺失 0 个，无法读取 0 个");
     lines.push_back(L"校验通过！");
-    return Joined(lines);
+    return JoinedLines(lines);
 }
 
 TEST(Filecrc, GeneratesTheDialogsBytesAndVerifiesThemBack)
@@ -105,7 +97,7 @@ TEST(Filecrc, VerifyNamesEachDifferenceAndFailsOnIt)
         EXPECT_EQ(run.exitCode, c.exitCode) << c.label;
         Lines expected = {L"清单版本：7"};
         expected.insert(expected.end(), c.expected.begin(), c.expected.end());
-        EXPECT_EQ(run.out, Joined(expected)) << c.label;
+        EXPECT_EQ(run.out, JoinedLines(expected)) << c.label;
         EXPECT_EQ(run.err, L"") << c.label;
     }
 }
@@ -319,7 +311,7 @@ TEST(Filecrc, VerifyCountsFilesThatFailAsUnreadableAndSaysWhy)
 
     const ToolRun run = RunFilecrc({L"verify", folder.Path()});
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.out, Joined({L"清单版本：2.0", L"[一致] a.zip",
+    EXPECT_EQ(run.out, JoinedLines({L"清单版本：2.0", L"[一致] a.zip",
                                L"[无法读取] b-unreadable.zip：访问 " + folder.Child(L"b-unreadable.zip") + L" 时遇到硬件 I/O 错误。",
                                L"[无法读取] c-unsized.zip：访问 " + folder.Child(L"c-unsized.zip") + L" 时遇到硬件 I/O 错误。",
                                // Wine reports a failed open as an invalid access, a cause of no text of its own.
