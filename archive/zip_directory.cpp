@@ -23,6 +23,8 @@ ZipFault ReadEntries(SourceWindow& window, const DirectoryPlace& place, std::vec
     for (uint64_t index = 0; index < place.count; ++index) {
         const uint64_t left = end - at;
         const size_t readAhead = static_cast<size_t>(std::min<uint64_t>(left, window.Capacity()));
+        if (left == 0) // the count promises more entries than there are
+            return ZipFault::ImpossibleCount;
         if (left < zip::central::kSize)
             return ZipFault::BadDirectoryEntry;
         const unsigned char* fixed = window.Bytes(at, zip::central::kSize, readAhead);
