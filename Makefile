@@ -1,7 +1,7 @@
 # make run    builds Quillfen and opens it (under Wine on Linux)
 # make test   runs the whole test suite
 # make bench  runs the benchmark
-# make fuzz   fuzzes the manifest reader (FUZZ_SECONDS=60; REPLAY=FILE checks one saved input)
+# make fuzz   fuzzes the manifest reader and the ZIP reader (FUZZ_SECONDS=60 each; REPLAY=FILE checks one saved input)
 # make dist   builds the release ZIP build/dist/Quillfen-1.0.0.1.zip
 # make pictures  draws the README's pictures in docs/ from the 32-bit programs
 .PHONY: run test bench fuzz dist pictures build setup clean

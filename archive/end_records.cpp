@@ -21,8 +21,10 @@ bool BeginsWithLocalHeader(SourceWindow& window, uint64_t fileSize)
 }
 
 // The last end record whose comment reaches exactly to the end of the file.
-// A signature whose record or comment would run past the end tells of an
-// archive cut short, and so does a file that begins as a ZIP without one.
+// Otherwise the last whole record tells what is wrong: its comment running
+// past the end, of an archive cut short; ending before the end, of data
+// after the archive. Without a whole record, a signature too close to the
+// end for one, or a file that begins as a ZIP, tells of an archive cut short.
 EndRecord FindEndRecord(SourceWindow& window, uint64_t fileSize)
 {
     EndRecord record;
@@ -30,6 +32,7 @@ EndRecord FindEndRecord(SourceWindow& window, uint64_t fileSize)
     const uint64_t tailStart = fileSize - tailLength;
     const unsigned char* tail = window.Bytes(tailStart, tailLength, tailLength);
     bool cut = false;
+    ZipFault wholeRecordFault = ZipFault::None;
     for (size_t at = tailLength >= 4 ? tailLength - 4 + 1 : 0; at-- > 0;) {
         if (Le32(tail + at) != end::kSignature)
             continue;
@@ -43,9 +46,13 @@ EndRecord FindEndRecord(SourceWindow& window, uint64_t fileSize)
             std::memcpy(record.bytes, tail + at, end::kSize);
             return record;
         }
-        cut = cut || recordEnd > tailLength;
+        if (wholeRecordFault == ZipFault::None)
+            wholeRecordFault = recordEnd > tailLength ? ZipFault::CutShort : ZipFault::DataAfterArchive;
     }
-    record.fault = cut || BeginsWithLocalHeader(window, fileSize) ? ZipFault::CutShort : ZipFault::NotAnArchive;
+    if (wholeRecordFault != ZipFault::None)
+        record.fault = wholeRecordFault;
+    else
+        record.fault = cut || BeginsWithLocalHeader(window, fileSize) ? ZipFault::CutShort : ZipFault::NotAnArchive;
     return record;
 }
 

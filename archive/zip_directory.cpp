@@ -14,15 +14,20 @@ namespace {
 // Large enough for any one directory entry (46 bytes and three fields of up
 // to 65,535 bytes) and for the end record with the longest comment.
 constexpr size_t kWindowSize = size_t(1) << 20;
+constexpr uint64_t kReservedMembers = 1 << 16;
 
 ZipFault ReadEntries(SourceWindow& window, const DirectoryPlace& place, std::vector<ZipMember>& members)
 {
-    members.reserve(static_cast<size_t>(place.count)); // at most one per 46 bytes of the directory
+    // Room for the count given, up to a point: beyond it the vector grows
+    // only as entries are really there.
+    members.reserve(static_cast<size_t>(std::min<uint64_t>(place.count, kReservedMembers)));
     const uint64_t end = place.offset + place.size;
     uint64_t at = place.offset;
     for (uint64_t index = 0; index < place.count; ++index) {
         const uint64_t left = end - at;
         const size_t readAhead = static_cast<size_t>(std::min<uint64_t>(left, window.Capacity()));
+        if (left == 0) // the count promises more entries than there are
+            return ZipFault::ImpossibleCount;
         if (left < zip::central::kSize)
             return ZipFault::BadDirectoryEntry;
         const unsigned char* fixed = window.Bytes(at, zip::central::kSize, readAhead);

@@ -3,8 +3,8 @@
 
 enum class ZipFault {
     None,
-    NotAnArchive,         // no end-of-central-directory record that ends the file: not a ZIP
-                          // (or something follows the archive)
+    NotAnArchive,         // no end-of-central-directory record: not a ZIP
+    DataAfterArchive,     // something follows the end record and its comment
     CutShort,             // the archive ends too early: its end record, a local header or a member's
                           // data lies (partly) past the end of the file, or the file begins as a
                           // ZIP but has no end record

@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# A fuzzing campaign against the manifest reader with a fresh seed, for as
-# long as asked (FUZZ_SECONDS, 60 by default); failing inputs are saved under
-# build/fuzz/. With REPLAY=FILE, checks that one saved input again.
+# Fuzzing campaigns with a fresh seed, each for as long as asked
+# (FUZZ_SECONDS, 60 by default): the manifest reader, then the ZIP reader
+# from the small archives of tests/archive/make_fixtures.py. Failing inputs
+# are saved under build/fuzz/ (the ZIP reader's named archive-*). With
+# REPLAY=FILE, checks that one saved input again.
 set -eu
 source "$(dirname "$0")/wine-session.sh"
 trap wine_session_stop EXIT
 wine_session_start
-fuzzer="$root/build/x64/tests/manifest_fuzz.exe"
+manifest_fuzzer="$root/build/x64/tests/manifest_fuzz.exe"
+archive_fuzzer="$root/build/x64/tests/archive_fuzz.exe"
 if [ -n "${REPLAY:-}" ]; then
-    "$wine64" "$fuzzer" --replay "$(realpath "$REPLAY")"
+    case "$(basename "$REPLAY")" in
+    archive-*) "$wine64" "$archive_fuzzer" --replay "$(realpath "$REPLAY")" ;;
+    *) "$wine64" "$manifest_fuzzer" --replay "$(realpath "$REPLAY")" ;;
+    esac
 else
+    python3 "$root/tests/archive/make_fixtures.py" "$root/build/zip-fixtures" --small
     seed=$(od -An -N8 -tu8 /dev/urandom | tr -d ' ')
-    "$wine64" "$fuzzer" --seed "$seed" --seconds "${FUZZ_SECONDS:-60}" --save "$root/build/fuzz"
+    status=0
+    "$wine64" "$manifest_fuzzer" --seed "$seed" --seconds "${FUZZ_SECONDS:-60}" --save "$root/build/fuzz" || status=1
+    "$wine64" "$archive_fuzzer" --seeds "$root/build/zip-fixtures/small" --seed "$seed" \
+        --seconds "${FUZZ_SECONDS:-60}" --save "$root/build/fuzz" || status=1
+    exit $status
 fi

@@ -1,17 +1,14 @@
 // What must hold for every input of the manifest reader, however it came about.
 #pragma once
 
+#include "campaign.h"
+
 #include <string>
 
 // The number of lines of a manifest's bytes: its CR LF pairs, and one more
 // when anything follows the last of them (or when there is none at all).
 // Bytes without the UTF-16LE byte order mark count as one line.
 int LinesOf(const std::string& bytes);
-
-struct InputCheck {
-    bool accepted = false;
-    std::string failure; // empty when everything held
-};
 
 // Parses `bytes`, read from `placed` (the same bytes, placed where a read
 // past their end faults), and checks that a refused input names a fault on

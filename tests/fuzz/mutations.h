@@ -2,19 +2,21 @@
 // that probe every rule of the reader.
 #pragma once
 
+#include "campaign.h"
+
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
-class ManifestMutator {
+class ManifestMutator : public InputMutator {
 public:
     ManifestMutator(std::vector<std::string> seeds, uint64_t seed);
 
     // The next input: a seed or an earlier input, changed in one to four ways.
-    std::string Next();
+    std::string Next() override;
     // Offers an input as a base for later ones.
-    void Keep(const std::string& input);
+    void Keep(const std::string& input) override;
 
 private:
     size_t Below(size_t bound) { return bound == 0 ? 0 : static_cast<size_t>(m_random() % bound); }

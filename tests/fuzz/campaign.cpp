@@ -1,18 +1,7 @@
-// A fuzzing campaign against the manifest reader: starts from real manifests
-// and refused ones, cuts every one short at every length, then mutates them
-// for as many inputs or seconds as asked. A failing input is saved with a
-// way to replay it; a crash or a hang is saved the same way.
-//
-//   manifest_fuzz [--seed N] [--inputs N | --seconds N] [--save FOLDER]
-//   manifest_fuzz --replay FILE
-#include "guarded_input.h"
-#include "malformed_manifests.h"
-#include "manifest_properties.h"
-#include "mutations.h"
-#include "temp_folder.h"
+#include "campaign.h"
 
-#include "manifest/generate.h"
-#include "manifest/selection.h"
+#include "guarded_input.h"
+#include "temp_folder.h"
 
 #include <atomic>
 #include <cstdio>
@@ -32,12 +21,14 @@ struct Options {
     uint64_t seconds = 0; // 0: until the inputs are done
     std::string save;     // folder for failing inputs, as given
     std::string replay;
+    std::string seeds;    // folder of seed inputs, as given
 };
 
 // What the crash and hang handlers need to save the input at hand.
 const std::string* g_current = nullptr;
 std::string g_saveFolder;
 uint64_t g_seed = 0;
+const char* g_savePrefix = "";
 std::atomic<uint64_t> g_tried{0};
 
 // Saves the input at hand as KIND-SEED-NUMBER.bin and prints how to replay it.
@@ -47,7 +38,7 @@ void SaveFailure(const char* kind, const std::string& input)
         printf("%s: no --save folder given, the input is not kept\n", kind);
         return;
     }
-    const std::string name = std::string(kind) + "-" + std::to_string(g_seed) + "-" + std::to_string(g_tried.load()) + ".bin";
+    const std::string name = g_savePrefix + std::string(kind) + "-" + std::to_string(g_seed) + "-" + std::to_string(g_tried.load()) + ".bin";
     const std::string path = g_saveFolder + "/" + name;
     const std::wstring windowsFolder = WindowsPathOf(g_saveFolder.c_str());
     ::CreateDirectoryW(windowsFolder.c_str(), nullptr);
@@ -90,38 +81,11 @@ void WatchForHangs(const std::atomic<bool>& done)
     }
 }
 
-// Real manifests: what generation writes for folders of both kinds, with
-// awkward names, versions and folder texts; and every refused manifest of
-// the ordinary tests.
-std::vector<std::string> Seeds()
-{
-    std::vector<std::string> seeds;
-    TempFolder folder;
-    for (const wchar_t* name : {L"app.zip", L"a;b.zip", L"\U0001F600.zip", L"中文 发布.zip", L"%s%n.zip", L"notes.zip.bak",
-                                L"lib.dll", L"setup.EXE", L"tool.exe.config", L"readme.txt", L"x.dll.exe"})
-        folder.AddFile(name, std::string(name, name + wcslen(name)).substr(0, 5));
-    folder.AddFile(L"empty.zip");
-    const CString path(folder.Path().c_str());
-    const struct {
-        CString folder;
-        const wchar_t* version;
-        int type;
-    } runs[] = {{path, L"2.3.0", FileTypeZip},
-                {path + L"\\", L" 正式版 %s;1\t", FileTypeModules},
-                {path, L"Version:1;2", FileTypeZip}};
-    for (const auto& run : runs)
-        if (GenerateCrcFile(run.folder, CString(run.version), run.type) == GenerateOutcome::Succeeded)
-            seeds.push_back(ReadFileBytes(folder.Child(L"filecrc.txt")));
-    for (const MalformedManifest& refused : MalformedManifests())
-        seeds.push_back(refused.bytes);
-    return seeds;
-}
-
 // Checks one input; a failure is printed and saved.
-InputCheck Try(const std::string& input, GuardedInput& guarded)
+InputCheck Try(const Campaign& campaign, const std::string& input, GuardedInput& guarded)
 {
     g_current = &input;
-    const InputCheck check = CheckManifestInput(input, guarded.Place(input));
+    const InputCheck check = campaign.check(input, guarded.Place(input));
     ++g_tried;
     if (!check.failure.empty()) {
         printf("failure: %s\n", check.failure.c_str());
@@ -130,11 +94,11 @@ InputCheck Try(const std::string& input, GuardedInput& guarded)
     return check;
 }
 
-int Replay(const std::string& file)
+int Replay(const Campaign& campaign, const std::string& file)
 {
     const std::string input = ReadFileBytes(WindowsPathOf(file.c_str()));
     GuardedInput guarded;
-    const InputCheck check = CheckManifestInput(input, guarded.Place(input));
+    const InputCheck check = campaign.check(input, guarded.Place(input));
     printf("%s: %zu bytes, %s, %s\n", file.c_str(), input.size(), check.accepted ? "accepted" : "refused",
            check.failure.empty() ? "everything holds" : check.failure.c_str());
     return check.failure.empty() ? 0 : 1;
@@ -157,6 +121,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.save = value;
         else if (option == "--replay")
             options.replay = value;
+        else if (option == "--seeds")
+            options.seeds = value;
         else
             return false;
     }
@@ -165,49 +131,51 @@ bool ParseOptions(int argc, char** argv, Options& options)
 
 } // namespace
 
-int main(int argc, char** argv)
+int RunCampaign(int argc, char** argv, const Campaign& campaign)
 {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        fprintf(stderr, "usage: manifest_fuzz [--seed N] (--inputs N | --seconds N) [--save FOLDER]\n"
-                        "       manifest_fuzz --replay FILE\n");
+        fprintf(stderr, "usage: %s%s [--seed N] (--inputs N | --seconds N) [--save FOLDER]\n"
+                        "       %s --replay FILE\n",
+                campaign.name, campaign.seedsUsage, campaign.name);
         return 64;
     }
     if (!options.replay.empty())
-        return Replay(options.replay);
+        return Replay(campaign, options.replay);
 
     g_seed = options.seed;
     g_saveFolder = options.save;
+    g_savePrefix = campaign.savePrefix;
     ::AddVectoredExceptionHandler(1, OnCrash);
     std::atomic<bool> done{false};
     std::thread watchdog(WatchForHangs, std::cref(done));
 
-    const std::vector<std::string> seeds = Seeds();
+    const std::vector<std::string> seeds = campaign.seeds(options.seeds);
     GuardedInput guarded;
     uint64_t accepted = 0;
     bool failed = false;
     // Every seed cut short at every length.
     for (const std::string& seed : seeds)
         for (size_t length = 0; length <= seed.size() && !failed; ++length)
-            failed = !Try(seed.substr(0, length), guarded).failure.empty();
+            failed = !Try(campaign, seed.substr(0, length), guarded).failure.empty();
     const uint64_t cuts = g_tried.load();
 
-    ManifestMutator mutator(seeds, options.seed);
+    const std::unique_ptr<InputMutator> mutator = campaign.mutator(seeds, options.seed);
     const ULONGLONG until = ::GetTickCount64() + options.seconds * 1000;
     while (!failed && (options.inputs == 0 || g_tried.load() < cuts + options.inputs) &&
            (options.seconds == 0 || ::GetTickCount64() < until)) {
-        const std::string input = mutator.Next();
-        const InputCheck check = Try(input, guarded);
+        const std::string input = mutator->Next();
+        const InputCheck check = Try(campaign, input, guarded);
         failed = !check.failure.empty();
         accepted += check.accepted ? 1 : 0;
         // Accepted inputs, and some refused ones, are bases for later inputs.
         if (check.accepted || (g_tried.load() & 7) == 0)
-            mutator.Keep(input);
+            mutator->Keep(input);
     }
     done = true;
     watchdog.join();
-    printf("manifest_fuzz: seed %llu, %llu inputs tried (%llu cuts of %zu seeds, then mutations), %llu accepted, %s\n",
-           static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(g_tried.load()),
+    printf("%s: seed %llu, %llu inputs tried (%llu cuts of %zu seeds, then mutations), %llu accepted, %s\n",
+           campaign.name, static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(g_tried.load()),
            static_cast<unsigned long long>(cuts), seeds.size(), static_cast<unsigned long long>(accepted),
            failed ? "1 failure" : "0 failures");
     return failed ? 1 : 0;

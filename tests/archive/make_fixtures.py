@@ -1,0 +1,314 @@
+#!/usr/bin/python3
+"""Makes the ZIP archives that the archive tests and the archive fuzzer read.
+
+    make_fixtures.py FOLDER [--small]
+
+FOLDER/small holds archives of a few members (the fuzzer's seeds as well),
+FOLDER/large the ZIP64 ones: a member of 4 GiB and more, and more than 65,535
+members, and a member of 32 MiB of zeros (left out with --small). They come from Python's zipfile, from 7-Zip
+(7z), and from a few lines of our own that write every ZIP64 record even for
+small members. Beside each NAME.zip, NAME.zip.tsv lists what the writer was
+given, one member a line: the name (UTF-8, '/' between folders, a trailing
+'/' for a directory), its length and its CRC-32 (taken here, by zlib).
+
+Archives that this version of the script made are kept: a stamp named after
+the script's own hash marks each finished folder.
+"""
+import hashlib
+import io
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+import zlib
+
+FIXED_TIME = (2024, 5, 6, 7, 8, 10)
+FIXED_STAMP = 1714979290  # 2024-05-06 07:08:10 UTC, the time 7-Zip is given
+GIB = 1 << 30
+BIG_ZEROS = 4 * GIB  # the big member: this many zero bytes, then the tail
+MANY = 70000
+
+
+def pattern(length, seed=7):
+    """Bytes that deflate well but not to nothing."""
+    return bytes((i * 131 + seed + (i >> 9)) & 0xFF for i in range(length))
+
+
+def big_tail():
+    return pattern(4096, seed=3)
+
+
+class Listing:
+    """What a writer was given: the lines of NAME.zip.tsv."""
+
+    def __init__(self):
+        self.lines = []
+
+    def add(self, name, data=b""):
+        self.lines.append("%s\t%d\t%d\n" % (name, len(data), zlib.crc32(data)))
+
+    def add_sized(self, name, size, crc):
+        self.lines.append("%s\t%d\t%d\n" % (name, size, crc))
+
+    def save(self, path):
+        with open(path + ".tsv", "w", encoding="utf-8", newline="") as out:
+            out.writelines(self.lines)
+
+
+def info(name, method):
+    member = zipfile.ZipInfo(name, FIXED_TIME)
+    member.compress_type = method
+    if name.endswith("/"):
+        member.external_attr = 0o40755 << 16 | 0x10
+    return member
+
+
+class Cp936Info(zipfile.ZipInfo):
+    """A member whose name is stored in code page 936 without the UTF-8
+    flag, as a Chinese Windows writes names."""
+
+    def _encodeFilenameFlags(self):
+        return self.filename.encode("cp936"), self.flag_bits
+
+
+class Unseekable(io.RawIOBase):
+    """An output that cannot seek back: zipfile then writes each member's
+    sizes and CRC in a data descriptor after its data."""
+
+    def __init__(self, target):
+        self.target = target
+
+    def writable(self):
+        return True
+
+    def write(self, data):
+        return self.target.write(data)
+
+    def flush(self):
+        self.target.flush()
+
+
+def write_python(path, members, comment=b"", member_class=zipfile.ZipInfo):
+    listing = Listing()
+    with zipfile.ZipFile(path, "w") as archive:
+        archive.comment = comment
+        for name, method, data in members:
+            member = member_class(name, FIXED_TIME)
+            member.compress_type = method
+            if name.endswith("/"):
+                member.external_attr = 0o40755 << 16 | 0x10
+            archive.writestr(member, data)
+            listing.add(name, data)
+    listing.save(path)
+
+
+def write_python_descriptors(path, members):
+    listing = Listing()
+    with open(path, "wb") as raw, zipfile.ZipFile(Unseekable(raw), "w") as archive:
+        for name, method, data in members:
+            archive.writestr(info(name, method), data)
+            listing.add(name, data)
+    listing.save(path)
+
+
+def run_7z(archive, items, cwd, options, locale="C.UTF-8"):
+    env = dict(os.environ, LANG=locale, LC_ALL=locale)
+    subprocess.run(["7z", "a", "-tzip", "-bd", "-mtc=off", "-mta=off"] + options + [archive] + items, cwd=cwd,
+                   env=env, check=True, stdout=subprocess.DEVNULL)
+
+
+def write_7z(path, members, options, locale="C.UTF-8", encode=os.fsencode):
+    """7-Zip over files made from `members` (name, data; a name ending in '/'
+    is a folder). `encode` gives each name's bytes on disk."""
+    listing = Listing()
+    with tempfile.TemporaryDirectory() as source:
+        top = set()
+        for name, data in members:
+            on_disk = os.path.join(os.fsencode(source), encode(name.rstrip("/")))
+            if name.endswith("/"):
+                os.makedirs(on_disk, exist_ok=True)
+            else:
+                with open(on_disk, "wb") as out:
+                    out.write(data)
+            top.add(encode(name.split("/")[0]))
+            listing.add(name, data if not name.endswith("/") else b"")
+        for folder, dirs, files in os.walk(os.fsencode(source)):
+            for item in dirs + files:
+                os.utime(os.path.join(folder, item), (FIXED_STAMP, FIXED_STAMP))
+        run_7z(os.path.abspath(path), sorted(os.fsdecode(item) for item in top), source, options, locale)
+    listing.save(path)
+
+
+def zip64_extra(*values):
+    return struct.pack("<HH", 1, 8 * len(values)) + b"".join(struct.pack("<Q", value) for value in values)
+
+
+def write_zip64_forms(path, members):
+    """Every ZIP64 record for small members: the ZIP64 extra field in the
+    local and central headers with all three 32-bit fields set to 0xFFFFFFFF,
+    a ZIP64 data descriptor after a deflated member, the ZIP64 end record and
+    its locator, and an end record whose fields all send the reader there."""
+    listing = Listing()
+    out = bytearray()
+    central = bytearray()
+    dos_time, dos_date = (7 << 11) | (8 << 5) | 5, ((2024 - 1980) << 9) | (5 << 5) | 6
+    for name, method, data in members:
+        encoded = name.encode("utf-8")
+        crc = zlib.crc32(data)
+        if method == zipfile.ZIP_DEFLATED:
+            packer = zlib.compressobj(6, zlib.DEFLATED, -15)
+            packed = packer.compress(data) + packer.flush()
+        else:
+            packed = data
+        flags = 0x0800 | (0x0008 if method == zipfile.ZIP_DEFLATED else 0)
+        offset = len(out)
+        if flags & 0x0008:  # sizes and CRC follow the data
+            local_extra = zip64_extra(0, 0)
+            out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, flags, method, dos_time, dos_date, 0, 0xFFFFFFFF,
+                               0xFFFFFFFF, len(encoded), len(local_extra)) + encoded + local_extra + packed
+            out += struct.pack("<IIQQ", 0x08074B50, crc, len(packed), len(data))
+        else:
+            local_extra = zip64_extra(len(data), len(packed))
+            out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, flags, method, dos_time, dos_date, crc, 0xFFFFFFFF,
+                               0xFFFFFFFF, len(encoded), len(local_extra)) + encoded + local_extra + packed
+        extra = zip64_extra(len(data), len(packed), offset)
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, flags, method, dos_time, dos_date, crc,
+                               0xFFFFFFFF, 0xFFFFFFFF, len(encoded), len(extra), 0, 0, 0, 0,
+                               0xFFFFFFFF) + encoded + extra
+        listing.add(name, data)
+    directory_offset = len(out)
+    out += central
+    zip64_end = len(out)
+    out += struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, len(members), len(members), len(central),
+                       directory_offset)
+    out += struct.pack("<IIQI", 0x07064B50, 0, zip64_end, 1)
+    out += struct.pack("<IHHHHIIH", 0x06054B50, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0)
+    with open(path, "wb") as archive:
+        archive.write(out)
+    listing.save(path)
+
+
+def make_small(folder):
+    text = "Quillfen 发布说明\r\n".encode("utf-8") * 40
+    write_python(os.path.join(folder, "py-mixed.zip"), [
+        ("readme.txt", zipfile.ZIP_STORED, b"Quillfen fixture\r\n" * 3),
+        ("data/", zipfile.ZIP_STORED, b""),
+        ("data/table.bin", zipfile.ZIP_DEFLATED, pattern(200000)),
+        ("说明.txt", zipfile.ZIP_DEFLATED, text),
+        ("empty.txt", zipfile.ZIP_STORED, b""),
+    ], comment="made by make_fixtures.py: PK\x05\x06 in a comment".encode("ascii"))
+    write_python_descriptors(os.path.join(folder, "py-descriptor.zip"), [
+        ("stream/one.txt", zipfile.ZIP_DEFLATED, text),
+        ("stream/two.bin", zipfile.ZIP_STORED, pattern(3000)),
+        ("流.txt", zipfile.ZIP_DEFLATED, pattern(5000, seed=1)),
+    ])
+    write_python(os.path.join(folder, "py-cp936.zip"), [
+        ("中文 发布.txt", zipfile.ZIP_DEFLATED, text),
+        ("目录/", zipfile.ZIP_STORED, b""),
+        ("目录/文件.txt", zipfile.ZIP_STORED, b"cp936\r\n"),
+    ], member_class=Cp936Info)
+    write_7z(os.path.join(folder, "7z-utf8.zip"), [
+        ("发布说明.txt", text),
+        ("子目录/", b""),
+        ("子目录/数据.bin", pattern(100000)),
+        ("plain.txt", b"plain\n" * 100),
+    ], ["-mm=Deflate", "-mx=5", "-mcu=on"])
+    # Under the C locale 7-Zip takes names as the bytes they are on disk and
+    # stores them so, unmarked: here code page 936, as a Chinese Windows'
+    # 7-Zip does with -mcu=off.
+    write_7z(os.path.join(folder, "7z-oem.zip"), [
+        ("中文 发布.txt", text),
+        ("文件夹/", b""),  # (7-Zip marks a name whose bytes happen to be UTF-8 as UTF-8)
+        ("文件夹/数据.bin", pattern(2000)),
+    ], ["-mm=Deflate", "-mx=5", "-mcu=off"], locale="C", encode=lambda name: name.encode("cp936"))
+    write_7z(os.path.join(folder, "7z-stored.zip"), [
+        ("a.txt", b"stored by 7-Zip\n"),
+        ("b.bin", pattern(10000)),
+        ("empty.txt", b""),
+        ("d/", b""),
+    ], ["-mx=0", "-mcu=on"])
+    write_zip64_forms(os.path.join(folder, "zip64-forms.zip"), [
+        ("z64/stored.txt", zipfile.ZIP_STORED, b"every ZIP64 record\n"),
+        ("z64/deflated.bin", zipfile.ZIP_DEFLATED, pattern(20000)),
+    ])
+
+
+def big_crc():
+    crc = 0
+    zeros = bytes(1 << 20)
+    for _ in range(BIG_ZEROS >> 20):
+        crc = zlib.crc32(zeros, crc)
+    return zlib.crc32(big_tail(), crc)
+
+
+def make_large(folder):
+    crc = big_crc()
+    size = BIG_ZEROS + len(big_tail())
+    after = b"after the big member\n"
+
+    path = os.path.join(folder, "py-zip64-4g.zip")
+    listing = Listing()
+    with zipfile.ZipFile(path, "w", compresslevel=1) as archive:
+        with archive.open(info("zeros.bin", zipfile.ZIP_DEFLATED), "w", force_zip64=True) as member:
+            zeros = bytes(1 << 20)
+            for _ in range(BIG_ZEROS >> 20):
+                member.write(zeros)
+            member.write(big_tail())
+        archive.writestr(info("after.txt", zipfile.ZIP_DEFLATED), after)
+    listing.add_sized("zeros.bin", size, crc)
+    listing.add("after.txt", after)
+    listing.save(path)
+
+    path = os.path.join(folder, "7z-zip64-4g.zip")
+    listing = Listing()
+    with tempfile.TemporaryDirectory() as source:
+        with open(os.path.join(source, "zeros.bin"), "wb") as out:
+            out.truncate(BIG_ZEROS)  # a hole: nothing is written
+            out.seek(BIG_ZEROS)
+            out.write(big_tail())
+        with open(os.path.join(source, "after.txt"), "wb") as out:
+            out.write(after)
+        for item in ("zeros.bin", "after.txt"):
+            os.utime(os.path.join(source, item), (FIXED_STAMP, FIXED_STAMP))
+        run_7z(os.path.abspath(path), ["zeros.bin", "after.txt"], source, ["-mm=Deflate", "-mx=1"])
+    listing.add_sized("zeros.bin", size, crc)
+    listing.add("after.txt", after)
+    listing.save(path)
+
+    # A member that inflates to 32 MiB: the tests record it as smaller.
+    write_python(os.path.join(folder, "py-zeros.zip"), [("zeros-32m.bin", zipfile.ZIP_DEFLATED, bytes(32 << 20))])
+
+    many = [("many/%05d.txt" % i, ("member %d\n" % i).encode("ascii") * (1 + i % 7)) for i in range(MANY)]
+    path = os.path.join(folder, "py-many.zip")
+    write_python(path, [(name, zipfile.ZIP_DEFLATED if i % 2 else zipfile.ZIP_STORED, data)
+                        for i, (name, data) in enumerate(many)])
+    write_7z(os.path.join(folder, "7z-many.zip"), [("many/", b"")] + many, ["-mm=Deflate", "-mx=1"])
+
+
+def build(folder, maker, stamp):
+    if os.path.exists(os.path.join(folder, stamp)):
+        return
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    maker(folder)
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".zip"):  # every archive must pass 7-Zip's own test
+            subprocess.run(["7z", "t", "-bd", name], cwd=folder, check=True, stdout=subprocess.DEVNULL)
+    open(os.path.join(folder, stamp), "w").close()
+
+
+def main():
+    if len(sys.argv) < 2 or sys.argv[2:] not in ([], ["--small"]):
+        sys.exit("usage: make_fixtures.py FOLDER [--small]")
+    with open(__file__, "rb") as script:
+        stamp = ".made-" + hashlib.sha256(script.read()).hexdigest()[:16]
+    build(os.path.join(sys.argv[1], "small"), make_small, stamp)
+    if "--small" not in sys.argv:
+        build(os.path.join(sys.argv[1], "large"), make_large, stamp)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,264 @@
+#include "archive_mutations.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Inputs grow no larger than this; a larger one starts again from a seed.
+constexpr size_t kLargestInput = 1u << 20;
+// Larger inputs are tried, but not kept as bases.
+constexpr size_t kLargestBase = 64u << 10;
+
+struct Field {
+    size_t offset;
+    size_t width;
+};
+
+struct RecordKind {
+    uint32_t signature;
+    size_t size;
+    std::vector<Field> fields;
+};
+
+// Each record's fields that the reader reads, or might.
+const RecordKind kRecords[] = {
+    {0x04034b50, 30, {{6, 2}, {8, 2}, {14, 4}, {18, 4}, {22, 4}, {26, 2}, {28, 2}}},
+    {0x02014b50, 46, {{8, 2}, {10, 2}, {16, 4}, {20, 4}, {24, 4}, {28, 2}, {30, 2}, {32, 2}, {34, 2}, {42, 4}}},
+    {0x06054b50, 22, {{4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 4}, {16, 4}, {20, 2}}},
+    {0x06064b50, 56, {{4, 8}, {16, 4}, {20, 4}, {24, 8}, {32, 8}, {40, 8}, {48, 8}}},
+    {0x07064b50, 20, {{4, 4}, {8, 8}, {16, 4}}},
+    {0x08074b50, 16, {{4, 4}, {8, 4}, {12, 4}}},
+};
+
+uint64_t Get(const std::string& bytes, size_t at, size_t width)
+{
+    uint64_t value = 0;
+    for (size_t i = width; i-- > 0;)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+void Put(std::string& bytes, size_t at, size_t width, uint64_t value)
+{
+    for (size_t i = 0; i < width; ++i, value >>= 8)
+        bytes[at + i] = static_cast<char>(value & 0xFF);
+}
+
+std::string Signature(uint32_t signature)
+{
+    std::string bytes(4, '\0');
+    Put(bytes, 0, 4, signature);
+    return bytes;
+}
+
+// Where records of this kind begin (whole ones only).
+std::vector<size_t> RecordsOf(const std::string& input, const RecordKind& kind)
+{
+    std::vector<size_t> found;
+    const std::string signature = Signature(kind.signature);
+    for (size_t at = input.find(signature); at != std::string::npos; at = input.find(signature, at + 1))
+        if (input.size() - at >= kind.size)
+            found.push_back(at);
+    return found;
+}
+
+// The ZIP64 field of the central entry at `entry`: where its data begins and
+// how long it is; npos when there is none.
+size_t Zip64FieldOf(const std::string& input, size_t entry, size_t& length)
+{
+    const size_t extra = entry + 46 + Get(input, entry + 28, 2);
+    const size_t end = std::min(input.size(), extra + static_cast<size_t>(Get(input, entry + 30, 2)));
+    for (size_t at = extra; at + 4 <= end; at += 4 + Get(input, at + 2, 2))
+        if (Get(input, at, 2) == 1) {
+            length = std::min<size_t>(Get(input, at + 2, 2), end - at - 4);
+            return at + 4;
+        }
+    return std::string::npos;
+}
+
+} // namespace
+
+ArchiveMutator::ArchiveMutator(std::vector<std::string> seeds, uint64_t seed) : m_seeds(std::move(seeds)), m_random(seed)
+{
+    if (m_seeds.empty())
+        m_seeds.push_back(Signature(0x06054b50) + std::string(18, '\0'));
+}
+
+void ArchiveMutator::Keep(const std::string& input)
+{
+    if (input.size() > kLargestBase)
+        return;
+    if (m_kept.size() < 256)
+        m_kept.push_back(input);
+    else
+        m_kept[Below(m_kept.size())] = input;
+}
+
+std::string ArchiveMutator::Next()
+{
+    std::string input = AnyBase();
+    for (size_t count = 1 + Below(4); count > 0; --count)
+        MutateOnce(input);
+    if (input.size() > kLargestInput)
+        input = AnySeed();
+    return input;
+}
+
+uint64_t ArchiveMutator::EdgeValue(const std::string& input, size_t width)
+{
+    const uint64_t all = width >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * width)) - 1;
+    const uint64_t size = input.size();
+    const uint64_t values[] = {0,
+                               1,
+                               all,
+                               all - 1,
+                               all >> 1,
+                               (all >> 1) + 1,
+                               size,
+                               size - 1,
+                               size + 1,
+                               size - 22,
+                               size - 30,
+                               size - 46,
+                               size - 56,
+                               Below(input.size() + 1),
+                               uint64_t(0xFFFF),
+                               uint64_t(0x10000),
+                               uint64_t(0xFFFFFFFF),
+                               uint64_t(0x100000000) + Below(input.size() + 1),
+                               uint64_t(1) << 62};
+    return values[Below(std::size(values))] & all;
+}
+
+void ArchiveMutator::SetRecordField(std::string& input)
+{
+    const RecordKind& kind = kRecords[Below(std::size(kRecords))];
+    const std::vector<size_t> records = RecordsOf(input, kind);
+    if (records.empty())
+        return;
+    const size_t record = records[Below(records.size())];
+    const Field& field = kind.fields[Below(kind.fields.size())];
+    Put(input, record + field.offset, field.width, EdgeValue(input, field.width));
+}
+
+void ArchiveMutator::SetZip64Value(std::string& input)
+{
+    const std::vector<size_t> entries = RecordsOf(input, kRecords[1]);
+    if (entries.empty())
+        return;
+    size_t length = 0;
+    const size_t field = Zip64FieldOf(input, entries[Below(entries.size())], length);
+    if (field == std::string::npos || length < 4)
+        return;
+    const size_t width = length >= 8 && Below(4) != 0 ? 8 : 4;
+    Put(input, field + Below((length - width) / 4 + 1) * 4, width, EdgeValue(input, width));
+}
+
+// Moves some of a central entry's sizes and offset into a ZIP64 field, as a
+// writer that needs them there would, and keeps the records after it in step.
+void ArchiveMutator::WidenToZip64(std::string& input)
+{
+    const std::vector<size_t> entries = RecordsOf(input, kRecords[1]);
+    if (entries.empty())
+        return;
+    const size_t entry = entries[Below(entries.size())];
+    std::string field;
+    for (size_t at : {24, 20, 42}) // in the order the ZIP64 field holds them
+        if (Below(2) == 0 && Get(input, entry + at, 4) != 0xFFFFFFFF) {
+            field += std::string(8, '\0');
+            Put(field, field.size() - 8, 8, Get(input, entry + at, 4));
+            Put(input, entry + at, 4, 0xFFFFFFFF);
+        }
+    if (field.empty())
+        return;
+    const std::string block = "\x01" + std::string(1, '\0') + std::string(2, '\0') + field;
+    std::string header = block;
+    Put(header, 2, 2, field.size());
+    const size_t extraEnd = entry + 46 + Get(input, entry + 28, 2) + Get(input, entry + 30, 2);
+    if (extraEnd > input.size() || Get(input, entry + 30, 2) + header.size() > 0xFFFF)
+        return;
+    input.insert(extraEnd, header);
+    Put(input, entry + 30, 2, Get(input, entry + 30, 2) + header.size());
+    // The directory grew; the records behind it moved.
+    for (size_t end : RecordsOf(input, kRecords[2]))
+        if (end > extraEnd)
+            Put(input, end + 12, 4, Get(input, end + 12, 4) + header.size());
+    for (size_t end : RecordsOf(input, kRecords[3]))
+        if (end > extraEnd)
+            Put(input, end + 40, 8, Get(input, end + 40, 8) + header.size());
+    for (size_t locator : RecordsOf(input, kRecords[4]))
+        if (Get(input, locator + 8, 8) > extraEnd)
+            Put(input, locator + 8, 8, Get(input, locator + 8, 8) + header.size());
+}
+
+void ArchiveMutator::MutateOnce(std::string& input)
+{
+    switch (Below(16)) {
+    case 0: // flip a bit
+        if (!input.empty())
+            input[Below(input.size())] ^= static_cast<char>(1 << Below(8));
+        break;
+    case 1: { // set a byte to a telling value or any value
+        static const char telling[] = {'\0', '\x01', '\x02', '\x05', '\x06', '\x07', '\x08', 'P', 'K', '\x7F', '\x80', '\xFF'};
+        if (!input.empty())
+            input[Below(input.size())] = Below(2) ? telling[Below(sizeof telling)] : static_cast<char>(Below(256));
+        break;
+    }
+    case 2: { // insert a few bytes
+        std::string bytes;
+        for (size_t n = 1 + Below(8); n > 0; --n)
+            bytes.push_back(static_cast<char>(Below(256)));
+        input.insert(Below(input.size() + 1), bytes);
+        break;
+    }
+    case 3: // delete a stretch
+        if (!input.empty()) {
+            const size_t at = Below(input.size());
+            input.erase(at, 1 + Below(std::min<size_t>(input.size() - at, 64)));
+        }
+        break;
+    case 4: // cut short anywhere
+        input.resize(Below(input.size() + 1));
+        break;
+    case 5: { // splice: the start of this input, the end of another
+        const std::string& other = AnyBase();
+        input = input.substr(0, Below(input.size() + 1)) + other.substr(Below(other.size() + 1));
+        break;
+    }
+    case 6:
+    case 7:
+    case 8: // a field of a record at or past an edge
+        SetRecordField(input);
+        break;
+    case 9: // a value of a ZIP64 field at or past an edge
+        SetZip64Value(input);
+        break;
+    case 10: { // a record's signature, whole or with a record behind it
+        const RecordKind& kind = kRecords[Below(std::size(kRecords))];
+        std::string record = Signature(kind.signature);
+        if (Below(2))
+            record += std::string(kind.size - 4, '\0');
+        input.insert(Below(input.size() + 1), record);
+        break;
+    }
+    case 11: { // a stretch copied elsewhere (a second entry, a second header)
+        if (input.empty())
+            break;
+        const size_t from = Below(input.size());
+        const std::string stretch = input.substr(from, 1 + Below(200));
+        input.insert(Below(input.size() + 1), stretch);
+        break;
+    }
+    case 12:
+    case 13: // sizes and offsets moved into a ZIP64 field
+        WidenToZip64(input);
+        break;
+    default: { // any 2-, 4- or 8-byte value at an edge
+        const size_t width = size_t(2) << Below(3);
+        if (input.size() >= width)
+            Put(input, Below(input.size() - width + 1), width, EdgeValue(input, width));
+        break;
+    }
+    }
+}
