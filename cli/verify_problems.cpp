@@ -50,6 +50,8 @@ UINT ZipFaultTextId(ZipFault fault)
     switch (fault) {
     case ZipFault::CutShort:
         return IDS_ZIP_CUT_SHORT;
+    case ZipFault::DataAfterArchive:
+        return IDS_ZIP_DATA_AFTER;
     case ZipFault::DirectoryOutsideFile:
         return IDS_ZIP_DIRECTORY_OUTSIDE;
     case ZipFault::BadDirectoryEntry:
