@@ -79,30 +79,9 @@ size_t Zip64FieldOf(const std::string& input, size_t entry, size_t& length)
 
 } // namespace
 
-ArchiveMutator::ArchiveMutator(std::vector<std::string> seeds, uint64_t seed) : m_seeds(std::move(seeds)), m_random(seed)
+ArchiveMutator::ArchiveMutator(std::vector<std::string> seeds, uint64_t seed)
+    : SeededMutator(std::move(seeds), seed, Signature(0x06054b50) + std::string(18, '\0'), kLargestBase, kLargestInput)
 {
-    if (m_seeds.empty())
-        m_seeds.push_back(Signature(0x06054b50) + std::string(18, '\0'));
-}
-
-void ArchiveMutator::Keep(const std::string& input)
-{
-    if (input.size() > kLargestBase)
-        return;
-    if (m_kept.size() < 256)
-        m_kept.push_back(input);
-    else
-        m_kept[Below(m_kept.size())] = input;
-}
-
-std::string ArchiveMutator::Next()
-{
-    std::string input = AnyBase();
-    for (size_t count = 1 + Below(4); count > 0; --count)
-        MutateOnce(input);
-    if (input.size() > kLargestInput)
-        input = AnySeed();
-    return input;
 }
 
 uint64_t ArchiveMutator::EdgeValue(const std::string& input, size_t width)
@@ -194,38 +173,17 @@ void ArchiveMutator::WidenToZip64(std::string& input)
 
 void ArchiveMutator::MutateOnce(std::string& input)
 {
-    switch (Below(16)) {
-    case 0: // flip a bit
-        if (!input.empty())
-            input[Below(input.size())] ^= static_cast<char>(1 << Below(8));
+    static const std::string telling("\0\x01\x02\x05\x06\x07\x08PK\x7F\x80\xFF", 12);
+    const size_t kind = Below(16);
+    switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        ChangeBytes(kind, input, telling, 8);
         break;
-    case 1: { // set a byte to a telling value or any value
-        static const char telling[] = {'\0', '\x01', '\x02', '\x05', '\x06', '\x07', '\x08', 'P', 'K', '\x7F', '\x80', '\xFF'};
-        if (!input.empty())
-            input[Below(input.size())] = Below(2) ? telling[Below(sizeof telling)] : static_cast<char>(Below(256));
-        break;
-    }
-    case 2: { // insert a few bytes
-        std::string bytes;
-        for (size_t n = 1 + Below(8); n > 0; --n)
-            bytes.push_back(static_cast<char>(Below(256)));
-        input.insert(Below(input.size() + 1), bytes);
-        break;
-    }
-    case 3: // delete a stretch
-        if (!input.empty()) {
-            const size_t at = Below(input.size());
-            input.erase(at, 1 + Below(std::min<size_t>(input.size() - at, 64)));
-        }
-        break;
-    case 4: // cut short anywhere
-        input.resize(Below(input.size() + 1));
-        break;
-    case 5: { // splice: the start of this input, the end of another
-        const std::string& other = AnyBase();
-        input = input.substr(0, Below(input.size() + 1)) + other.substr(Below(other.size() + 1));
-        break;
-    }
     case 6:
     case 7:
     case 8: // a field of a record at or past an edge

@@ -64,36 +64,15 @@ size_t LastSeparator(const std::string& input, size_t start, size_t end)
 
 } // namespace
 
-ManifestMutator::ManifestMutator(std::vector<std::string> seeds, uint64_t seed) : m_seeds(std::move(seeds)), m_random(seed)
+ManifestMutator::ManifestMutator(std::vector<std::string> seeds, uint64_t seed)
+    : SeededMutator(std::move(seeds), seed, "\xFF\xFE", kLargestBase, kLargestInput)
 {
-    if (m_seeds.empty())
-        m_seeds.push_back("\xFF\xFE");
-}
-
-void ManifestMutator::Keep(const std::string& input)
-{
-    if (input.size() > kLargestBase)
-        return;
-    if (m_kept.size() < 256)
-        m_kept.push_back(input);
-    else
-        m_kept[Below(m_kept.size())] = input;
 }
 
 size_t ManifestMutator::UnitOffset(const std::string& input)
 {
     const size_t units = input.size() > 2 ? (input.size() - 2) / 2 : 0;
     return 2 + 2 * Below(units + 1);
-}
-
-std::string ManifestMutator::Next()
-{
-    std::string input = (m_kept.empty() || Below(2) == 0) ? AnySeed() : m_kept[Below(m_kept.size())];
-    for (size_t count = 1 + Below(4); count > 0; --count)
-        MutateOnce(input);
-    if (input.size() > kLargestInput)
-        input = AnySeed();
-    return input;
 }
 
 void ManifestMutator::MutateOnce(std::string& input)
@@ -107,38 +86,17 @@ void ManifestMutator::MutateOnce(std::string& input)
         start = index == 0 ? 2 : ends[index - 1] + 4;
         end = ends[index];
     }
-    switch (Below(15)) {
-    case 0: // flip a bit
-        if (!input.empty())
-            input[Below(input.size())] ^= static_cast<char>(1 << Below(8));
+    static const std::string telling("\0\xFF\xFE\r\n;:09\\. \xD8\xDC", 14);
+    const size_t kind = Below(15);
+    switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        ChangeBytes(kind, input, telling, 4);
         break;
-    case 1: { // set a byte to a telling value or any value
-        static const char telling[] = {'\0', '\xFF', '\xFE', '\r', '\n', ';', ':', '0', '9', '\\', '.', ' ', '\xD8', '\xDC'};
-        if (!input.empty())
-            input[Below(input.size())] = Below(2) ? telling[Below(sizeof telling)] : static_cast<char>(Below(256));
-        break;
-    }
-    case 2: { // insert a few bytes
-        std::string bytes;
-        for (size_t n = 1 + Below(4); n > 0; --n)
-            bytes.push_back(static_cast<char>(Below(256)));
-        input.insert(Below(input.size() + 1), bytes);
-        break;
-    }
-    case 3: // delete a stretch
-        if (!input.empty()) {
-            const size_t at = Below(input.size());
-            input.erase(at, 1 + Below(std::min<size_t>(input.size() - at, 64)));
-        }
-        break;
-    case 4: // cut short anywhere
-        input.resize(Below(input.size() + 1));
-        break;
-    case 5: { // splice: the start of this input, the end of another
-        const std::string& other = Below(2) || m_kept.empty() ? AnySeed() : m_kept[Below(m_kept.size())];
-        input = input.substr(0, Below(input.size() + 1)) + other.substr(Below(other.size() + 1));
-        break;
-    }
     case 6: { // change line ends: one or all
         static const char* const others[] = {"\n\0", "\r\0", "\r\0\r\0\n\0", "\n\0\r\0", "", "\r\0\n\0\r\0\n\0"};
         static const size_t lengths[] = {2, 2, 6, 4, 0, 8};
