@@ -175,15 +175,9 @@ void ArchiveMutator::MutateOnce(std::string& input)
 {
     static const std::string telling("\0\x01\x02\x05\x06\x07\x08PK\x7F\x80\xFF", 12);
     const size_t kind = Below(16);
+    if (kind < kByteChanges)
+        return ChangeBytes(kind, input, telling, 8);
     switch (kind) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        ChangeBytes(kind, input, telling, 8);
-        break;
     case 6:
     case 7:
     case 8: // a field of a record at or past an edge

@@ -88,15 +88,9 @@ void ManifestMutator::MutateOnce(std::string& input)
     }
     static const std::string telling("\0\xFF\xFE\r\n;:09\\. \xD8\xDC", 14);
     const size_t kind = Below(15);
+    if (kind < kByteChanges)
+        return ChangeBytes(kind, input, telling, 4);
     switch (kind) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        ChangeBytes(kind, input, telling, 4);
-        break;
     case 6: { // change line ends: one or all
         static const char* const others[] = {"\n\0", "\r\0", "\r\0\r\0\n\0", "\n\0\r\0", "", "\r\0\n\0\r\0\n\0"};
         static const size_t lengths[] = {2, 2, 6, 4, 0, 8};
