@@ -107,12 +107,16 @@ TEST(Filecrc, WritesUtf16ToAConsole)
     TempFolder folder;
     folder.AddFile(L"中文.zip", "abc");
     folder.AddFile(L"\U0001F600.zip", "abc");
-    ASSERT_EQ(RunFilecrc({L"generate", folder.Path(), L"--version", L"版本一"}).exitCode, 0u);
+    // On a console the progress line is drawn on standard error and cleared
+    // at the end: the screen ends as it would without it.
+    const std::vector<std::wstring> generated =
+        RunInConsole(g_filecrcPath, {L"generate", folder.Path(), L"--version", L"版本一"});
+    if (generated.empty())
+        GTEST_SKIP() << "no console can be had here";
+    EXPECT_EQ(generated, std::vector<std::wstring>{L"生成成功！"});
     const ParsedManifest manifest = ManifestIn(folder.Path());
 
     const std::vector<std::wstring> screen = RunInConsole(g_filecrcPath, {L"verify", folder.Path()});
-    if (screen.empty())
-        GTEST_SKIP() << "no console can be had here";
     Lines expected = {L"清单版本：版本一"};
     for (const ManifestEntry& entry : manifest.entries)
         expected.push_back(L"[一致] " + entry.name.Str());
