@@ -28,7 +28,7 @@ VerifyCounts VerifyArchive(const std::wstring& archive)
         throw std::runtime_error("no single manifest in " + Utf8(archive));
     ParsedManifest manifest;
     CMemberException failure;
-    if (!ReadArchiveManifest(source, *place.manifest, manifest, failure) || manifest.fault != ManifestFault::None)
+    if (!ReadArchiveManifest(source, *place.manifest, CString(archive.c_str()), manifest, failure) || manifest.fault != ManifestFault::None)
         throw std::runtime_error("the manifest of " + Utf8(archive) + " cannot be used");
     ArchiveFiles files(source, directory, place.folder, CString(archive.c_str()));
     SilentReport report;

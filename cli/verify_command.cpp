@@ -60,8 +60,7 @@ bool ReadManifestOfArchive(const CString& archive, FileSource& source, const Zip
         return false;
     }
     CMemberException failure;
-    if (!ReadArchiveManifest(source, *place.manifest, manifest, failure)) {
-        failure.m_strPath = path;
+    if (!ReadArchiveManifest(source, *place.manifest, archive, manifest, failure)) {
         output.Refused(ErrorProblem(path, &failure));
         return false;
     }

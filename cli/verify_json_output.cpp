@@ -26,7 +26,6 @@ public:
 
     void Refused(const ManifestProblem& problem) override
     {
-        m_progress.Finish();
         WriteJson(m_out, {{"error",
                            {{"path", JsonText(problem.path)},
                             {"line", problem.line > 0 ? Json(problem.line) : Json()},

@@ -59,7 +59,15 @@ ArchiveManifestPlace FindArchiveManifest(const ZipDirectory& directory)
     return place;
 }
 
-bool ReadArchiveManifest(ByteSource& source, const ZipMember& member, ParsedManifest& manifest, CMemberException& failure)
+void CMemberException::Set(const MemberCheck& check, const ZipMember& member, const CString& archivePath)
+{
+    m_check = check;
+    m_method = member.method;
+    m_strPath = MemberPath(archivePath, member.name);
+}
+
+bool ReadArchiveManifest(ByteSource& source, const ZipMember& member, const CString& archivePath,
+                         ParsedManifest& manifest, CMemberException& failure)
 {
     manifest = ParsedManifest();
     if (member.size >= kTooLarge) {
@@ -67,16 +75,18 @@ bool ReadArchiveManifest(ByteSource& source, const ZipMember& member, ParsedMani
         return true;
     }
     std::string bytes;
+    MemberCheck check;
     try {
-        failure.m_check = ReadMember(source, member, [&](const unsigned char* piece, size_t count) {
+        check = ReadMember(source, member, [&](const unsigned char* piece, size_t count) {
             bytes.append(reinterpret_cast<const char*>(piece), count);
         });
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();
     }
-    failure.m_method = member.method;
-    if (failure.m_check.state != MemberState::Intact)
+    if (check.state != MemberState::Intact) {
+        failure.Set(check, member, archivePath);
         return false;
+    }
     manifest = ParseManifest(bytes.data(), bytes.size());
     return true;
 }
@@ -92,14 +102,16 @@ CString MemberPath(const CString& archivePath, const std::wstring& memberName)
 
 ArchiveFiles::ArchiveFiles(ByteSource& source, const ZipDirectory& directory, const std::wstring& folder,
                            const CString& archivePath)
-    : m_source(source), m_directory(directory), m_folder(folder), m_archivePath(archivePath)
+    : m_source(source), m_archivePath(archivePath)
 {
     const std::wstring foldedFolder = CaseFolded(folder.c_str());
     try {
         for (const ZipMember& member : directory.members) {
-            const std::wstring name = NameDirectlyIn(member, foldedFolder);
-            if (!name.empty())
-                m_files.emplace(CaseFolded(name.c_str()), &member);
+            std::wstring name = NameDirectlyIn(member, foldedFolder);
+            if (name.empty())
+                continue;
+            m_files.emplace(CaseFolded(name.c_str()), &member);
+            m_listed.emplace_back(std::move(name), &member);
         }
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();
@@ -128,9 +140,7 @@ Verdict ArchiveFiles::Check(const ManifestEntry& entry, uint32_t& actual, CExcep
         return Verdict::Missing;
     const MemberCheck check = CheckMember(m_source, *member, onBytes);
     if (check.state != MemberState::Intact) {
-        m_failure.m_check = check;
-        m_failure.m_method = member->method;
-        m_failure.m_strPath = MemberPath(m_archivePath, member->name);
+        m_failure.Set(check, *member, m_archivePath);
         failure = &m_failure;
         return Verdict::Unreadable;
     }
@@ -140,10 +150,7 @@ Verdict ArchiveFiles::Check(const ManifestEntry& entry, uint32_t& actual, CExcep
 
 void ArchiveFiles::ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit)
 {
-    const std::wstring foldedFolder = CaseFolded(m_folder.c_str());
-    for (const ZipMember& member : m_directory.members) {
-        const std::wstring name = NameDirectlyIn(member, foldedFolder);
-        if (!name.empty() && IsSelectedFile(name.c_str(), fileType))
+    for (const auto& [name, member] : m_listed)
+        if (IsSelectedFile(name.c_str(), fileType))
             visit(name.c_str());
-    }
 }

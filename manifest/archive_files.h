@@ -9,12 +9,17 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 // Why an archive member cannot be checked. The display path names the
 // member as the archive's path, a backslash and its path inside it.
 class CMemberException : public CException {
 public:
     CMemberException() : CException(false) {}
+
+    // Tells of `member` of the archive `archivePath`, which `check` found unusable.
+    void Set(const MemberCheck& check, const ZipMember& member, const CString& archivePath);
 
     MemberCheck m_check;
     uint16_t m_method = 0;
@@ -30,14 +35,15 @@ struct ArchiveManifestPlace {
 };
 ArchiveManifestPlace FindArchiveManifest(const ZipDirectory& directory);
 
-// Reads the manifest member and parses it as a manifest on disk is parsed.
-// False, with `failure` telling why, when the member cannot be read out of
-// the archive.
-bool ReadArchiveManifest(ByteSource& source, const ZipMember& member, ParsedManifest& manifest, CMemberException& failure);
-
 // The display path of a member: the archive's path, "\" and the member's
 // path with its folders separated by backslashes.
 CString MemberPath(const CString& archivePath, const std::wstring& memberName);
+
+// Reads the manifest member of the archive `archivePath` and parses it as a
+// manifest on disk is parsed. False, with `failure` telling why, when the
+// member cannot be read out of the archive.
+bool ReadArchiveManifest(ByteSource& source, const ZipMember& member, const CString& archivePath,
+                         ParsedManifest& manifest, CMemberException& failure);
 
 // The files directly in one folder of the archive; nothing in a deeper
 // folder, and no directory member, counts as a file.
@@ -54,11 +60,11 @@ private:
     const ZipMember* Find(const CString& name) const;
 
     ByteSource& m_source;
-    const ZipDirectory& m_directory;
-    std::wstring m_folder;
     CString m_archivePath;
-    // The folder's files by their name as the file system compares names;
-    // where two members share a name, the first.
+    // The folder's files: their names within it, in the directory's order.
+    std::vector<std::pair<std::wstring, const ZipMember*>> m_listed;
+    // The same by their name as the file system compares names; where two
+    // members share a name, the first.
     std::unordered_map<std::wstring, const ZipMember*> m_files;
     CMemberException m_failure;
 };
