@@ -398,6 +398,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     // the unmeasured first rounds then take the costs of the forks.
     const MemoryUse workingSet = MeasureInChild(L"generate", large.path, root);
     const ManifestLoads loads = MeasureManifestLoads(root);
+    const DiffLoads diffs = MeasureDiffLoads(root);
     const PeerRunner peers(wrapper, root);
     const Timings big = TimeFolder(large, largeCrcs, peers, buffer, true, options);
     const Timings many = TimeFolder(small, smallCrcs, peers, buffer, false, options);
@@ -445,6 +446,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     std::printf("peak working set of a generation: %.1f MiB (%.1f MiB before it)\n", MiB(workingSet.peak),
                 MiB(workingSet.atStart));
     PrintScale(scale, loads);
+    PrintDiff(diffs);
     if (options.Shipped32())
         PrintShipped32(bytes, files, big, many);
     if (options.Cold())

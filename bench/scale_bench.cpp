@@ -12,6 +12,14 @@ namespace {
 constexpr size_t kSmallFileSize = size_t(4) << 10;
 constexpr int kFolderSizes[2] = {2000, 20000};
 
+// The bytes of a manifest of `text`'s lines.
+std::string ManifestBytesOf(const std::wstring& text)
+{
+    std::string bytes = "\xFF\xFE";
+    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    return bytes;
+}
+
 // A manifest of `entries` lines naming files that do not exist; with
 // `badLine`, the entries are followed by one line no manifest may hold.
 std::string ManifestOfMissingFiles(int entries, bool badLine)
@@ -25,22 +33,30 @@ std::string ManifestOfMissingFiles(int entries, bool badLine)
     if (badLine)
         text += L"bad.zip;12a\r\n";
     text += L"Folder:D:\\bench\r\n";
-    std::string bytes = "\xFF\xFE";
-    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-    return bytes;
+    return ManifestBytesOf(text);
+}
+
+// Writes `bytes` to `path` unless it holds as many already.
+void WriteUnlessThere(const std::wstring& path, const std::string& bytes)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
+        data.nFileSizeLow != bytes.size())
+        WriteSmallFile(path, bytes);
+}
+
+void CreateFolder(const std::wstring& folder)
+{
+    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        throw std::runtime_error("cannot create " + Utf8(folder));
 }
 
 ManifestLoad LoadOf(const std::wstring& root, const wchar_t* name, int entries, bool badLine)
 {
     const std::wstring folder = root + L"\\" + name;
-    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-        throw std::runtime_error("cannot create " + Utf8(folder));
-    const std::wstring path = folder + L"\\filecrc.txt";
+    CreateFolder(folder);
     const std::string bytes = ManifestOfMissingFiles(entries, badLine);
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
-        data.nFileSizeLow != bytes.size())
-        WriteSmallFile(path, bytes);
+    WriteUnlessThere(folder + L"\\filecrc.txt", bytes);
     ManifestLoad load;
     load.entries = entries;
     load.bytes = bytes.size();
@@ -60,6 +76,48 @@ void PrintLoad(const char* label, const ManifestLoad& load)
     if (load.badLine)
         std::printf("; line %d reported, no listed file looked for", load.use.faultLine);
     std::printf("\n");
+}
+
+// The new side of a diff against ManifestOfMissingFiles(entries): every
+// third name in upper case (the same file to the pairing), and of every
+// tenth of the entries one name changed, one dropped and one added.
+std::string NewerManifest(int entries)
+{
+    std::wstring text = L"Version:bench 2\r\n";
+    wchar_t line[64] = {};
+    const int every = entries / 10;
+    for (int index = 0; index < entries; ++index) {
+        if (index % every == 1)
+            continue;
+        const unsigned checksum = 4000000000u + static_cast<unsigned>(index) + (index % every == 2 ? 1u : 0u);
+        ::wsprintfW(line, index % 3 == 0 ? L"MISSING%07d.ZIP;%u\r\n" : L"missing%07d.zip;%u\r\n", index, checksum);
+        text += line;
+        if (index % every == 3) {
+            ::wsprintfW(line, L"added%07d.zip;%u\r\n", index, checksum);
+            text += line;
+        }
+    }
+    text += L"Folder:D:\\bench 2\r\n";
+    return ManifestBytesOf(text);
+}
+
+DiffLoad DiffOf(const std::wstring& root, int entries)
+{
+    const std::wstring folder = root + L"\\diff" + std::to_wstring(entries);
+    CreateFolder(folder);
+    CreateFolder(folder + L"\\old");
+    CreateFolder(folder + L"\\new");
+    const std::string before = ManifestOfMissingFiles(entries, false);
+    WriteUnlessThere(folder + L"\\old\\filecrc.txt", before);
+    WriteUnlessThere(folder + L"\\new\\filecrc.txt", NewerManifest(entries));
+    DiffLoad load;
+    load.entries = entries;
+    load.bytes = before.size();
+    load.use = MeasureInChild(L"diff", folder, root);
+    if (load.use.differences != 30)
+        throw std::runtime_error("the diff of " + Utf8(folder) + " found " + std::to_string(load.use.differences) +
+                                 " differences, not 30");
+    return load;
 }
 
 } // namespace
@@ -109,6 +167,11 @@ ManifestLoads MeasureManifestLoads(const std::wstring& root)
     return loads;
 }
 
+DiffLoads MeasureDiffLoads(const std::wstring& root)
+{
+    return {DiffOf(root, 10000), DiffOf(root, 100000)};
+}
+
 void PrintScale(const ScaleFigures& scale, const ManifestLoads& loads)
 {
     const double genRatio = scale.generate[1] / scale.generate[0];
@@ -121,4 +184,18 @@ void PrintScale(const ScaleFigures& scale, const ManifestLoads& loads)
     PrintLoad("manifest:", loads.tenThousand);
     PrintLoad("manifest:", loads.hundredThousand);
     PrintLoad("manifest:", loads.hundredMegabytes);
+}
+
+void PrintDiff(const DiffLoads& loads)
+{
+    const DiffLoad& large = loads.hundredThousand;
+    const size_t growth = large.use.peak > large.use.atStart ? large.use.peak - large.use.atStart : 0;
+    const double perEntry[2] = {loads.tenThousand.use.seconds / loads.tenThousand.entries,
+                                large.use.seconds / large.entries};
+    std::printf("diff:   two manifests of %d entries (%.1f MiB each; 10 changed, 10 added, 10 removed, every third "
+                "name in upper case): %.3f s, peak working set %.1f MiB (grew by %.1f MiB, %.2f times one manifest); "
+                "%d entries %.3f s, per entry at 100,000 to 10,000 %.2f; target < 1 s: %s\n",
+                large.entries, MiB(large.bytes), large.use.seconds, MiB(large.use.peak), MiB(growth),
+                double(growth) / double(large.bytes), loads.tenThousand.entries, loads.tenThousand.use.seconds,
+                perEntry[1] / perEntry[0], large.use.seconds < 1.0 ? "met" : "missed");
 }

@@ -1,7 +1,8 @@
 // How the costs grow with the folder and the manifest: generation and
 // verification per file over folders of 2,000 and 20,000 small files, the
-// memory a verification takes for 10,000 and 100,000 entries, and how soon a
-// bad line of a 100 MB manifest is reported.
+// memory a verification takes for 10,000 and 100,000 entries, how soon a
+// bad line of a 100 MB manifest is reported, and the time and memory of a
+// diff of two manifests of 10,000 and of 100,000 entries.
 #pragma once
 
 #include "timed_runs.h"
@@ -39,3 +40,20 @@ struct ManifestLoads {
 ManifestLoads MeasureManifestLoads(const std::wstring& root);
 
 void PrintScale(const ScaleFigures& scale, const ManifestLoads& loads);
+
+struct DiffLoad {
+    int entries = 0;
+    uint64_t bytes = 0; // of the old manifest
+    MemoryUse use;
+};
+
+struct DiffLoads {
+    DiffLoad tenThousand;
+    DiffLoad hundredThousand;
+};
+
+// Writes (or reuses) pairs of manifests under `root` and compares each pair
+// in a child process of its own.
+DiffLoads MeasureDiffLoads(const std::wstring& root);
+
+void PrintDiff(const DiffLoads& loads);

@@ -62,6 +62,24 @@ VerifyCounts Verify(const std::wstring& folder, int& faultLine)
     }
 }
 
+DiffCounts DiffReleases(const std::wstring& folder)
+{
+    ParsedManifest sides[2];
+    const wchar_t* const names[2] = {L"\\old", L"\\new"};
+    try {
+        for (int side = 0; side < 2; ++side) {
+            CFileException openError;
+            if (!ReadManifestFile(CString((folder + names[side]).c_str()), sides[side], openError) ||
+                sides[side].fault != ManifestFault::None)
+                throw std::runtime_error("no usable manifest in " + Utf8(folder + names[side]));
+        }
+    } catch (CException* error) {
+        error->Delete();
+        throw std::runtime_error("reading the manifests raised in " + Utf8(folder));
+    }
+    return DiffManifests(sides[0].entries, sides[1].entries).counts;
+}
+
 double TimeMatchingVerification(const std::wstring& folder, size_t files)
 {
     const double start = Now();
@@ -83,7 +101,7 @@ MemoryUse MeasureInChild(const wchar_t* operation, const std::wstring& folder, c
         throw std::runtime_error("the memory child failed for " + Utf8(folder));
     std::istringstream fields(ReadSmallFile(result));
     MemoryUse use;
-    fields >> use.atStart >> use.peak >> use.faultLine >> use.seconds;
+    fields >> use.atStart >> use.peak >> use.faultLine >> use.seconds >> use.differences;
     if (!fields)
         throw std::runtime_error("no result from the memory child");
     return use;
@@ -97,15 +115,20 @@ int RunMemoryChild(const std::wstring& operation, const std::wstring& folder, co
     MemoryUse use;
     use.atStart = counters.WorkingSetSize;
     const double start = Now();
-    if (operation == L"generate")
+    if (operation == L"generate") {
         Generate(folder);
-    else
+    } else if (operation == L"diff") {
+        const DiffCounts counts = DiffReleases(folder);
+        use.differences = counts.changed + counts.added + counts.removed;
+    } else {
         Verify(folder, use.faultLine);
+    }
     use.seconds = Now() - start;
     if (!Memory(counters))
         return 1;
     use.peak = counters.PeakWorkingSetSize;
     WriteSmallFile(result, std::to_string(use.atStart) + " " + std::to_string(use.peak) + " " +
-                               std::to_string(use.faultLine) + " " + std::to_string(use.seconds) + "\n");
+                               std::to_string(use.faultLine) + " " + std::to_string(use.seconds) + " " +
+                               std::to_string(use.differences) + "\n");
     return 0;
 }

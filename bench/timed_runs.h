@@ -2,6 +2,7 @@
 // of them takes, measured in a child process of its own.
 #pragma once
 
+#include "manifest/manifest_diff.h"
 #include "manifest/verify.h"
 
 #include <cstddef>
@@ -24,11 +25,18 @@ struct MemoryUse {
     size_t atStart = 0; // working set before the operation
     size_t peak = 0;    // peak working set of the process
     int faultLine = 0;  // for a verification: the manifest's line at fault, or 0
+    int differences = 0; // for a diff: the names changed, added or removed
     double seconds = 0;
 };
 
-// Runs one generation ("generate") or verification ("verify") over `folder`
-// in a child process of this program and returns what it took.
+// One comparison as filecrc diff does it: ReadManifestFile of
+// `folder`\old and `folder`\new, then DiffManifests; throws
+// std::runtime_error when either cannot be used.
+DiffCounts DiffReleases(const std::wstring& folder);
+
+// Runs one generation ("generate"), verification ("verify") or comparison
+// ("diff") over `folder` in a child process of this program and returns
+// what it took.
 MemoryUse MeasureInChild(const wchar_t* operation, const std::wstring& folder, const std::wstring& scratch);
 
 // The child's side: `generate_bench --memory OPERATION FOLDER RESULT`.

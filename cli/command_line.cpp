@@ -40,18 +40,20 @@ public:
             m_line.command = Command::Generate;
         else if (Is(command, L"verify"))
             m_line.command = Command::Verify;
+        else if (Is(command, L"diff"))
+            m_line.command = Command::Diff;
         else
             return Fail(FormatText(IDS_CLI_UNKNOWN_COMMAND, {command}));
 
         bool optionsEnded = false;
-        bool folderGiven = false;
+        int pathsGiven = 0;
+        const int pathsTaken = m_line.command == Command::Diff ? 2 : 1;
         for (m_at = 2; m_at < m_argc && m_line.error.IsEmpty(); ++m_at) {
             const wchar_t* argument = m_argv[m_at];
             if (optionsEnded || argument[0] != L'-' || argument[1] == L'\0') {
-                if (folderGiven)
+                if (pathsGiven == pathsTaken)
                     return Fail(FormatText(IDS_CLI_EXTRA_ARGUMENT, {argument}));
-                m_line.folder = argument;
-                folderGiven = true;
+                (pathsGiven++ == 0 ? m_line.folder : m_line.newSide) = argument;
             } else if (wcscmp(argument, L"--") == 0) {
                 optionsEnded = true;
             } else if (IsHelp(argument)) {
@@ -63,6 +65,8 @@ public:
         // An empty folder text would name the current drive's root.
         if (m_line.error.IsEmpty() && m_line.command == Command::Verify && m_line.folder.IsEmpty())
             return Fail(FormatText(IDS_CLI_FOLDER_NEEDED));
+        if (m_line.error.IsEmpty() && m_line.command == Command::Diff && (m_line.folder.IsEmpty() || m_line.newSide.IsEmpty()))
+            return Fail(FormatText(IDS_CLI_SIDES_NEEDED));
         return m_line;
     }
 
@@ -83,18 +87,29 @@ private:
         return m_argv[++m_at];
     }
 
-    // A switch without a value; `verifyOnly` for those generate does not take.
-    void TakeSwitch(const wchar_t* option, bool& given, bool verifyOnly = false)
+    // Refuses an option that the command does not take; false then.
+    bool TakenHere(const wchar_t* option, bool taken)
     {
-        if (verifyOnly && m_line.command != Command::Verify)
+        if (!taken)
             Fail(FormatText(IDS_CLI_OPTION_NOT_HERE, {m_argv[1], option}));
-        else if (given)
+        return taken;
+    }
+
+    // A switch without a value; `taken` false for a command that does not take it.
+    void TakeSwitch(const wchar_t* option, bool& given, bool taken = true)
+    {
+        if (!TakenHere(option, taken))
+            return;
+        if (given)
             Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
         given = true;
     }
 
     void TakeProgress(const wchar_t* option, bool shown)
     {
+        // A diff reads two manifests and nothing long: it draws no progress.
+        if (!TakenHere(option, m_line.command != Command::Diff))
+            return;
         if (m_line.progress)
             Fail(FormatText(*m_line.progress == shown ? IDS_CLI_OPTION_REPEATED : IDS_CLI_PROGRESS_CONFLICT, {option}));
         m_line.progress = shown;
@@ -103,10 +118,8 @@ private:
     void TakeOption(const wchar_t* option)
     {
         if (Is(option, L"--version")) {
-            if (m_line.command != Command::Generate) {
-                Fail(FormatText(IDS_CLI_OPTION_NOT_HERE, {m_argv[1], option}));
+            if (!TakenHere(option, m_line.command == Command::Generate))
                 return;
-            }
             if (m_versionGiven) {
                 Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
                 return;
@@ -116,6 +129,8 @@ private:
                 m_versionGiven = true;
             }
         } else if (Is(option, L"--type")) {
+            if (!TakenHere(option, m_line.command != Command::Diff))
+                return;
             if (m_line.fileType) {
                 Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
                 return;
@@ -128,7 +143,7 @@ private:
         } else if (Is(option, L"--json")) {
             TakeSwitch(option, m_line.json);
         } else if (Is(option, L"--quiet")) {
-            TakeSwitch(option, m_line.quiet, true);
+            TakeSwitch(option, m_line.quiet, m_line.command != Command::Generate);
         } else if (Is(option, L"--progress")) {
             TakeProgress(option, true);
         } else if (Is(option, L"--no-progress")) {

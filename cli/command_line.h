@@ -1,6 +1,7 @@
 // The command line of filecrc.exe:
 //   filecrc generate FOLDER --version TEXT [--type zip|modules] [--json] [--progress|--no-progress]
 //   filecrc verify FOLDER [--type zip|modules] [--json] [--quiet] [--progress|--no-progress]
+//   filecrc diff OLD NEW [--json] [--quiet]
 //   filecrc --help
 #pragma once
 
@@ -8,16 +9,17 @@
 
 #include <optional>
 
-enum class Command { Help, Generate, Verify };
+enum class Command { Help, Generate, Verify, Diff };
 
 struct CommandLine {
     Command command = Command::Help;
     // Texts exactly as given; empty when not given.
-    CString folder;
+    CString folder;   // diff: OLD
+    CString newSide;  // diff: NEW
     CString version;
     std::optional<int> fileType;
     bool json = false;  // one JSON document on standard output instead of the text lines
-    bool quiet = false; // verify: no line for a matching file
+    bool quiet = false; // verify: no line for a matching file; diff: none for an unchanged one
     // Forced on or off; unset: shown when standard error is a console.
     std::optional<bool> progress;
     // Set when the arguments cannot be understood: what is wrong with them.

@@ -1,4 +1,4 @@
-// The two commands of filecrc.exe; each returns the process's exit code.
+// The commands of filecrc.exe; each returns the process's exit code.
 #pragma once
 
 #include "cli/command_line.h"
@@ -8,3 +8,5 @@
 int RunGenerate(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err);
 // Checks the folder against its manifest, one line per file and a summary.
 int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err);
+// Tells which files changed between two manifests, reading nothing else.
+int RunDiff(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err);

@@ -2,9 +2,10 @@
 #pragma once
 
 enum ExitCode : int {
-    kExitSuccess = 0,          // generated; or verified: all match, nothing new
+    kExitSuccess = 0,          // generated; verified: all match, nothing new; diff: no file differs
     kExitNotVerified = 1,      // verify: changed, missing, unreadable or new files
-    kExitManifestUnusable = 2, // verify: the manifest cannot be read or is malformed
+    kExitDiffers = 1,          // diff: a file is changed, added or removed
+    kExitManifestUnusable = 2, // verify, diff: a manifest cannot be read or is malformed
     kExitVersionMissing = 2,   // generate: no version text
     kExitFolderMissing = 3,    // generate: no folder text
     kExitNotCreated = 4,       // generate: filecrc.txt cannot be created

@@ -1,5 +1,5 @@
 // filecrc.exe: the console companion of Quillfen. Generates filecrc.txt as
-// the dialog does, or verifies a folder against it.
+// the dialog does, verifies a folder against it, or compares two manifests.
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/message_text.h"
@@ -23,6 +23,8 @@ int Run(int argc, wchar_t** argv, ConsoleWriter& out, ConsoleWriter& err)
         return RunGenerate(line, out, err);
     case Command::Verify:
         return RunVerify(line, out, err);
+    case Command::Diff:
+        return RunDiff(line, out, err);
     case Command::Help:
         break;
     }

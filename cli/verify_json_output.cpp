@@ -24,13 +24,7 @@ class JsonOutput : public VerifyOutput {
 public:
     JsonOutput(ConsoleWriter& out, ProgressLine& progress) : VerifyOutput(progress), m_out(out) {}
 
-    void Refused(const ManifestProblem& problem) override
-    {
-        WriteJson(m_out, {{"error",
-                           {{"path", JsonText(problem.path)},
-                            {"line", problem.line > 0 ? Json(problem.line) : Json()},
-                            {"text", JsonText(problem.reason)}}}});
-    }
+    void Refused(const ManifestProblem& problem) override { WriteProblemJson(m_out, problem); }
 
     void Begin(const CString& path, const ParsedManifest& manifest) override
     {
@@ -75,6 +69,14 @@ private:
 };
 
 } // namespace
+
+void WriteProblemJson(ConsoleWriter& out, const ManifestProblem& problem)
+{
+    WriteJson(out, {{"error",
+                     {{"path", JsonText(problem.path)},
+                      {"line", problem.line > 0 ? Json(problem.line) : Json()},
+                      {"text", JsonText(problem.reason)}}}});
+}
 
 std::unique_ptr<VerifyOutput> MakeJsonOutput(ConsoleWriter& out, ProgressLine& progress)
 {

@@ -39,3 +39,5 @@ protected:
 std::unique_ptr<VerifyOutput> MakeTextOutput(ConsoleWriter& out, ConsoleWriter& err, ProgressLine& progress, bool quiet);
 // One JSON document on standard output.
 std::unique_ptr<VerifyOutput> MakeJsonOutput(ConsoleWriter& out, ProgressLine& progress);
+// A manifest that cannot be used, as the one JSON document of a report.
+void WriteProblemJson(ConsoleWriter& out, const ManifestProblem& problem);

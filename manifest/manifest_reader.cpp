@@ -187,8 +187,13 @@ bool ReadManifestFile(const CString& folder, ParsedManifest& manifest, CFileExce
         openError.Set(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, folder + L"\\filecrc.txt");
         return false;
     }
+    return ReadManifestAt(path.Get(), manifest, openError);
+}
+
+bool ReadManifestAt(const CString& path, ParsedManifest& manifest, CFileException& openError)
+{
     CFile file;
-    if (!file.Open(path.Get(), CFile::modeRead | CFile::shareDenyWrite, &openError))
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &openError))
         return false;
 
     const ULONGLONG length = file.GetLength();

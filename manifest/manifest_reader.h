@@ -58,3 +58,5 @@ bool IsSafeEntryName(std::wstring_view name);
 // CFileException* when it cannot be read and CMemoryException* when no block
 // for its contents can be had.
 bool ReadManifestFile(const CString& folder, ParsedManifest& manifest, CFileException& openError);
+// The same for a manifest file named by its own path.
+bool ReadManifestAt(const CString& path, ParsedManifest& manifest, CFileException& openError);

@@ -87,3 +87,13 @@
 #define IDS_MEMBER_ENCRYPTED 286
 #define IDS_MEMBER_METHOD 287
 #define IDS_ZIP_DATA_AFTER 288
+
+// filecrc diff, and a path that names nothing.
+#define IDS_PATH_NOT_FOUND 300
+#define IDS_CLI_SIDES_NEEDED 301
+#define IDS_DIFF_VERSIONS 302
+#define IDS_DIFF_SAME 303
+#define IDS_DIFF_CHANGED 304
+#define IDS_DIFF_ADDED 305
+#define IDS_DIFF_REMOVED 306
+#define IDS_DIFF_SUMMARY 307

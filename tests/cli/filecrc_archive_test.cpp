@@ -134,4 +134,39 @@ TEST_F(ReleaseArchives, ReportsAsJsonAsForAFolder)
               json({{"error", {{"path", Utf8(Archive(L"cut-short.zip"))}, {"line", nullptr}, {"text", Utf8(L"压缩包不完整，可能在下载或写入时被截断")}}}}));
 }
 
+// filecrc diff takes a release ZIP for either side: its manifest is read
+// where verify finds it, and its path is told as verify tells it.
+TEST_F(ReleaseArchives, DiffReadsTheManifestInsideAReleaseZip)
+{
+    using nlohmann::json;
+    const std::wstring older = s_root->Path() + L"\\filecrc-1.9.txt";
+    WriteFileBytes(older, ManifestBytes({L"Version:1.9", L"APP.DLL;2988999042", L"old.dll;5", L"核心.dll;891568578",
+                                         L"Folder:D:\\release\\1.9"}));
+    const std::wstring zip = Archive(L"7z-utf8-top-folder.zip");
+    const ToolRun run = RunFilecrc({L"diff", older, zip});
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.out, JoinedLines({L"清单版本：1.9 → 2.0", L"[已更改] app.dll（旧清单中为 2988999042，新清单中为 3421780262）",
+                                    L"[新增] empty.dll", L"[相同] 核心.dll", L"[删除] old.dll",
+                                    L"相同 1 个，已更改 1 个，新增 1 个，删除 1 个"}));
+    EXPECT_EQ(run.err, L"");
+
+    const std::wstring root = Archive(L"7z-stored-root.zip");
+    const ToolRun same = RunFilecrc({L"diff", zip, root, L"--json"});
+    EXPECT_EQ(same.exitCode, 0u);
+    const json report = json::parse(same.outBytes);
+    EXPECT_EQ(report["old"], json({{"path", Utf8(zip + L"\\Rel-2.0\\filecrc.txt")}, {"version", "2.0"}}));
+    EXPECT_EQ(report["new"], json({{"path", Utf8(root + L"\\filecrc.txt")}, {"version", "2.0"}}));
+    EXPECT_EQ(report["summary"], json({{"same", 3}, {"changed", 0}, {"added", 0}, {"removed", 0}}));
+
+    // An archive that cannot be used is refused as verify refuses it.
+    for (const wchar_t* name : {L"cut-short.zip", L"two-manifests.zip", L"encrypted.zip"}) {
+        const ToolRun diffed = RunFilecrc({L"diff", zip, Archive(name)});
+        const ToolRun verified = RunFilecrc({L"verify", Archive(name)});
+        EXPECT_EQ(diffed.exitCode, 2u) << testing::PrintToString(name);
+        EXPECT_EQ(diffed.out, L"") << testing::PrintToString(name);
+        EXPECT_EQ(diffed.err, verified.err) << testing::PrintToString(name);
+        EXPECT_NE(diffed.err, L"") << testing::PrintToString(name);
+    }
+}
+
 } // namespace

@@ -375,6 +375,7 @@ TEST(Filecrc, ExplainsItselfAndRefusesCommandLinesItCannotUnderstand)
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_NE(run.out.find(L"filecrc generate 文件夹 --version 版本号 [--type zip|modules]"), std::wstring::npos);
         EXPECT_NE(run.out.find(L"filecrc verify 文件夹 [--type zip|modules]"), std::wstring::npos);
+        EXPECT_NE(run.out.find(L"filecrc diff 旧清单 新清单 [--json] [--quiet]"), std::wstring::npos);
         EXPECT_NE(run.out.find(L"重定向到文件或管道时为 UTF-8"), std::wstring::npos);
         for (const wchar_t* option : {L"--json", L"--quiet", L"--progress", L"--no-progress"})
             EXPECT_NE(run.out.find(option), std::wstring::npos) << testing::PrintToString(option);
@@ -398,6 +399,14 @@ TEST(Filecrc, ExplainsItselfAndRefusesCommandLinesItCannotUnderstand)
         {{L"generate", L"C:\\x", L"--version", L"1", L"--quiet"}, L"命令 generate 不接受选项 --quiet"},
         {{L"verify", L"C:\\x", L"--json", L"--json"}, L"选项 --json 重复出现"},
         {{L"verify", L"C:\\x", L"--progress", L"--no-progress"}, L"--progress 和 --no-progress 不能同时使用"},
+        {{L"diff"}, L"请指定要比较的两个清单：先旧版本，后新版本"},
+        {{L"diff", L"C:\\x"}, L"请指定要比较的两个清单：先旧版本，后新版本"},
+        {{L"diff", L"", L"C:\\y"}, L"请指定要比较的两个清单：先旧版本，后新版本"},
+        {{L"diff", L"C:\\x", L"C:\\y", L"C:\\z"}, L"多余的参数：C:\\z"},
+        {{L"diff", L"C:\\x", L"C:\\y", L"--type", L"zip"}, L"命令 diff 不接受选项 --type"},
+        {{L"diff", L"C:\\x", L"C:\\y", L"--progress"}, L"命令 diff 不接受选项 --progress"},
+        {{L"diff", L"C:\\x", L"C:\\y", L"--version", L"1"}, L"命令 diff 不接受选项 --version"},
+        {{L"diff", L"C:\\x", L"C:\\y", L"--quiet", L"--quiet"}, L"选项 --quiet 重复出现"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunFilecrc(c.arguments);

@@ -1,0 +1,15 @@
+// How filecrc diff tells what changed between two manifests: as text lines
+// or as one JSON document.
+#pragma once
+
+#include "cli/console_writer.h"
+#include "cli/release_manifest.h"
+#include "manifest/manifest_diff.h"
+
+// The versions, one line per name (with `quiet`, none for an unchanged
+// one) and the counts.
+void WriteDiffText(ConsoleWriter& out, const ReleaseManifest& before, const ReleaseManifest& after,
+                   const ManifestDiff& diff, bool quiet);
+// The same as one JSON document, every name in it.
+void WriteDiffJson(ConsoleWriter& out, const ReleaseManifest& before, const ReleaseManifest& after,
+                   const ManifestDiff& diff);

@@ -1,0 +1,119 @@
+#include "cli/release_manifest.h"
+
+#include "cli/verify_problems.h"
+#include "manifest/archive_files.h"
+#include "res/resource.h"
+
+#include <cwchar>
+
+namespace {
+
+// True when the system reports that nothing is at `path`.
+bool NothingAt(const CString& path, DWORD& attributes)
+{
+    attributes = ::GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return false;
+    switch (::GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EndsWithTxt(const CString& path)
+{
+    const int length = path.GetLength();
+    return length >= 4 && _wcsicmp(path.GetString() + length - 4, L".txt") == 0;
+}
+
+} // namespace
+
+bool ReleaseManifest::Read(const CString& path, bool manifestFiles, ManifestProblem& problem)
+{
+    DWORD attributes = 0;
+    if (NothingAt(path, attributes)) {
+        problem = TextProblem(path, IDS_PATH_NOT_FOUND, {path});
+        return false;
+    }
+    // Anything that cannot be listed as a file is read as a folder: the open
+    // of its filecrc.txt then tells what is wrong.
+    const bool isFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (!isFile)
+        return ReadOnDisk(Kind::Folder, path, problem);
+    if (manifestFiles && EndsWithTxt(path))
+        return ReadOnDisk(Kind::ManifestFile, path, problem);
+    return ReadArchive(path, problem);
+}
+
+bool ReleaseManifest::ReadOnDisk(Kind kind, const CString& path, ManifestProblem& problem)
+{
+    m_kind = kind;
+    m_path = kind == Kind::Folder ? path + L"\\filecrc.txt" : path;
+    try {
+        CFileException openError;
+        const bool opened = kind == Kind::Folder ? ReadManifestFile(path, m_manifest, openError)
+                                                 : ReadManifestAt(path, m_manifest, openError);
+        if (!opened) {
+            problem = ErrorProblem(m_path, &openError);
+            return false;
+        }
+    } catch (CException* error) {
+        problem = ErrorProblem(m_path, error);
+        error->Delete();
+        return false;
+    }
+    return Parsed(problem);
+}
+
+bool ReleaseManifest::ReadArchive(const CString& archive, ManifestProblem& problem)
+{
+    m_kind = Kind::Archive;
+    m_path = archive;
+    try {
+        CFileException openError;
+        if (!m_source.Open(archive, &openError)) {
+            problem = ErrorProblem(archive, &openError);
+            return false;
+        }
+        m_directory = ReadZipDirectory(m_source);
+        if (m_directory.fault != ZipFault::None) {
+            problem = ArchiveProblem(archive, m_directory.fault);
+            return false;
+        }
+        const ArchiveManifestPlace place = FindArchiveManifest(m_directory);
+        if (!place.manifest) {
+            problem = TextProblem(archive, IDS_ZIP_NO_MANIFEST, {archive});
+            return false;
+        }
+        m_path = MemberPath(archive, place.manifest->name);
+        if (place.another) {
+            problem = TextProblem(archive, IDS_ZIP_SEVERAL_MANIFESTS, {archive, m_path, MemberPath(archive, place.another->name)});
+            return false;
+        }
+        m_folderInArchive = place.folder;
+        CMemberException failure;
+        if (!ReadArchiveManifest(m_source, *place.manifest, archive, m_manifest, failure)) {
+            problem = ErrorProblem(m_path, &failure);
+            return false;
+        }
+    } catch (CException* error) {
+        problem = ErrorProblem(archive, error);
+        error->Delete();
+        return false;
+    }
+    return Parsed(problem);
+}
+
+bool ReleaseManifest::Parsed(ManifestProblem& problem)
+{
+    if (m_manifest.fault == ManifestFault::None)
+        return true;
+    problem = FaultProblem(m_path, m_manifest);
+    return false;
+}

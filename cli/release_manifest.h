@@ -1,0 +1,46 @@
+// The manifest of a release as a command names it: the filecrc.txt of a
+// folder, the one inside a release ZIP (at its root or in one top folder),
+// or, where the command takes it, a manifest file named directly. Read by
+// the strict reader; a manifest that cannot be used is told as a problem.
+#pragma once
+
+#include "archive/file_source.h"
+#include "archive/zip_directory.h"
+#include "cli/verify_output.h"
+
+#include <string>
+
+class ReleaseManifest {
+public:
+    enum class Kind { Folder, Archive, ManifestFile };
+
+    // Reads the manifest that `path` names: a folder's filecrc.txt; a file is
+    // a release ZIP, or, with `manifestFiles`, a manifest itself when its name
+    // ends in ".txt". False, with `problem` telling why, when the path names
+    // nothing, or the archive or manifest cannot be read or is malformed.
+    bool Read(const CString& path, bool manifestFiles, ManifestProblem& problem);
+
+    Kind GetKind() const { return m_kind; }
+    // The manifest's own path: inside an archive, the archive's path, a
+    // backslash and the member's path.
+    const CString& Path() const { return m_path; }
+    const ParsedManifest& Manifest() const { return m_manifest; }
+
+    // An archive's bytes, its directory and the manifest's folder in it.
+    FileSource& Source() { return m_source; }
+    const ZipDirectory& Directory() const { return m_directory; }
+    const std::wstring& FolderInArchive() const { return m_folderInArchive; }
+
+private:
+    // A folder's filecrc.txt, or a manifest file named directly.
+    bool ReadOnDisk(Kind kind, const CString& path, ManifestProblem& problem);
+    bool ReadArchive(const CString& archive, ManifestProblem& problem);
+    bool Parsed(ManifestProblem& problem);
+
+    Kind m_kind = Kind::Folder;
+    CString m_path;
+    ParsedManifest m_manifest;
+    FileSource m_source;
+    ZipDirectory m_directory;
+    std::wstring m_folderInArchive;
+};
