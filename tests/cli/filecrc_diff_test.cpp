@@ -29,7 +29,7 @@ const Lines kReport = {L"清单版本：2.3.0 → 2.3.1",
                        L"相同 1 个，已更改 2 个，新增 1 个，删除 2 个"};
 
 // Two release folders holding the manifests.
-class Releases : public testing::Test {
+class FilecrcDiff : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -68,7 +68,7 @@ json ParsedReport(const ToolRun& run)
     }
 }
 
-TEST_F(Releases, TellsEachNamesStatusAndExitsOneOnlyWhenAFileDiffers)
+TEST_F(FilecrcDiff, TellsEachNamesStatusAndExitsOneOnlyWhenAFileDiffers)
 {
     Lines quiet = kReport;
     quiet.erase(quiet.begin() + 2);
@@ -105,7 +105,7 @@ TEST_F(Releases, TellsEachNamesStatusAndExitsOneOnlyWhenAFileDiffers)
     }
 }
 
-TEST_F(Releases, WritesOneJsonDocumentWithEveryName)
+TEST_F(FilecrcDiff, WritesOneJsonDocumentWithEveryName)
 {
     const auto file = [](const std::wstring& name, const char* status, json before, json after) {
         return json{{"name", Utf8(name)}, {"status", status}, {"old", before}, {"new", after}};
@@ -132,7 +132,7 @@ TEST_F(Releases, WritesOneJsonDocumentWithEveryName)
     EXPECT_EQ(ParsedReport(same)["summary"], json({{"same", 5}, {"changed", 0}, {"added", 0}, {"removed", 0}}));
 }
 
-TEST_F(Releases, RefusesASideItCannotReadNamingItWithExitTwo)
+TEST_F(FilecrcDiff, RefusesASideItCannotReadNamingItWithExitTwo)
 {
     const std::wstring missing = m_root.Child(L"2.3.2");
     const std::wstring empty = m_root.AddFolder(L"no manifest");
@@ -175,7 +175,7 @@ TEST_F(Releases, RefusesASideItCannotReadNamingItWithExitTwo)
     }
 }
 
-TEST_F(Releases, VerifySaysAMistypedPathIsNotThere)
+TEST_F(FilecrcDiff, VerifySaysAMistypedPathIsNotThere)
 {
     const std::wstring missing = m_root.Child(L"2.3.O");
     for (const std::wstring& path : {missing, missing + L"\\app.zip"}) {
