@@ -46,7 +46,7 @@ bool ReadManifestOfArchive(const CString& archive, FileSource& source, const Zip
                            VerifyOutput& output, ParsedManifest& manifest, ArchiveManifestPlace& place)
 {
     if (directory.fault != ZipFault::None) {
-        output.Refused(ArchiveProblem(archive, directory.fault));
+        output.Refused(ArchiveProblem(archive, directory));
         return false;
     }
     place = FindArchiveManifest(directory);
