@@ -22,9 +22,9 @@ bool BeginsWithLocalHeader(SourceWindow& window, uint64_t fileSize)
 
 // The last end record whose comment reaches to the end of the file, or to
 // zero bytes that reach there (bsdtar pads what it writes to a pipe to whole
-// blocks). Otherwise the last whole record tells what is wrong: its comment running
-// past the end, of an archive cut short; ending before the end, of data
-// after the archive. Without a whole record, a signature too close to the
+// blocks). Otherwise the last whole record tells what is wrong: its comment
+// running past the end, of an archive cut short; ending before non-zero
+// bytes, of data after the archive. Without a whole record, a signature too close to the
 // end for one, or a file that begins as a ZIP, tells of an archive cut short.
 EndRecord FindEndRecord(SourceWindow& window, uint64_t fileSize)
 {

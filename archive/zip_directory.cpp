@@ -59,7 +59,7 @@ ZipFault ReadEntries(SourceWindow& window, const DirectoryPlace& place, ZipDirec
 // as the end record lies past the directory's end: data was put in front of
 // the archive (copy /b stub.exe + release.zip) and its offsets not moved.
 // Reading it would mean guessing every offset, so it is only named.
-bool DirectoryMovedBy(SourceWindow& window, const DirectoryPlace& place)
+bool MovedByBytesInFront(SourceWindow& window, const DirectoryPlace& place)
 {
     return place.gap > 0 && place.size >= zip::central::kSize &&
            zip::Le32(window.Bytes(place.offset + place.gap, 4)) == zip::central::kSignature;
@@ -73,14 +73,12 @@ ZipDirectory Read(ByteSource& source)
     directory.fault = place.fault;
     if (directory.fault == ZipFault::None)
         directory.fault = ReadEntries(window, place, directory);
-    if (directory.fault == ZipFault::BadDirectoryEntry && DirectoryMovedBy(window, place))
+    if (directory.fault == ZipFault::BadDirectoryEntry && MovedByBytesInFront(window, place))
         directory.fault = ZipFault::BytesInFront;
     if (directory.fault == ZipFault::None)
         directory.fault = LocateMemberData(window, directory, place.offset, source.Size());
     if (directory.fault != ZipFault::None)
         directory.members = {};
-    if (directory.fault != ZipFault::InconsistentMember)
-        directory.faultMember.clear();
     return directory;
 }
 
