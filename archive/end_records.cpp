@@ -20,10 +20,11 @@ bool BeginsWithLocalHeader(SourceWindow& window, uint64_t fileSize)
     return fileSize >= 4 && Le32(window.Bytes(0, 4)) == local::kSignature;
 }
 
-// The last end record whose comment reaches exactly to the end of the file.
-// Otherwise the last whole record tells what is wrong: its comment running
-// past the end, of an archive cut short; ending before the end, of data
-// after the archive. Without a whole record, a signature too close to the
+// The last end record whose comment reaches to the end of the file, or to
+// zero bytes that reach there (bsdtar pads what it writes to a pipe to whole
+// blocks). Otherwise the last whole record tells what is wrong: its comment
+// running past the end, of an archive cut short; ending before non-zero
+// bytes, of data after the archive. Without a whole record, a signature too close to the
 // end for one, or a file that begins as a ZIP, tells of an archive cut short.
 EndRecord FindEndRecord(SourceWindow& window, uint64_t fileSize)
 {
@@ -33,6 +34,9 @@ EndRecord FindEndRecord(SourceWindow& window, uint64_t fileSize)
     const unsigned char* tail = window.Bytes(tailStart, tailLength, tailLength);
     bool cut = false;
     ZipFault wholeRecordFault = ZipFault::None;
+    size_t padding = tailLength; // where the zero bytes at the end begin
+    while (padding > 0 && tail[padding - 1] == 0)
+        --padding;
     for (size_t at = tailLength >= 4 ? tailLength - 4 + 1 : 0; at-- > 0;) {
         if (Le32(tail + at) != end::kSignature)
             continue;
@@ -41,7 +45,7 @@ EndRecord FindEndRecord(SourceWindow& window, uint64_t fileSize)
             continue;
         }
         const size_t recordEnd = at + end::kSize + Le16(tail + at + end::kCommentLength);
-        if (recordEnd == tailLength) {
+        if (recordEnd <= tailLength && recordEnd >= padding) {
             record.at = tailStart + at;
             std::memcpy(record.bytes, tail + at, end::kSize);
             return record;
@@ -144,5 +148,6 @@ DirectoryPlace FindDirectory(SourceWindow& window, uint64_t fileSize)
     place.offset = values.directoryOffset;
     place.size = values.directorySize;
     place.count = values.entries;
+    place.gap = recordsStart - values.directoryOffset - values.directorySize;
     return place;
 }

@@ -13,9 +13,12 @@ struct DirectoryPlace {
     uint64_t offset = 0;   // where the central directory begins
     uint64_t size = 0;     // its length in bytes
     uint64_t count = 0;    // the entries the end records say it holds
+    uint64_t gap = 0;      // the bytes between its end and the end records
 };
 
 // The directory's place as the end records give it, checked: one disk only,
 // the ZIP64 record agreeing with the end record, the directory inside the
-// file before the end records, and a count that its size can hold.
+// file before the end records, and a count that its size can hold. Zero
+// bytes after the end record and its comment (a writer's padding to whole
+// blocks) are no data; anything else there is.
 DirectoryPlace FindDirectory(SourceWindow& window, uint64_t fileSize);

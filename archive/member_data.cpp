@@ -1,5 +1,7 @@
 #include "archive/member_data.h"
 
+#include "archive/data_descriptor.h"
+#include "archive/local_header.h"
 #include "archive/zip_records.h"
 
 #include <algorithm>
@@ -16,17 +18,24 @@ size_t ReadAheadFor(uint64_t header, uint64_t nextHeader, size_t capacity)
     return nextHeader > header && nextHeader - header <= capacity - local::kSize ? capacity : local::kSize;
 }
 
+ZipFault Inconsistent(ZipDirectory& directory, const ZipMember& member, MemberFault fault)
+{
+    directory.memberFault = fault;
+    directory.faultMember = member.name;
+    return ZipFault::InconsistentMember;
+}
+
 } // namespace
 
-ZipFault LocateMemberData(SourceWindow& window, std::vector<ZipMember>& members, uint64_t directoryOffset,
-                          uint64_t fileSize)
+ZipFault LocateMemberData(SourceWindow& window, ZipDirectory& directory, uint64_t directoryOffset, uint64_t fileSize)
 {
+    std::vector<ZipMember>& members = directory.members;
     std::vector<size_t> order(members.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::sort(order.begin(), order.end(),
               [&members](size_t a, size_t b) { return members[a].headerOffset < members[b].headerOffset; });
 
-    uint64_t previousEnd = 0; // where the data of the member before ends
+    uint64_t previousEnd = 0; // where the member before ends (its data, or its descriptor)
     for (size_t index = 0; index < order.size(); ++index) {
         ZipMember& member = members[order[index]];
         const uint64_t header = member.headerOffset;
@@ -34,9 +43,10 @@ ZipFault LocateMemberData(SourceWindow& window, std::vector<ZipMember>& members,
             return ZipFault::CutShort;
         if (header < previousEnd || header > directoryOffset || directoryOffset - header < local::kSize)
             return ZipFault::MembersOverlap;
-        const uint64_t nextHeader = index + 1 < order.size() ? members[order[index + 1]].headerOffset : header;
-        const unsigned char* bytes =
-            window.Bytes(header, local::kSize, ReadAheadFor(header, nextHeader, window.Capacity()));
+        const bool last = index + 1 == order.size();
+        const uint64_t nextHeader = last ? header : members[order[index + 1]].headerOffset;
+        const size_t readAhead = ReadAheadFor(header, nextHeader, window.Capacity());
+        const unsigned char* bytes = window.Bytes(header, local::kSize, readAhead);
         if (Le32(bytes) != local::kSignature)
             return ZipFault::BadLocalHeader;
         member.dataOffset = header + local::kSize + Le16(bytes + local::kNameLength) + Le16(bytes + local::kExtraLength);
@@ -45,6 +55,21 @@ ZipFault LocateMemberData(SourceWindow& window, std::vector<ZipMember>& members,
         if (member.dataOffset > directoryOffset || member.packedSize > directoryOffset - member.dataOffset)
             return ZipFault::MembersOverlap;
         previousEnd = member.dataOffset + member.packedSize;
+        // The next record: the data, and a descriptor after it, end before it.
+        const uint64_t limit = last ? directoryOffset : std::min(nextHeader, directoryOffset);
+        if (limit < previousEnd)
+            return ZipFault::MembersOverlap;
+        const MemberFault headerFault =
+            CompareLocalHeader(window.Bytes(header, static_cast<size_t>(member.dataOffset - header), readAhead), member);
+        if (headerFault != MemberFault::None)
+            return Inconsistent(directory, member, headerFault);
+        if (member.flags & kFlagDataDescriptor) {
+            uint64_t length = 0;
+            const MemberFault descriptorFault = CheckDataDescriptor(window, member, limit, length);
+            if (descriptorFault != MemberFault::None)
+                return Inconsistent(directory, member, descriptorFault);
+            previousEnd += length;
+        }
     }
     return ZipFault::None;
 }

@@ -1,16 +1,16 @@
 // Where each member's data lies: found from its local header, and checked
 // to lie inside the file, before the central directory and clear of every
-// other member.
+// other member; and each member's local header and data descriptor held
+// against its directory entry.
 #pragma once
 
 #include "archive/source_window.h"
 #include "archive/zip_directory.h"
 
-#include <vector>
-
-// Reads the local header of every member (in the order they lie in the
-// file), sets `dataOffset`, and checks that no two members' local header and
-// data overlap and that none reaches into the directory at
-// `directoryOffset` or past the end of the file.
-ZipFault LocateMemberData(SourceWindow& window, std::vector<ZipMember>& members, uint64_t directoryOffset,
-                          uint64_t fileSize);
+// Reads the local header of every member of `directory` (in the order they
+// lie in the file), sets `dataOffset`, and checks that no two members'
+// local header, data and descriptor overlap and that none reaches into the
+// directory at `directoryOffset` or past the end of the file, and that each
+// local header and descriptor agrees with the directory (else
+// InconsistentMember, with `memberFault` and `faultMember` set).
+ZipFault LocateMemberData(SourceWindow& window, ZipDirectory& directory, uint64_t directoryOffset, uint64_t fileSize);

@@ -2,10 +2,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
-// Decodes the name's bytes: UTF-8 when `utf8` (general-purpose flag bit 11),
-// otherwise in the system's OEM code page, as Explorer reads names (936 on a
+// Decodes the name's bytes as the writer meant them: UTF-8 when `flags` has
+// the UTF-8 bit (11); otherwise the name of a version-1 Unicode Path block
+// (0x7075) of the entry's `extra` field whose CRC-32 is that of the stored
+// bytes; otherwise UTF-8 when the entry was made on Unix or macOS (high byte
+// of `versionMadeBy` 3 or 19) and the bytes are valid UTF-8; otherwise the
+// system's OEM code page, as DOS and Windows writers store them (936 on a
 // Chinese Windows). Bytes that do not decode become U+FFFD (UTF-8) or the
 // code page's default character. '\\' becomes '/'.
-std::wstring DecodeMemberName(const unsigned char* bytes, size_t length, bool utf8);
+std::wstring DecodeMemberName(const std::string& stored, uint16_t flags, uint16_t versionMadeBy,
+                              const unsigned char* extra, size_t extraLength);
+
+// True when the text holds a control character (below 0x20, or 0x7F).
+bool HoldsControlCharacter(const std::string& bytes);
+bool HoldsControlCharacter(const std::wstring& text);

@@ -3,6 +3,7 @@
 #include "archive/central_entry.h"
 #include "archive/end_records.h"
 #include "archive/member_data.h"
+#include "archive/member_name.h"
 #include "archive/zip_records.h"
 #include "framework/exceptions.h"
 
@@ -16,8 +17,9 @@ namespace {
 constexpr size_t kWindowSize = size_t(1) << 20;
 constexpr uint64_t kReservedMembers = 1 << 16;
 
-ZipFault ReadEntries(SourceWindow& window, const DirectoryPlace& place, std::vector<ZipMember>& members)
+ZipFault ReadEntries(SourceWindow& window, const DirectoryPlace& place, ZipDirectory& directory)
 {
+    std::vector<ZipMember>& members = directory.members;
     // Room for the count given, up to a point: beyond it the vector grows
     // only as entries are really there.
     members.reserve(static_cast<size_t>(std::min<uint64_t>(place.count, kReservedMembers)));
@@ -40,9 +42,27 @@ ZipFault ReadEntries(SourceWindow& window, const DirectoryPlace& place, std::vec
         const ZipFault fault = ReadCentralEntry(window.Bytes(at, length, readAhead), length, members.back());
         if (fault != ZipFault::None)
             return fault;
+        // Readers cut a name at a NUL, or keep it, or turn such characters
+        // into others: each would extract another file.
+        const ZipMember& member = members.back();
+        if (HoldsControlCharacter(member.storedName) || HoldsControlCharacter(member.name)) {
+            directory.memberFault = MemberFault::ControlCharacter;
+            directory.faultMember = member.name;
+            return ZipFault::InconsistentMember;
+        }
         at += length;
     }
     return at == end ? ZipFault::None : ZipFault::ImpossibleCount;
+}
+
+// Whether the directory lies, not where the end record says, but as far on
+// as the end record lies past the directory's end: data was put in front of
+// the archive (copy /b stub.exe + release.zip) and its offsets not moved.
+// Reading it would mean guessing every offset, so it is only named.
+bool MovedByBytesInFront(SourceWindow& window, const DirectoryPlace& place)
+{
+    return place.gap > 0 && place.size >= zip::central::kSize &&
+           zip::Le32(window.Bytes(place.offset + place.gap, 4)) == zip::central::kSignature;
 }
 
 ZipDirectory Read(ByteSource& source)
@@ -52,9 +72,11 @@ ZipDirectory Read(ByteSource& source)
     const DirectoryPlace place = FindDirectory(window, source.Size());
     directory.fault = place.fault;
     if (directory.fault == ZipFault::None)
-        directory.fault = ReadEntries(window, place, directory.members);
+        directory.fault = ReadEntries(window, place, directory);
+    if (directory.fault == ZipFault::BadDirectoryEntry && MovedByBytesInFront(window, place))
+        directory.fault = ZipFault::BytesInFront;
     if (directory.fault == ZipFault::None)
-        directory.fault = LocateMemberData(window, directory.members, place.offset, source.Size());
+        directory.fault = LocateMemberData(window, directory, place.offset, source.Size());
     if (directory.fault != ZipFault::None)
         directory.members = {};
     return directory;

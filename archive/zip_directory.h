@@ -11,9 +11,9 @@
 #include <vector>
 
 struct ZipMember {
-    std::wstring name;          // the stored name decoded: UTF-8 when general-purpose flag bit 11 is
-                                // set, otherwise in the system's OEM code page (as Explorer reads
-                                // them); '/' separates folders ('\\' turned to '/')
+    std::wstring name;          // the stored name decoded (see DecodeMemberName); '/' separates
+                                // folders ('\\' turned to '/')
+    std::string storedName;     // the name's bytes as the directory holds them
     bool directory = false;     // name ends in '/'
     uint64_t size = 0;          // uncompressed length the archive records (ZIP64 extra when 0xFFFFFFFF)
     uint64_t packedSize = 0;
@@ -27,14 +27,19 @@ struct ZipMember {
 
 struct ZipDirectory {
     ZipFault fault = ZipFault::None;
+    MemberFault memberFault = MemberFault::None; // for ZipFault::InconsistentMember: how
+    std::wstring faultMember;                    // ... and the member's name, decoded
     std::vector<ZipMember> members; // in central-directory order; empty on a fault
 };
 
 // Reads the end records (ZIP64 included) and the whole central directory, and
-// every local header (to find where each member's data begins and to check
-// it lies inside the file). Offsets count from the start of the source: an
+// every local header (to find where each member's data begins, to check it
+// lies inside the file, and to check that the local header and the data
+// descriptor agree with the directory: an archive whose records disagree
+// reads differently in different extractors, and is refused). Offsets count from the start of the source: an
 // archive behind other data (a self-extractor) is read when its offsets
-// count from the file's start, and refused when they count from its own.
+// count from the file's start, and refused (BytesInFront) when they count
+// from its own.
 // Never reads outside the source. Raises only what the source raises (and
 // CMemoryException* on memory exhaustion).
 ZipDirectory ReadZipDirectory(ByteSource& source);

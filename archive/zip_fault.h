@@ -21,4 +21,23 @@ enum class ZipFault {
     BadZip64Records,      // a ZIP64 locator without a well-formed ZIP64 end record where it points,
                           // or the ZIP64 end record disagrees with the end record
     MultiDisk,            // the archive spans several disks (volumes); only one-file archives are read
+    BytesInFront,         // other data stands in front of the archive, and its offsets count from its
+                          // own start (the directory lies that much further on than they say)
+    InconsistentMember,   // one member's records disagree or are malformed (MemberFault says how):
+                          // readers that trust different records would extract different bytes
+};
+
+// How a member's records disagree, for ZipFault::InconsistentMember.
+enum class MemberFault {
+    None,
+    ControlCharacter,    // its name holds a control character (NUL included)
+    LocalName,           // the local header holds other name bytes than the directory
+    LocalFlags,          // ... other encryption, data descriptor or UTF-8 flags
+    LocalMethod,         // ... another compression method
+    LocalCrc,            // ... another CRC-32
+    LocalPackedSize,     // ... another packed size
+    LocalSize,           // ... another uncompressed size
+    LocalExtraMalformed, // the local extra field's blocks run past it, or its ZIP64 block is too short
+    DescriptorMissing,   // the data descriptor the member announces is not after its data
+    DescriptorDiffers,   // the data descriptor gives another CRC-32 or sizes than the directory
 };

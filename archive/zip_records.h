@@ -28,6 +28,11 @@ inline uint64_t Le64(const unsigned char* at)
 namespace local {
 constexpr uint32_t kSignature = 0x04034b50;
 constexpr size_t kSize = 30;
+constexpr size_t kFlags = 6;
+constexpr size_t kMethod = 8;
+constexpr size_t kCrc = 14;
+constexpr size_t kPackedSize = 18;
+constexpr size_t kSize32 = 22;
 constexpr size_t kNameLength = 26;
 constexpr size_t kExtraLength = 28;
 } // namespace local
@@ -36,6 +41,7 @@ constexpr size_t kExtraLength = 28;
 namespace central {
 constexpr uint32_t kSignature = 0x02014b50;
 constexpr size_t kSize = 46;
+constexpr size_t kVersionMadeBy = 4;
 constexpr size_t kFlags = 8;
 constexpr size_t kMethod = 10;
 constexpr size_t kCrc = 16;
@@ -84,6 +90,12 @@ constexpr size_t kEntries = 32;
 constexpr size_t kDirectorySize = 40;
 constexpr size_t kDirectoryOffset = 48;
 } // namespace zip64_end
+
+// Data descriptor: the CRC-32 and sizes after a member's data, the
+// signature in front being optional, the sizes 4 or 8 bytes long.
+namespace descriptor {
+constexpr uint32_t kSignature = 0x08074b50;
+} // namespace descriptor
 
 // The extra field that holds the 64-bit values of a central entry.
 constexpr uint16_t kZip64ExtraId = 0x0001;

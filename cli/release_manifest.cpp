@@ -83,7 +83,7 @@ bool ReleaseManifest::ReadArchive(const CString& archive, ManifestProblem& probl
         }
         m_directory = ReadZipDirectory(m_source);
         if (m_directory.fault != ZipFault::None) {
-            problem = ArchiveProblem(archive, m_directory.fault);
+            problem = ArchiveProblem(archive, m_directory);
             return false;
         }
         const ArchiveManifestPlace place = FindArchiveManifest(m_directory);

@@ -66,11 +66,67 @@ UINT ZipFaultTextId(ZipFault fault)
         return IDS_ZIP_BAD_ZIP64;
     case ZipFault::MultiDisk:
         return IDS_ZIP_MULTI_DISK;
+    case ZipFault::BytesInFront:
+        return IDS_ZIP_BYTES_IN_FRONT;
+    case ZipFault::InconsistentMember: // worded by InconsistencyText
     case ZipFault::NotAnArchive:
     case ZipFault::None:
         break;
     }
     return IDS_ZIP_NOT_AN_ARCHIVE;
+}
+
+UINT MemberFaultTextId(MemberFault fault)
+{
+    switch (fault) {
+    case MemberFault::LocalName:
+        return IDS_INCONSISTENT_LOCAL_NAME;
+    case MemberFault::LocalFlags:
+        return IDS_INCONSISTENT_LOCAL_FLAGS;
+    case MemberFault::LocalMethod:
+        return IDS_INCONSISTENT_LOCAL_METHOD;
+    case MemberFault::LocalCrc:
+        return IDS_INCONSISTENT_LOCAL_CRC;
+    case MemberFault::LocalPackedSize:
+        return IDS_INCONSISTENT_LOCAL_PACKED_SIZE;
+    case MemberFault::LocalSize:
+        return IDS_INCONSISTENT_LOCAL_SIZE;
+    case MemberFault::LocalExtraMalformed:
+        return IDS_INCONSISTENT_LOCAL_EXTRA;
+    case MemberFault::DescriptorMissing:
+        return IDS_INCONSISTENT_DESCRIPTOR_MISSING;
+    case MemberFault::DescriptorDiffers:
+        return IDS_INCONSISTENT_DESCRIPTOR_DIFFERS;
+    case MemberFault::ControlCharacter:
+    case MemberFault::None:
+        break;
+    }
+    return IDS_INCONSISTENT_CONTROL_CHARACTER;
+}
+
+// A member's name as the message shows it: a control character as the six
+// characters \uXXXX (names hold no backslash: it reads as '/').
+CString ShownMemberName(const std::wstring& name)
+{
+    std::wstring shown;
+    for (wchar_t ch : name) {
+        if (ch < 0x20 || ch == 0x7F) {
+            wchar_t escaped[8];
+            ::wsprintfW(escaped, L"\\u%04X", static_cast<unsigned>(ch));
+            shown += escaped;
+        } else {
+            shown += ch;
+        }
+    }
+    return CString(shown.c_str(), shown.size());
+}
+
+CString RefusalReason(const ZipDirectory& directory)
+{
+    if (directory.fault != ZipFault::InconsistentMember)
+        return FormatText(ZipFaultTextId(directory.fault));
+    const CString what = FormatText(MemberFaultTextId(directory.memberFault), {ShownMemberName(directory.faultMember)});
+    return FormatText(IDS_ZIP_INCONSISTENT, {what});
 }
 
 UINT DamageTextId(DamageKind damage)
@@ -106,9 +162,9 @@ ManifestProblem ErrorProblem(const CString& path, CException* error)
     return ManifestProblem{path, 0, text, text};
 }
 
-ManifestProblem ArchiveProblem(const CString& archivePath, ZipFault fault)
+ManifestProblem ArchiveProblem(const CString& archivePath, const ZipDirectory& directory)
 {
-    const CString why = FormatText(ZipFaultTextId(fault));
+    const CString why = RefusalReason(directory);
     return ManifestProblem{archivePath, 0, why, FormatText(IDS_ZIP_REFUSED, {archivePath, why})};
 }
 
@@ -123,6 +179,8 @@ CString FailureText(CException* failure)
     auto* member = dynamic_cast<CMemberException*>(failure);
     if (!member)
         return ExceptionReportText(failure);
+    if (member->m_duplicate)
+        return FormatText(IDS_MEMBER_DUPLICATE, {member->m_strPath});
     switch (member->m_check.state) {
     case MemberState::Encrypted:
         return FormatText(IDS_MEMBER_ENCRYPTED, {member->m_strPath});

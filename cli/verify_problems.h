@@ -2,15 +2,16 @@
 // cannot be used, and why a listed file is unreadable.
 #pragma once
 
-#include "archive/zip_fault.h"
+#include "archive/zip_directory.h"
 #include "cli/verify_output.h"
 
 // A malformed manifest: its first fault and the line it is on.
 ManifestProblem FaultProblem(const CString& path, const ParsedManifest& manifest);
 // A manifest that cannot be opened or read: the error's own text.
 ManifestProblem ErrorProblem(const CString& path, CException* error);
-// An archive refused whole.
-ManifestProblem ArchiveProblem(const CString& archivePath, ZipFault fault);
+// An archive refused whole: the fault, and for a member whose records
+// disagree, the member and how.
+ManifestProblem ArchiveProblem(const CString& archivePath, const ZipDirectory& directory);
 // A problem told by one text of the string table, with its arguments.
 ManifestProblem TextProblem(const CString& path, UINT textId, std::initializer_list<CString> arguments);
 

@@ -61,9 +61,16 @@ ArchiveManifestPlace FindArchiveManifest(const ZipDirectory& directory)
 
 void CMemberException::Set(const MemberCheck& check, const ZipMember& member, const CString& archivePath)
 {
+    m_duplicate = false;
     m_check = check;
     m_method = member.method;
     m_strPath = MemberPath(archivePath, member.name);
+}
+
+void CMemberException::SetDuplicate(const ZipMember& member, const CString& archivePath)
+{
+    Set(MemberCheck(), member, archivePath);
+    m_duplicate = true;
 }
 
 bool ReadArchiveManifest(ByteSource& source, const ZipMember& member, const CString& archivePath,
@@ -110,7 +117,11 @@ ArchiveFiles::ArchiveFiles(ByteSource& source, const ZipDirectory& directory, co
             std::wstring name = NameDirectlyIn(member, foldedFolder);
             if (name.empty())
                 continue;
-            m_files.emplace(CaseFolded(name.c_str()), &member);
+            const auto [found, first] = m_files.emplace(CaseFolded(name.c_str()), Found{&member, false});
+            if (!first) { // listed once: as a file of a folder would be
+                found->second.shared = true;
+                continue;
+            }
             m_listed.emplace_back(std::move(name), &member);
         }
     } catch (const std::bad_alloc&) {
@@ -118,16 +129,16 @@ ArchiveFiles::ArchiveFiles(ByteSource& source, const ZipDirectory& directory, co
     }
 }
 
-const ZipMember* ArchiveFiles::Find(const CString& name) const
+const ArchiveFiles::Found* ArchiveFiles::Find(const CString& name) const
 {
     const auto found = m_files.find(CaseFolded(name));
-    return found == m_files.end() ? nullptr : found->second;
+    return found == m_files.end() ? nullptr : &found->second;
 }
 
 uint64_t ArchiveFiles::SizeOf(const CString& name) const
 {
-    const ZipMember* member = Find(name);
-    return member ? member->size : 0;
+    const Found* found = Find(name);
+    return found && !found->shared ? found->member->size : 0;
 }
 
 Verdict ArchiveFiles::Check(const ManifestEntry& entry, uint32_t& actual, CException*& failure,
@@ -135,9 +146,15 @@ Verdict ArchiveFiles::Check(const ManifestEntry& entry, uint32_t& actual, CExcep
 {
     actual = 0;
     failure = nullptr;
-    const ZipMember* member = Find(entry.name);
-    if (!member)
+    const Found* found = Find(entry.name);
+    if (!found)
         return Verdict::Missing;
+    const ZipMember* member = found->member;
+    if (found->shared) {
+        m_failure.SetDuplicate(*member, m_archivePath);
+        failure = &m_failure;
+        return Verdict::Unreadable;
+    }
     const MemberCheck check = CheckMember(m_source, *member, onBytes);
     if (check.state != MemberState::Intact) {
         m_failure.Set(check, *member, m_archivePath);

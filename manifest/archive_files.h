@@ -20,7 +20,11 @@ public:
 
     // Tells of `member` of the archive `archivePath`, which `check` found unusable.
     void Set(const MemberCheck& check, const ZipMember& member, const CString& archivePath);
+    // Tells of a name that more than one member of the folder carries:
+    // extractors differ on which copy they keep, so none is checked.
+    void SetDuplicate(const ZipMember& member, const CString& archivePath);
 
+    bool m_duplicate = false;
     MemberCheck m_check;
     uint16_t m_method = 0;
     CString m_strPath;
@@ -57,14 +61,18 @@ public:
     void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) override;
 
 private:
-    const ZipMember* Find(const CString& name) const;
+    // A name of the folder: its first member, and whether another carries it too.
+    struct Found {
+        const ZipMember* member;
+        bool shared;
+    };
+    const Found* Find(const CString& name) const;
 
     ByteSource& m_source;
     CString m_archivePath;
     // The folder's files: their names within it, in the directory's order.
     std::vector<std::pair<std::wstring, const ZipMember*>> m_listed;
-    // The same by their name as the file system compares names; where two
-    // members share a name, the first.
-    std::unordered_map<std::wstring, const ZipMember*> m_files;
+    // The same by their name as the file system compares names.
+    std::unordered_map<std::wstring, Found> m_files;
     CMemberException m_failure;
 };

@@ -14,6 +14,7 @@ packages=(
     e2fsprogs
     fuse3 python3-fusepy
     p7zip-full
+    libarchive-tools zip unzip default-jdk-headless
 )
 case "${1:-}" in
 bench) packages+=(rhash) ;;

@@ -68,7 +68,11 @@ def info(name, method):
 
 class Cp936Info(zipfile.ZipInfo):
     """A member whose name is stored in code page 936 without the UTF-8
-    flag, as a Chinese Windows writes names."""
+    flag, as a Chinese Windows writes names (made on "FAT", host 0)."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.create_system = 0
 
     def _encodeFilenameFlags(self):
         return self.filename.encode("cp936"), self.flag_bits
@@ -158,11 +162,7 @@ def write_zip64_forms(path, members):
     for name, method, data in members:
         encoded = name.encode("utf-8")
         crc = zlib.crc32(data)
-        if method == zipfile.ZIP_DEFLATED:
-            packer = zlib.compressobj(6, zlib.DEFLATED, -15)
-            packed = packer.compress(data) + packer.flush()
-        else:
-            packed = data
+        packed = deflated(data) if method == zipfile.ZIP_DEFLATED else data
         flags = 0x0800 | (0x0008 if method == zipfile.ZIP_DEFLATED else 0)
         offset = len(out)
         if flags & 0x0008:  # sizes and CRC follow the data
@@ -189,6 +189,151 @@ def write_zip64_forms(path, members):
     with open(path, "wb") as archive:
         archive.write(out)
     listing.save(path)
+
+
+def deflated(data):
+    packer = zlib.compressobj(6, zlib.DEFLATED, -15)
+    return packer.compress(data) + packer.flush()
+
+
+def raw_member(name, data, method=zipfile.ZIP_DEFLATED, flags=0, made_by=20, extra=b"", local=None,
+               descriptor=None):
+    """One member for raw_zip: `name` in bytes as stored; `local` holds the
+    local header's fields where they are to differ from the directory's
+    (name, flags, method, crc, packed, size, extra); `descriptor` is a layout
+    ("sig4", "sig8", "plain4", "plain8") or the bytes to write after the data,
+    and sets the descriptor flag unless `flags` says otherwise."""
+    packed = deflated(data) if method == zipfile.ZIP_DEFLATED else data
+    if descriptor is not None and flags == 0:
+        flags = 0x0008
+    return dict(name=name, data=data, packed=packed, method=method, flags=flags, made_by=made_by, extra=extra,
+                local=local or {}, descriptor=descriptor)
+
+
+def descriptor_bytes(layout, crc, packed, size):
+    width = "Q" if layout.endswith("8") else "I"
+    body = struct.pack("<I" + width + width, crc, packed, size)
+    return struct.pack("<I", 0x08074B50) + body if layout.startswith("sig") else body
+
+
+def raw_zip(members, prefix=b"", padding=0):
+    """An archive of raw_member()s, written byte by byte: what no writer
+    makes on purpose (records that disagree) and what only some writers
+    make. `prefix` stands in front without the offsets counting it;
+    `padding` zero bytes follow the end record."""
+    dos_time, dos_date = (7 << 11) | (8 << 5) | 5, ((2024 - 1980) << 9) | (5 << 5) | 6
+    out = bytearray()
+    central = bytearray()
+    for m in members:
+        local = m["local"]
+        crc = zlib.crc32(m["data"])
+        if m["descriptor"] is not None and "crc" not in local:
+            local = dict(dict(crc=0, packed=0, size=0), **local)
+        name = local.get("name", m["name"])
+        extra = local.get("extra", m["extra"])
+        offset = len(out)
+        out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, local.get("flags", m["flags"]),
+                           local.get("method", m["method"]), dos_time, dos_date, local.get("crc", crc),
+                           local.get("packed", len(m["packed"])), local.get("size", len(m["data"])), len(name),
+                           len(extra)) + name + extra + m["packed"]
+        if isinstance(m["descriptor"], str):
+            out += descriptor_bytes(m["descriptor"], crc, len(m["packed"]), len(m["data"]))
+        elif m["descriptor"] is not None:
+            out += m["descriptor"]
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, m["made_by"], 20, m["flags"], m["method"], dos_time,
+                               dos_date, crc, len(m["packed"]), len(m["data"]), len(m["name"]), len(m["extra"]), 0,
+                               0, 0, 0, offset) + m["name"] + m["extra"]
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(members), len(members), len(central), len(out), 0)
+    return prefix + bytes(out) + bytes(central) + end + bytes(padding)
+
+
+def unicode_path(name, stored):
+    """A version-1 Unicode Path block (0x7075) for `stored` bytes."""
+    body = struct.pack("<BI", 1, zlib.crc32(stored)) + name.encode("utf-8")
+    return struct.pack("<HH", 0x7075, len(body)) + body
+
+
+STRICT_TEXT = "Quillfen strict fixture\r\n".encode("ascii") * 20
+STRICT_OTHER = pattern(3000, seed=5)
+
+
+def strict_pair(**first):
+    """app.dll (deflated, changed as `first` says) and core.dll (stored)."""
+    return [raw_member(b"app.dll", STRICT_TEXT, **first), raw_member(b"core.dll", STRICT_OTHER, zipfile.ZIP_STORED)]
+
+
+# Archives whose records disagree (refused) and archives that only some
+# writers make (read): name, members, and what raw_zip takes besides.
+STRICT_CASES = [
+    # Refused: a local header that disagrees with the directory.
+    ("local-name", strict_pair(local=dict(name=b"evil.dll")), {}),
+    ("local-name-empty", strict_pair(local=dict(name=b"")), {}),
+    ("local-flags", strict_pair(local=dict(flags=0x0800)), {}),
+    ("local-method", strict_pair(local=dict(method=0)), {}),
+    ("local-crc", strict_pair(local=dict(crc=0x12345678)), {}),
+    ("local-packed-size", strict_pair(local=dict(packed=7)), {}),
+    ("local-size", strict_pair(local=dict(size=len(STRICT_TEXT) + 1)), {}),
+    ("local-zip64-size", strict_pair(local=dict(size=0xFFFFFFFF, packed=0xFFFFFFFF,
+                                                extra=zip64_extra(len(STRICT_TEXT) - 1, len(deflated(STRICT_TEXT))))), {}),
+    ("local-extra-malformed", strict_pair(local=dict(extra=struct.pack("<HH", 0x5455, 9) + b"\0" * 5)), {}),
+    ("descriptor-missing", strict_pair(flags=0x0008), {}),
+    ("descriptor-differs", strict_pair(descriptor=descriptor_bytes("sig4", 0x12345678, 0, 0)), {}),
+    ("descriptor-local-crc", strict_pair(descriptor="sig4", local=dict(crc=0x12345678, packed=0, size=0)), {}),
+    ("name-nul", [raw_member(b"app\0.dll", STRICT_TEXT), raw_member(b"core.dll", STRICT_OTHER)], {}),
+    ("name-control", [raw_member(b"app\x1b.dll", STRICT_TEXT), raw_member(b"core.dll", STRICT_OTHER)], {}),
+    ("bytes-in-front", strict_pair(), dict(prefix=b"MZ" + bytes(510))),
+    # Read: honest forms of some writers.
+    ("ok-descriptor-plain4", strict_pair(descriptor="plain4"), {}),
+    ("ok-descriptor-sig8", strict_pair(descriptor="sig8"), {}),
+    ("ok-descriptor-true-values", strict_pair(descriptor="sig4", local=dict(crc=zlib.crc32(STRICT_TEXT))), {}),
+    ("ok-padded", strict_pair(), dict(padding=10240 - 300)),
+    ("ok-unix-utf8-name", [raw_member("发布/说明.txt".encode("utf-8"), STRICT_TEXT, made_by=0x031E)], {}),
+    ("ok-unicode-path", [raw_member("旧名.txt".encode("cp936"), STRICT_TEXT,
+                                    extra=unicode_path("新名 ✓.txt", "旧名.txt".encode("cp936")))], {}),
+    ("ok-unicode-path-stale", [raw_member("旧名.txt".encode("cp936"), STRICT_TEXT,
+                                          extra=unicode_path("新名.txt", b"renamed.txt"))], {}),
+]
+
+
+def extractor_verdicts(path):
+    """What 7-Zip, Info-ZIP's unzip and Python's zipfile say of an archive:
+    "ok" or the first words of their complaint."""
+    def tool(command):
+        run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=dict(os.environ, LC_ALL="C"))
+        if run.returncode == 0:
+            return "ok"
+        lines = [line for line in run.stdout.decode("utf-8", "replace").splitlines() if line.strip()]
+        return "exit %d: %s" % (run.returncode, (lines[-1] if lines else "").strip()[:70])
+    try:
+        with zipfile.ZipFile(path) as archive:
+            bad = archive.testzip()
+            names = archive.namelist()
+            with tempfile.TemporaryDirectory() as target:
+                archive.extractall(target)
+        python = "ok (%s)" % ", ".join(names) if bad is None else "bad member " + bad
+    except Exception as error:  # zipfile's verdict, whatever it raises
+        python = "%s: %s" % (type(error).__name__, str(error)[:70])
+    return [tool(["7z", "t", "-bd", path]), tool(["unzip", "-tqq", path]), python]
+
+
+def make_strict(folder):
+    """STRICT_CASES: the refused ones in FOLDER/inconsistent (not seeds, and
+    7-Zip passes some of them), the honest ones beside the other fixtures.
+    verdicts.tsv in FOLDER/inconsistent gives what real extractors say of
+    each; the honest ones must pass all three."""
+    refused = os.path.join(folder, "inconsistent")
+    os.makedirs(refused, exist_ok=True)
+    lines = []
+    for name, members, options in STRICT_CASES:
+        path = os.path.join(folder if name.startswith("ok-") else refused, name + ".zip")
+        with open(path, "wb") as out:
+            out.write(raw_zip(members, **options))
+        verdicts = extractor_verdicts(path)
+        lines.append("\t".join([name] + verdicts) + "\n")
+        if name.startswith("ok-") and not all(verdict.startswith("ok") for verdict in verdicts):
+            sys.exit("%s: an honest archive that an extractor refuses: %s" % (name, verdicts))
+    with open(os.path.join(refused, "verdicts.tsv"), "w", encoding="utf-8") as out:
+        out.writelines(lines)
 
 
 def make_small(folder):
@@ -234,6 +379,7 @@ def make_small(folder):
         ("z64/stored.txt", zipfile.ZIP_STORED, b"every ZIP64 record\n"),
         ("z64/deflated.bin", zipfile.ZIP_DEFLATED, pattern(20000)),
     ])
+    make_strict(folder)
 
 
 def big_crc():

@@ -1,5 +1,6 @@
 // Checking members: damaged contents, methods and encryption are told apart,
-// and no member's contents are taken past its recorded length.
+// and no member's contents are taken past its recorded length. The archives
+// are changed in both records of a member, so that they agree.
 #include "archive/member_check.h"
 #include "archive/memory_source.h"
 #include "archive/zip_directory.h"
@@ -49,6 +50,17 @@ struct Damage {
 void AddToField(std::string& archive, size_t at, int32_t change)
 {
     Put32(archive, at, static_cast<uint32_t>(Get32(archive, at) + change));
+}
+
+// Gives the local header at `header` the flags, method, CRC-32 and sizes of
+// the central entry at `entry`: a member recorded so in both its records
+// (its local header two bytes earlier in each).
+void MirrorToLocalHeader(std::string& archive, size_t entry, size_t header)
+{
+    Put16(archive, header + 6, Get16(archive, entry + 8));
+    Put16(archive, header + 8, Get16(archive, entry + 10));
+    for (size_t field : {16, 20, 24})
+        Put32(archive, header + field - 2, Get32(archive, entry + field));
 }
 
 TEST(CheckMember, TellsDamagedContentsMethodsAndEncryptionApart)
@@ -101,6 +113,7 @@ TEST(CheckMember, TellsDamagedContentsMethodsAndEncryptionApart)
         const size_t index = EntryNamed(base, layout, c.member);
         const size_t header = layout.headers[index];
         c.edit(archive, layout.entries[index], header + 30 + Get16(base, header + 26) + Get16(base, header + 28));
+        MirrorToLocalHeader(archive, layout.entries[index], header);
         const std::string name(c.member);
         const Checked checked = CheckNamed(archive, std::wstring(name.begin(), name.end()));
         ASSERT_EQ(checked.fault, ZipFault::None) << c.label;
@@ -118,6 +131,7 @@ TEST(CheckMember, StopsAMemberThatInflatesToMoreThanItsRecordedLength)
     std::string archive = ReadFileBytes(FixturePath(L"large", L"py-zeros.zip"));
     const ZipLayout layout = LayoutOf(archive);
     Put32(archive, layout.entries[0] + 24, 1000);
+    MirrorToLocalHeader(archive, layout.entries[0], layout.headers[0]);
 
     const Checked checked = CheckNamed(archive, L"zeros-32m.bin");
     ASSERT_EQ(checked.fault, ZipFault::None);

@@ -255,7 +255,10 @@ TEST(ReadZipDirectory, RefusesArchivesDamagedAtTheirRecordsWithTheFaultAtHand)
         {"a member on another disk", mixed, [](std::string& a, const ZipLayout& l) { Put16(a, l.entries[0] + 34, 1); },
          ZipFault::MultiDisk},
         {"data before the archive, its offsets counted from the archive's start", mixed,
-         [&prefix](std::string& a, const ZipLayout&) { a.insert(0, prefix); }, ZipFault::BadDirectoryEntry},
+         [&prefix](std::string& a, const ZipLayout&) { a.insert(0, prefix); }, ZipFault::BytesInFront},
+        {"something after the archive and zero padding", mixed,
+         [](std::string& a, const ZipLayout&) { a += std::string(100, '\0') + "x" + std::string(100, '\0'); },
+         ZipFault::DataAfterArchive},
         {"ZIP64 locator pointing past the end", zip64,
          [](std::string& a, const ZipLayout& l) { Put64(a, l.locator + 8, a.size() + 100); }, ZipFault::BadZip64Records},
         {"ZIP64 locator pointing at the directory", zip64,
@@ -330,16 +333,114 @@ TEST(ReadZipDirectory, DecodesNamesByTheirFlagTurningBackslashesToSlashes)
     std::string archive = Fixture(L"small", L"py-cp936.zip");
     const ZipLayout layout = LayoutOf(archive);
     const size_t file = EntryNamed(archive, layout, "\xC4\xBF\xC2\xBC/\xCE\xC4\xBC\xFE.txt");
-    archive[layout.entries[file] + 46 + 4] = '\\';
+    const size_t entry = layout.entries[file];
+    const size_t header = layout.headers[file];
+    archive[entry + 46 + 4] = '\\';
+    archive[header + 30 + 4] = '\\';
     ZipDirectory directory = Read(archive);
     ASSERT_EQ(directory.fault, ZipFault::None);
     EXPECT_EQ(directory.members[file].name, L"目录/文件.txt") << "'\\\\' read as '/'";
     EXPECT_FALSE(directory.members[file].directory);
 
-    Put16(archive, layout.entries[file] + 8, static_cast<uint16_t>(Get16(archive, layout.entries[file] + 8) | kUtf8));
+    Put16(archive, entry + 8, static_cast<uint16_t>(Get16(archive, entry + 8) | kUtf8));
+    Put16(archive, header + 6, static_cast<uint16_t>(Get16(archive, header + 6) | kUtf8));
     directory = Read(archive);
     ASSERT_EQ(directory.fault, ZipFault::None);
     EXPECT_NE(directory.members[file].name.find(L'\xFFFD'), std::wstring::npos) << Narrow(directory.members[file].name);
+}
+
+struct StrictCase {
+    const wchar_t* file; // made by make_strict() in tests/archive/make_fixtures.py
+    ZipFault fault;
+    MemberFault memberFault;
+    std::wstring member; // the member named, or for a read archive, the first member's name
+};
+
+TEST(ReadZipDirectory, RefusesAnArchiveWhoseRecordsDisagreeNamingTheMemberAndReadsWhatHonestWritersMake)
+{
+    const std::wstring app = L"app.dll";
+    const ZipFault refused = ZipFault::InconsistentMember;
+    const StrictCase cases[] = {
+        {L"inconsistent\\local-name.zip", refused, MemberFault::LocalName, app},
+        {L"inconsistent\\local-name-empty.zip", refused, MemberFault::LocalName, app},
+        {L"inconsistent\\local-flags.zip", refused, MemberFault::LocalFlags, app},
+        {L"inconsistent\\local-method.zip", refused, MemberFault::LocalMethod, app},
+        {L"inconsistent\\local-crc.zip", refused, MemberFault::LocalCrc, app},
+        {L"inconsistent\\local-packed-size.zip", refused, MemberFault::LocalPackedSize, app},
+        {L"inconsistent\\local-size.zip", refused, MemberFault::LocalSize, app},
+        {L"inconsistent\\local-zip64-size.zip", refused, MemberFault::LocalSize, app},
+        {L"inconsistent\\local-extra-malformed.zip", refused, MemberFault::LocalExtraMalformed, app},
+        {L"inconsistent\\descriptor-missing.zip", refused, MemberFault::DescriptorMissing, app},
+        {L"inconsistent\\descriptor-differs.zip", refused, MemberFault::DescriptorDiffers, app},
+        {L"inconsistent\\descriptor-local-crc.zip", refused, MemberFault::LocalCrc, app},
+        {L"inconsistent\\name-nul.zip", refused, MemberFault::ControlCharacter, std::wstring(L"app\0.dll", 8)},
+        {L"inconsistent\\name-control.zip", refused, MemberFault::ControlCharacter, L"app\x1B.dll"},
+        {L"inconsistent\\bytes-in-front.zip", ZipFault::BytesInFront, MemberFault::None, L""},
+        {L"ok-descriptor-plain4.zip", ZipFault::None, MemberFault::None, app},
+        {L"ok-descriptor-sig8.zip", ZipFault::None, MemberFault::None, app},
+        {L"ok-descriptor-true-values.zip", ZipFault::None, MemberFault::None, app},
+        {L"ok-padded.zip", ZipFault::None, MemberFault::None, app},
+        // Names without the UTF-8 flag: UTF-8 from Unix; a Unicode Path block
+        // made for the stored bytes; else the OEM code page.
+        {L"ok-unix-utf8-name.zip", ZipFault::None, MemberFault::None, L"发布/说明.txt"},
+        {L"ok-unicode-path.zip", ZipFault::None, MemberFault::None, L"新名 ✓.txt"},
+        {L"ok-unicode-path-stale.zip", ZipFault::None, MemberFault::None, L"旧名.txt"},
+    };
+    ASSERT_EQ(::GetOEMCP(), 936u) << "names in code page 936 read as Chinese only on a Chinese system (make test runs one)";
+    for (const StrictCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.file));
+        const std::string archive = Fixture(L"small", c.file);
+        MemorySource source(archive.data(), archive.size());
+        const ZipDirectory directory = ReadZipDirectory(source);
+        EXPECT_FALSE(source.ReadOutside());
+        EXPECT_EQ(directory.fault, c.fault);
+        EXPECT_EQ(directory.memberFault, c.memberFault);
+        if (c.fault != ZipFault::None) {
+            EXPECT_TRUE(directory.members.empty());
+            EXPECT_EQ(directory.faultMember, c.fault == refused ? c.member : L"");
+            continue;
+        }
+        ASSERT_FALSE(directory.members.empty());
+        EXPECT_EQ(directory.members[0].name, c.member);
+        for (const ZipMember& member : directory.members)
+            EXPECT_EQ(CheckMember(source, member).state, MemberState::Intact) << Narrow(member.name);
+    }
+}
+
+TEST(ReadZipDirectory, RefusesALocalHeaderThatDisagreesInAnyOfItsFieldsBeforeADescriptor)
+{
+    // py-descriptor.zip: descriptors after deflated and stored members; each
+    // local header's field set to a value no reader may take as the same.
+    const std::string base = Fixture(L"small", L"py-descriptor.zip");
+    const ZipLayout layout = LayoutOf(base);
+    struct FieldCase {
+        const char* label;
+        size_t offset; // in the local header
+        uint32_t value;
+        bool wide;     // a 32-bit field
+        MemberFault fault;
+    };
+    const FieldCase cases[] = {
+        {"encryption flag", 6, 0x0009, false, MemberFault::LocalFlags},
+        {"method", 8, 12, false, MemberFault::LocalMethod},
+        {"CRC-32 neither zero nor true", 14, 1, true, MemberFault::LocalCrc},
+        {"packed size neither zero nor true", 18, 1, true, MemberFault::LocalPackedSize},
+        {"size neither zero nor true", 22, 1, true, MemberFault::LocalSize},
+        {"size a marker without a ZIP64 block", 22, 0xFFFFFFFF, true, MemberFault::LocalSize},
+    };
+    for (size_t member = 0; member < layout.headers.size(); ++member) {
+        for (const FieldCase& c : cases) {
+            std::string archive = base;
+            const size_t header = layout.headers[member];
+            if (c.wide)
+                Put32(archive, header + c.offset, c.value);
+            else
+                Put16(archive, header + c.offset, static_cast<uint16_t>(c.value));
+            const ZipDirectory directory = Read(archive);
+            EXPECT_EQ(directory.fault, ZipFault::InconsistentMember) << c.label << ", member " << member;
+            EXPECT_EQ(directory.memberFault, c.fault) << c.label << ", member " << member;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // filecrc verify RELEASE.zip: a release checked inside its archive, packed
-// by Python's zipfile and by 7-Zip in the ways real releases are packed,
-// and archives that show their own damage or cannot be used at all.
+// by the writers release pipelines use in the ways real releases are
+// packed, and archives that show their own damage, that read differently in
+// different extractors, or that cannot be used at all.
 #include "filecrc_runner.h"
 #include "temp_folder.h"
 
@@ -59,6 +60,12 @@ TEST_F(ReleaseArchives, VerifiesInPlaceWhatEachWriterPacked)
         {L"py-zip64.zip", {}, 0, {L"[一致] app.dll", L"[一致] empty.dll", L"[一致] 核心.dll", kAllMatch, L"校验通过！"}},
         {L"py-descriptors.zip", {}, 0, {L"[一致] app.dll", L"[一致] empty.dll", L"[一致] 核心.dll", kAllMatch, L"校验通过！"}},
         {L"py-oem-names.zip", {}, 0, {L"[一致] app.dll", L"[一致] empty.dll", L"[一致] 核心.dll", kAllMatch, L"校验通过！"}},
+        {L"duplicate-listed.zip", {L"--quiet"}, 1,
+         {L"[无法读取] app.dll：" + Archive(L"duplicate-listed.zip") + app +
+              L" 在压缩包中出现了不止一次，各解压程序保留的副本不同，无法校验",
+          L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 1 个，新增 0 个", L"校验未通过！"}},
+        {L"duplicate-unlisted.zip", {L"--quiet"}, 1,
+         {L"[新增] extra.dll", L"一致 3 个，已更改 0 个，缺失 0 个，无法读取 0 个，新增 1 个", L"校验未通过！"}},
         {L"changed-missing-new.zip", {L"--quiet"}, 1,
          {L"[已更改] app.dll（清单中为 3421780262，现在为 2988999042）", L"[缺失] empty.dll", L"[新增] extra.dll",
           L"一致 1 个，已更改 1 个，缺失 1 个，无法读取 0 个，新增 1 个", L"校验未通过！"}},
@@ -81,6 +88,47 @@ TEST_F(ReleaseArchives, VerifiesInPlaceWhatEachWriterPacked)
         expected.insert(expected.end(), c.out.begin(), c.out.end());
         EXPECT_EQ(run.out, JoinedLines(expected)) << testing::PrintToString(c.archive);
         EXPECT_EQ(run.err, L"") << testing::PrintToString(c.archive);
+    }
+}
+
+TEST_F(ReleaseArchives, VerifiesWhatEveryWriterOfReleasePipelinesPacksEveryFileMatching)
+{
+    // A Chinese name in each: Info-ZIP's zip stores it as UTF-8 unmarked,
+    // in a Unicode Path block or not, depending on the locale.
+    const wchar_t* writers[] = {L"zip-file.zip", L"zip-file-c-locale.zip", L"zip-pipe.zip", L"bsdtar-file.zip",
+                                L"bsdtar-pipe.zip", L"jar.zip", L"py-descriptors.zip", L"7z-utf8-top-folder.zip"};
+    for (const wchar_t* writer : writers) {
+        const ToolRun run = RunFilecrc({L"verify", Archive(writer), L"--type", L"modules"});
+        EXPECT_EQ(run.exitCode, 0u) << testing::PrintToString(writer) << testing::PrintToString(run.err);
+        EXPECT_EQ(run.out, JoinedLines({L"清单版本：2.0", L"[一致] app.dll", L"[一致] empty.dll", L"[一致] 核心.dll", kAllMatch,
+                                        L"校验通过！"}))
+            << testing::PrintToString(writer);
+    }
+}
+
+TEST_F(ReleaseArchives, RefusesAnArchiveThatReadsDifferentlyInDifferentExtractorsNamingTheMember)
+{
+    const std::wstring differ = L"，各解压程序解出的内容会不一致";
+    struct Case {
+        const wchar_t* archive;
+        std::wstring reason;
+    };
+    const Case cases[] = {
+        {L"local-crc.zip", L"成员 Rel-2.0/app.dll 的本地文件头中的 CRC-32 与中央目录不同" + differ},
+        {L"name-nul.zip", L"成员 Rel-2.0/a\\u0000.dll 的名称中含有控制字符" + differ},
+        {L"bytes-in-front.zip",
+         L"压缩包前面拼接了其他数据，而其中记录的位置未随之调整（如 copy /b 拼接所得），各成员的位置无从确定"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunFilecrc({L"verify", Archive(c.archive)});
+        EXPECT_EQ(run.exitCode, 2u) << testing::PrintToString(c.archive);
+        EXPECT_EQ(run.out, L"") << testing::PrintToString(c.archive);
+        EXPECT_EQ(run.err, L"压缩包 " + Archive(c.archive) + L"：" + c.reason + L"\r\n");
+
+        const ToolRun json = RunFilecrc({L"verify", Archive(c.archive), L"--json"});
+        EXPECT_EQ(json.exitCode, 2u) << testing::PrintToString(c.archive);
+        EXPECT_EQ(nlohmann::json::parse(json.outBytes),
+                  nlohmann::json({{"error", {{"path", Utf8(Archive(c.archive))}, {"line", nullptr}, {"text", Utf8(c.reason)}}}}));
     }
 }
 

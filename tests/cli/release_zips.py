@@ -5,8 +5,10 @@
 
 RELEASE_FOLDER holds a stamped release (its filecrc.txt and the files it
 lists). Writes into OUT_FOLDER the archives that the tests verify, each the
-release packed in another way, by Python's zipfile or by 7-Zip, or packed
-and then damaged; then the file "done".
+release packed in another way, by Python's zipfile, 7-Zip and the writers
+release pipelines use (Info-ZIP's zip and bsdtar, to a file and to a pipe,
+Java's jar), or packed and then damaged or made inconsistent; then the file
+"done".
 """
 import os
 import shutil
@@ -67,7 +69,42 @@ class OemNames(zipfile.ZipInfo):
         return self.filename.encode("cp936"), self.flag_bits & ~0x800
 
 
+def host_writer(zip_name, command, to_pipe=False, locale="C.UTF-8"):
+    """Packs the release's folder with a writer of the host, run beside it;
+    with `to_pipe` the writer's standard output is the archive."""
+    target = os.path.join(os.path.abspath(out), zip_name)
+    env = dict(os.environ, LANG=locale, LC_ALL=locale)
+    writer = subprocess.Popen([part.replace("OUT", target) for part in command], env=env,
+                              cwd=os.path.dirname(os.path.abspath(release)), stdout=subprocess.PIPE)
+    packed = writer.stdout.read()  # a pipe: the writer cannot seek back
+    if writer.wait() != 0:
+        sys.exit("%s failed" % command[0])
+    if to_pipe:
+        open(target, "wb").write(packed)
+
+
+def rewrite(zip_name, change):
+    path = os.path.join(out, zip_name)
+    data = open(path, "rb").read()
+    open(path, "wb").write(change(data))
+
+
+def patch_local_crc(zip_name, member):
+    """Gives `member` another CRC-32 in its local header only."""
+    with zipfile.ZipFile(os.path.join(out, zip_name)) as z:
+        at = z.getinfo(member).header_offset + 14
+    rewrite(zip_name, lambda data: data[:at] + b"\x78\x56\x34\x12" + data[at + 4:])
+
+
 os.makedirs(out, exist_ok=True)
+
+# What release pipelines pack with, each writer as it is used.
+host_writer("zip-file.zip", ["zip", "-q", "-r", "-X", "OUT", top])
+host_writer("zip-file-c-locale.zip", ["zip", "-q", "-r", "-X", "OUT", top], locale="C")
+host_writer("zip-pipe.zip", ["zip", "-q", "-r", "-X", "-", top], to_pipe=True)
+host_writer("bsdtar-file.zip", ["bsdtar", "--format", "zip", "-cf", "OUT", top])
+host_writer("bsdtar-pipe.zip", ["bsdtar", "--format", "zip", "-cf", "-", top], to_pipe=True)
+host_writer("jar.zip", ["jar", "--create", "--no-manifest", "--file", "OUT", top])
 
 # Good archives, each packed differently.
 seven_zip("7z-utf8-top-folder.zip", "-mcu=on")
@@ -127,6 +164,10 @@ for zip_name, files in (("encrypted.zip", [top]), ("one-encrypted.zip", [top + "
     subprocess.run(["7z", "a", "-tzip", "-pSECRET", "-mcu=on", target, *files],
                    cwd=os.path.dirname(os.path.abspath(release)), check=True, stdout=subprocess.DEVNULL)
 
+# A name two members of the folder carry: listed, and (twice new) not.
+pack("duplicate-listed.zip", release_members() + [(top + "/APP.dll", b"another app.dll")])
+pack("duplicate-unlisted.zip", release_members() + [(top + "/extra.dll", b"one"), (top + "/extra.dll", b"two")])
+
 # Archives that cannot be used at all.
 pack("no-manifest.zip", [m for m in release_members() if not m[0].endswith("filecrc.txt")])
 pack("deep-manifest.zip", release_members("outer/" + top + "/"))
@@ -134,5 +175,13 @@ pack("two-manifests.zip", release_members() + [("filecrc.txt", read("filecrc.txt
 whole = open(os.path.join(out, "7z-utf8-top-folder.zip"), "rb").read()
 open(os.path.join(out, "cut-short.zip"), "wb").write(whole[:len(whole) - 30])
 open(os.path.join(out, "not-a-zip.zip"), "wb").write(b"This is a text file, not an archive.\r\n" * 20)
+
+# Records that disagree: two archives in one, depending on the reader.
+pack("local-crc.zip", release_members())
+patch_local_crc("local-crc.zip", top + "/app.dll")
+pack("name-nul.zip", release_members() + [(top + "/aX.dll", b"x")])
+rewrite("name-nul.zip", lambda data: data.replace((top + "/aX.dll").encode(), (top + "/a\0.dll").encode()))
+shutil.copy(os.path.join(out, "7z-stored-root.zip"), os.path.join(out, "bytes-in-front.zip"))
+rewrite("bytes-in-front.zip", lambda data: b"MZ" + bytes(1022) + data)
 
 open(os.path.join(out, "done"), "w").close()

@@ -1,5 +1,7 @@
 #include "archive_mutations.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <iterator>
 
@@ -75,6 +77,57 @@ size_t Zip64FieldOf(const std::string& input, size_t entry, size_t& length)
             return at + 4;
         }
     return std::string::npos;
+}
+
+// Inserts `bytes` at `at` (or, with `bytes` empty, erases `erase` bytes
+// there) and moves every offset that points at or past it along, as a
+// writer would have written them: members' local headers, the directory's
+// place, the ZIP64 end record's place.
+void Shift(std::string& input, size_t at, const std::string& bytes, size_t erase = 0)
+{
+    if (at > input.size() || erase > input.size() - at)
+        return;
+    input.erase(at, erase);
+    input.insert(at, bytes);
+    const auto move = [&](size_t field, size_t width) {
+        const uint64_t value = Get(input, field, width);
+        if (value >= at + erase && value != 0xFFFFFFFF)
+            Put(input, field, width, value - erase + bytes.size());
+    };
+    for (size_t entry : RecordsOf(input, kRecords[1]))
+        move(entry + 42, 4);
+    for (size_t end : RecordsOf(input, kRecords[2]))
+        move(end + 16, 4);
+    for (size_t end : RecordsOf(input, kRecords[3]))
+        move(end + 48, 8);
+    for (size_t locator : RecordsOf(input, kRecords[4]))
+        move(locator + 8, 8);
+}
+
+// A central entry and the local header it points at.
+struct MemberRecords {
+    size_t entry = std::string::npos;
+    size_t header = std::string::npos;
+};
+
+MemberRecords AnyMember(const std::string& input, size_t pick)
+{
+    const std::vector<size_t> entries = RecordsOf(input, kRecords[1]);
+    if (entries.empty())
+        return {};
+    const size_t entry = entries[pick % entries.size()];
+    const uint64_t header = Get(input, entry + 42, 4);
+    if (header > input.size() || input.size() - header < 30 || Get(input, header, 4) != kRecords[0].signature)
+        return {};
+    return {entry, static_cast<size_t>(header)};
+}
+
+// Where the member's data ends, as its records give it; npos past the input.
+size_t DataEndOf(const std::string& input, const MemberRecords& member)
+{
+    const uint64_t end = member.header + 30 + Get(input, member.header + 26, 2) + Get(input, member.header + 28, 2) +
+                         Get(input, member.entry + 20, 4);
+    return end <= input.size() ? static_cast<size_t>(end) : std::string::npos;
 }
 
 } // namespace
@@ -171,10 +224,115 @@ void ArchiveMutator::WidenToZip64(std::string& input)
             Put(input, locator + 8, 8, Get(input, locator + 8, 8) + header.size());
 }
 
+void ArchiveMutator::MakeLocalDisagree(std::string& input)
+{
+    const MemberRecords member = AnyMember(input, Below(1 << 16));
+    if (member.entry == std::string::npos)
+        return;
+    const size_t header = member.header;
+    switch (Below(6)) {
+    case 0: { // a byte of the name
+        const size_t length = Get(input, header + 26, 2);
+        if (length > 0 && header + 30 + length <= input.size())
+            input[header + 30 + Below(length)] ^= static_cast<char>(1 + Below(255));
+        break;
+    }
+    case 1: { // a flag that changes what the bytes mean
+        const uint16_t bits[] = {0x0001, 0x0008, 0x0040, 0x0800};
+        Put(input, header + 6, 2, Get(input, header + 6, 2) ^ bits[Below(std::size(bits))]);
+        break;
+    }
+    case 2: // stored for deflated, or the other way round
+        Put(input, header + 8, 2, Get(input, header + 8, 2) ^ 8);
+        break;
+    default: { // the CRC-32 or a size: one off, or zero
+        const size_t field = header + 14 + 4 * Below(3);
+        Put(input, field, 4, Below(2) ? Get(input, field, 4) + 1 : 0);
+        break;
+    }
+    }
+}
+
+void ArchiveMutator::ChangeDescriptor(std::string& input)
+{
+    const MemberRecords member = AnyMember(input, Below(1 << 16));
+    if (member.entry == std::string::npos)
+        return;
+    const size_t end = DataEndOf(input, member);
+    switch (Below(3)) {
+    case 0: // announced, or no longer, in both records
+        Put(input, member.entry + 8, 2, Get(input, member.entry + 8, 2) ^ 8);
+        Put(input, member.header + 6, 2, Get(input, member.header + 6, 2) ^ 8);
+        break;
+    case 1: { // one after the data, in one of its layouts
+        if (end == std::string::npos)
+            break;
+        const size_t width = Below(2) ? 8 : 4;
+        std::string descriptor = Below(2) ? Signature(0x08074b50) : std::string();
+        descriptor += std::string(4 + 2 * width, '\0');
+        const size_t at = descriptor.size() - 4 - 2 * width;
+        Put(descriptor, at, 4, Get(input, member.entry + 16, 4));
+        Put(descriptor, at + 4, width, Get(input, member.entry + 20, 4));
+        Put(descriptor, at + 4 + width, width, Get(input, member.entry + 24, 4));
+        Shift(input, end, descriptor);
+        break;
+    }
+    default: // what followed the data, taken away
+        if (end != std::string::npos)
+            Shift(input, end, std::string(), std::min<size_t>(input.size() - end, 12 + 4 * Below(4)));
+        break;
+    }
+}
+
+void ArchiveMutator::AddLocalExtraBlock(std::string& input)
+{
+    const MemberRecords member = AnyMember(input, Below(1 << 16));
+    if (member.entry == std::string::npos)
+        return;
+    const size_t extraLength = Get(input, member.header + 28, 2);
+    const size_t extraEnd = member.header + 30 + Get(input, member.header + 26, 2) + extraLength;
+    if (extraEnd > input.size())
+        return;
+    std::string block(4, '\0');
+    const uint16_t ids[] = {0x7075, 0x0001, 0x5455};
+    Put(block, 0, 2, ids[Below(std::size(ids))]);
+    std::string data;
+    if (Get(block, 0, 2) == 0x7075) { // version 1, a CRC-32, a name
+        data = "\x01" + std::string(4, '\0') + "unicode-name.txt";
+        const size_t nameLength = Get(input, member.entry + 28, 2);
+        const bool named = member.entry + 46 + nameLength <= input.size() && Below(2);
+        Put(data, 1, 4, named ? crc32(0, reinterpret_cast<const Bytef*>(input.data() + member.entry + 46), static_cast<uInt>(nameLength))
+                              : Below(1u << 31));
+    } else {
+        data = std::string(Below(2) ? 16 : 8, '\0');
+        Put(data, 0, 8, Get(input, member.entry + 24, 4));
+    }
+    Put(block, 2, 2, data.size() + (Below(4) == 0 ? 1 + Below(8) : 0)); // now and then running past the end
+    block += data;
+    Put(input, member.header + 28, 2, extraLength + block.size());
+    Shift(input, extraEnd, block);
+}
+
+void ArchiveMutator::PutControlCharacterInName(std::string& input)
+{
+    const MemberRecords member = AnyMember(input, Below(1 << 16));
+    if (member.entry == std::string::npos)
+        return;
+    const size_t length = Get(input, member.entry + 28, 2);
+    if (length == 0 || length != Get(input, member.header + 26, 2) || member.header + 30 + length > input.size() ||
+        member.entry + 46 + length > input.size())
+        return;
+    const char controls[] = {'\0', '\x01', '\t', '\x1F', '\x7F'};
+    const char control = controls[Below(std::size(controls))];
+    const size_t at = Below(length);
+    input[member.entry + 46 + at] = control;
+    input[member.header + 30 + at] = control;
+}
+
 void ArchiveMutator::MutateOnce(std::string& input)
 {
     static const std::string telling("\0\x01\x02\x05\x06\x07\x08PK\x7F\x80\xFF", 12);
-    const size_t kind = Below(16);
+    const size_t kind = Below(20);
     if (kind < kByteChanges)
         return ChangeBytes(kind, input, telling, 8);
     switch (kind) {
@@ -205,6 +363,18 @@ void ArchiveMutator::MutateOnce(std::string& input)
     case 12:
     case 13: // sizes and offsets moved into a ZIP64 field
         WidenToZip64(input);
+        break;
+    case 14:
+        MakeLocalDisagree(input);
+        break;
+    case 15:
+        ChangeDescriptor(input);
+        break;
+    case 16:
+        AddLocalExtraBlock(input);
+        break;
+    case 17:
+        PutControlCharacterInName(input);
         break;
     default: { // any 2-, 4- or 8-byte value at an edge
         const size_t width = size_t(2) << Below(3);

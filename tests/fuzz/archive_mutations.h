@@ -1,6 +1,7 @@
 // Mutations of ZIP archives: from real archives to inputs that probe every
-// check of the reader: bytes and bits, splices of two archives, and the
-// fields of its records set to edge values.
+// check of the reader: bytes and bits, splices of two archives, the fields
+// of its records set to edge values, and local headers, extra fields, data
+// descriptors and names changed so that the records disagree or agree anew.
 #pragma once
 
 #include "seeded_mutator.h"
@@ -21,4 +22,15 @@ private:
     void SetRecordField(std::string& input);
     void SetZip64Value(std::string& input);
     void WidenToZip64(std::string& input);
+    // A member's local header made to disagree with its directory entry in
+    // one field (name, flags, method, CRC-32, sizes).
+    void MakeLocalDisagree(std::string& input);
+    // A data descriptor announced or not (in both records), added after a
+    // member's data in one of its layouts, or bytes after the data removed.
+    void ChangeDescriptor(std::string& input);
+    // A block added to a local header's extra field: well formed (Unicode
+    // Path, ZIP64, time) or running past the field's end.
+    void AddLocalExtraBlock(std::string& input);
+    // A control character put into a member's name, in both its records.
+    void PutControlCharacterInName(std::string& input);
 };
