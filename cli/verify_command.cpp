@@ -37,7 +37,7 @@ int VerifyReleaseFolder(const CommandLine& line, VerifyOutput& output)
         return kExitManifestUnusable;
     }
     output.Begin(path, manifest);
-    return Finish(output, VerifyFolder(line.folder, manifest, line.fileType, output), line);
+    return Finish(output, VerifyFolder(line.folder, manifest, line.fileType, output, WorkersFor(line)), line);
 }
 
 // The archive's own manifest, read out of it; false when the archive or the
@@ -86,7 +86,7 @@ int VerifyReleaseArchive(const CommandLine& line, VerifyOutput& output)
         return kExitManifestUnusable;
     output.Begin(MemberPath(line.folder, place.manifest->name), manifest);
     ArchiveFiles files(source, directory, place.folder, line.folder);
-    return Finish(output, VerifyFiles(files, manifest, line.fileType, output), line);
+    return Finish(output, VerifyFiles(files, manifest, line.fileType, output, WorkersFor(line)), line);
 }
 
 } // namespace

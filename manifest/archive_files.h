@@ -54,10 +54,15 @@ public:
     uint64_t SizeOf(const CString& name) const override;
     Verdict Check(const ManifestEntry& entry, uint32_t& actual, CException*& failure,
                   const std::function<void(uint64_t)>& onBytes) override;
+    bool Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job) override;
+    Verdict Judge(size_t index, const ManifestEntry& entry, uint32_t crc, uint32_t& actual,
+                  CException*& failure) override;
     void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) override;
 
 private:
     const ZipMember* Find(const CString& name) const;
+    Verdict VerdictOf(const MemberCheck& check, const ZipMember& member, const ManifestEntry& entry, uint32_t& actual,
+                      CException*& failure);
 
     ByteSource& m_source;
     CString m_archivePath;
@@ -67,4 +72,7 @@ private:
     // members share a name, the first.
     std::unordered_map<std::wstring, const ZipMember*> m_files;
     CMemberException m_failure;
+    // Checked ahead by the workers: the member and its check, by the
+    // manifest's index.
+    std::vector<std::pair<const ZipMember*, MemberCheck>> m_ahead;
 };

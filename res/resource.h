@@ -87,3 +87,6 @@
 #define IDS_MEMBER_ENCRYPTED 286
 #define IDS_MEMBER_METHOD 287
 #define IDS_ZIP_DATA_AFTER 288
+
+// filecrc.exe: how many workers read and checksum at once
+#define IDS_CLI_BAD_THREADS 360
