@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -113,14 +114,35 @@ void ChecksumWorkers::Start(std::vector<ChecksumJob> jobs)
             if (!job.what.key.empty() && job.what.key == before.what.key)
                 job.sameKeyBefore = order[at - 1];
         }
+        // Each thread is running before the next one starts: 32-bit Wine
+        // emulated by qemu-user crashes when several start at once.
         for (unsigned at = 0; at < m_workers; ++at) {
-            m_threads.emplace_back([this] { ReaderLoop(); });
-            m_threads.emplace_back([this] { ChecksumLoop(); });
+            StartThread([this] { ReaderLoop(); });
+            StartThread([this] { ChecksumLoop(); });
         }
     } catch (const std::bad_alloc&) {
         Stop();
         AfxThrowMemoryException();
+    } catch (const std::system_error&) { // no thread to be had: the system is out of resources
+        Stop();
+        AfxThrowMemoryException();
     }
+}
+
+template <typename Loop>
+void ChecksumWorkers::StartThread(Loop loop)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    const size_t before = m_running;
+    m_threads.emplace_back([this, loop] {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            ++m_running;
+        }
+        m_threadStarted.notify_all();
+        loop();
+    });
+    m_threadStarted.wait(lock, [&] { return m_running > before; });
 }
 
 ChecksumResult ChecksumWorkers::TakeNext(const std::function<void(uint64_t)>& onBytes)

@@ -71,6 +71,8 @@ private:
     struct Filled;
     struct Claim;
 
+    template <typename Loop>
+    void StartThread(Loop loop);
     bool NextClaim(Claim& claim);
     void ReaderLoop();
     void ChecksumLoop();
@@ -95,5 +97,7 @@ private:
     std::condition_variable m_readersWake;
     std::condition_variable m_checkersWake;
     std::condition_variable m_resultReady;
+    std::condition_variable m_threadStarted;
+    size_t m_running = 0;
     std::vector<std::thread> m_threads;
 };

@@ -73,8 +73,8 @@ TEST_F(ReleaseArchives, VerifiesInPlaceWhatEachWriterPacked)
           L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 1 个，新增 0 个", L"校验未通过！"}},
     };
     for (const Case& c : cases) {
-        // Members checked one at a time, and more workers than members.
-        for (const wchar_t* workers : {L"1", L"5"}) {
+        // Members checked one at a time, fewer workers than members, and more.
+        for (const wchar_t* workers : {L"1", L"2", L"5"}) {
             std::vector<std::wstring> arguments = {L"verify", Archive(c.archive), L"--type", L"modules", L"--threads", workers};
             arguments.insert(arguments.end(), c.options.begin(), c.options.end());
             const ToolRun run = RunFilecrc(arguments);
