@@ -17,10 +17,10 @@ public:
     uint64_t Size() const override { return m_size; }
     // Raises CFileException* with the file's path when the system reports an
     // error, and (endOfFile) when the file ends before `count` bytes came.
+    // Reads leave no position behind: several threads may read at once.
     void ReadAt(uint64_t offset, void* buffer, size_t count) override;
 
 private:
     CFile m_file;
     uint64_t m_size = 0;
-    uint64_t m_position = 0; // where the file position stands, when known
 };

@@ -2,6 +2,9 @@
 
 #include "archive/file_source.h"
 #include "manifest/archive_files.h"
+#include "manifest/folder_scan.h"
+#include "manifest/generate.h"
+#include "manifest/selection.h"
 #include "manifest/verify.h"
 
 #include <stdexcept>
@@ -16,7 +19,7 @@ public:
     void OnNewFile(const wchar_t*) override {}
 };
 
-VerifyCounts VerifyArchive(const std::wstring& archive)
+VerifyCounts VerifyArchive(const std::wstring& archive, unsigned workers)
 {
     FileSource source;
     CFileException openError;
@@ -32,7 +35,7 @@ VerifyCounts VerifyArchive(const std::wstring& archive)
         throw std::runtime_error("the manifest of " + Utf8(archive) + " cannot be used");
     ArchiveFiles files(source, directory, place.folder, CString(archive.c_str()));
     SilentReport report;
-    return VerifyFiles(files, manifest, std::nullopt, report);
+    return VerifyFiles(files, manifest, std::nullopt, report, workers);
 }
 
 } // namespace
@@ -56,12 +59,42 @@ std::vector<ArchiveFixture> PrepareArchives(const std::wstring& root, const Fixt
     return archives;
 }
 
-double TimeArchiveVerification(const std::wstring& archive, size_t files)
+ArchiveFixture PrepareModulesArchive(const std::wstring& root, const std::wstring& modulesDir, const PeerRunner& peers,
+                                     size_t& files, uint64_t& bytes)
+{
+    const std::wstring modules = root + L"\\modules";
+    ArchiveFixture archive = {"modules", root + L"\\archive-modules", {}};
+    archive.path = archive.folder + L"\\release.zip";
+    const std::wstring manifest = modules + L"\\filecrc.txt";
+    if (::GetFileAttributesW(manifest.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        ::CreateDirectoryW(modules.c_str(), nullptr);
+        // The wrapper's ./*.zip matches nothing here and becomes the script's $0.
+        peers.Run(modules, L"/bin/bash", {L"-c", L"cp -p " + modulesDir + L"/*.dll " + modulesDir + L"/*.exe ."});
+        if (GenerateCrcFile(CString(modules.c_str()), CString(L"bench"), FileTypeModules) != GenerateOutcome::Succeeded)
+            throw std::runtime_error("cannot stamp " + Utf8(modules));
+    }
+    if (::GetFileAttributesW(archive.path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        ::CreateDirectoryW(archive.folder.c_str(), nullptr);
+        const std::wstring partial = archive.folder + L"\\release.part";
+        peers.Run(modules, L"/bin/bash", {L"-c", L"7z a -tzip " + UnixPath(partial) + L" filecrc.txt *.dll *.exe"});
+        if (!::MoveFileW(partial.c_str(), archive.path.c_str()))
+            throw std::runtime_error("7-Zip did not pack " + Utf8(archive.path));
+    }
+    files = 0;
+    bytes = 0;
+    ForEachSelectedFile(CString(modules.c_str()), FileTypeModules, [&](const WIN32_FIND_DATAW& file) {
+        ++files;
+        bytes += ListedSize(file);
+    });
+    return archive;
+}
+
+double TimeArchiveVerification(const std::wstring& archive, size_t files, unsigned workers)
 {
     const double start = Now();
     VerifyCounts counts;
     try {
-        counts = VerifyArchive(archive);
+        counts = VerifyArchive(archive, workers);
     } catch (CException* error) {
         error->Delete();
         throw std::runtime_error("verification raised in " + Utf8(archive));

@@ -19,9 +19,17 @@ struct ArchiveFixture {
 // manifest.
 std::vector<ArchiveFixture> PrepareArchives(const std::wstring& root, const FixtureFolder& large, const PeerRunner& peers);
 
+// A release of real, compressible modules: the .dll and .exe files of the
+// host folder `modulesDir` copied into the fixture folder, stamped, and
+// packed by 7-Zip (deflate, its default level), kept for later runs.
+// `files` receives how many files the manifest lists, `bytes` their total.
+ArchiveFixture PrepareModulesArchive(const std::wstring& root, const std::wstring& modulesDir, const PeerRunner& peers,
+                                     size_t& files, uint64_t& bytes);
+
 // Seconds for one verification of the archive in place, as filecrc verify
-// does it; every one of its `files` listed files must match.
-double TimeArchiveVerification(const std::wstring& archive, size_t files);
+// does it (on `workers`; 0: each member in turn); every one of its `files`
+// listed files must match.
+double TimeArchiveVerification(const std::wstring& archive, size_t files, unsigned workers);
 
 // Seconds for `7z t` of the archive, which must find it sound.
 double TimeSevenZipTest(const PeerRunner& peers, const ArchiveFixture& archive);

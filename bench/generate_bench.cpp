@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <cwchar>
 #include <stdexcept>
 #include <string>
@@ -62,6 +63,8 @@ struct Options {
     std::string shipped32LeftOut = "not asked for";
     std::wstring dropScript;
     std::string coldLeftOut = "not asked for";
+    std::wstring modulesDir; // host folder of real modules for the archive part
+    std::string modulesLeftOut = "not asked for";
 
     bool Shipped32() const { return !filecrc32.empty(); }
     bool Cold() const { return !dropScript.empty(); }
@@ -79,10 +82,11 @@ double MBps(uint64_t bytes, double seconds)
     return double(bytes) / 1e6 / seconds;
 }
 
-double TimeGeneration(const FixtureFolder& folder, const CrcTable& expected)
+// `workers` as Generate takes them: 0 is the dialog's way.
+double TimeGeneration(const FixtureFolder& folder, const CrcTable& expected, unsigned workers)
 {
     const double start = Now();
-    Generate(folder.path);
+    Generate(folder.path, workers);
     const double seconds = Now() - start;
     CheckChecksums(ReadManifestEntries(folder.path + L"\\filecrc.txt"), expected, "the manifest");
     return seconds;
@@ -94,6 +98,26 @@ double TimeReading(const FixtureFolder& folder, std::vector<BYTE>& buffer)
     for (const std::wstring& name : folder.names) {
         if (ReadWholeFile(folder.path + L"\\" + name, buffer) != folder.fileSize)
             throw std::runtime_error("short read of " + Utf8(name));
+    }
+    return Now() - start;
+}
+
+// Each file mapped into memory and its CRC taken there: the bound without
+// the copy that a read makes.
+double TimeMappedCrc(const FixtureFolder& folder, const CrcTable& expected)
+{
+    const double start = Now();
+    for (const std::wstring& name : folder.names) {
+        const ScopedHandle file(::CreateFileW((folder.path + L"\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const ScopedHandle mapping(::CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+        const void* view = mapping.Get() ? ::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0) : nullptr;
+        if (!view)
+            throw std::runtime_error("cannot map " + Utf8(name));
+        const uint32_t crc = CalcCrc32(view, static_cast<uint32_t>(folder.fileSize));
+        ::UnmapViewOfFile(view);
+        if (crc != expected.at(name))
+            throw std::runtime_error("the mapped CRC of " + Utf8(name) + " differs");
     }
     return Now() - start;
 }
@@ -163,7 +187,7 @@ double TimeCrc(const std::vector<BYTE>& buffer, int passes)
 // when the shipped 32-bit build is left out; bound32Splits holds what the
 // bound reports of its measured rounds.
 struct Timings {
-    std::vector<double> gen, verify, read, crc, sevenZip, rhash, gen32, bound32, gen64;
+    std::vector<double> gen, verify, inTurn, read, crc, mapped, sevenZip, rhash, gen32, bound32, gen64;
     std::vector<BoundSplit> bound32Splits;
 };
 
@@ -194,10 +218,12 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
     const int crcPasses = static_cast<int>(folder.TotalBytes() / buffer.size());
     Timings timings;
     std::vector<Measurement> measurements = {
-        {&timings.gen, [&] { return TimeGeneration(folder, expected); }},
-        {&timings.verify, [&] { return TimeMatchingVerification(folder.path, folder.names.size()); }},
+        {&timings.gen, [&] { return TimeGeneration(folder, expected, DefaultWorkers()); }},
+        {&timings.verify, [&] { return TimeMatchingVerification(folder.path, folder.names.size(), DefaultWorkers()); }},
+        {&timings.inTurn, [&] { return TimeGeneration(folder, expected, 0); }},
         {&timings.read, [&] { return TimeReading(folder, buffer); }},
         {&timings.crc, [&] { return withCrc ? TimeCrc(buffer, crcPasses) : 0.0; }},
+        {&timings.mapped, [&] { return withCrc ? TimeMappedCrc(folder, expected) : 0.0; }},
         {&timings.sevenZip, [&] { return TimePeer(peers, folder, k7zip, k7zipArgs, expected, "7-Zip"); }},
         {&timings.rhash, [&] { return TimePeer(peers, folder, kRhash, kRhashArgs, expected, "RHash"); }},
     };
@@ -222,7 +248,7 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
 // Seconds per round of each measurement from disk; gen32 stays empty when
 // the shipped 32-bit build is left out.
 struct ColdTimings {
-    std::vector<double> gen, gen32, sevenZip;
+    std::vector<double> gen, oneWorker, inTurn, gen32, sevenZip;
 };
 
 // The page cache is emptied before each run, which then reads the folder
@@ -232,7 +258,9 @@ ColdTimings TimeCold(const FixtureFolder& folder, const CrcTable& expected, cons
 {
     ColdTimings timings;
     std::vector<Measurement> measurements = {
-        {&timings.gen, [&] { return TimeGeneration(folder, expected); }},
+        {&timings.gen, [&] { return TimeGeneration(folder, expected, DefaultWorkers()); }},
+        {&timings.oneWorker, [&] { return TimeGeneration(folder, expected, 1); }},
+        {&timings.inTurn, [&] { return TimeGeneration(folder, expected, 0); }},
         {&timings.sevenZip, [&] { return TimePeer(peers, folder, k7zip, k7zipArgs, expected, "7-Zip"); }},
     };
     if (options.Shipped32()) {
@@ -249,20 +277,34 @@ ColdTimings TimeCold(const FixtureFolder& folder, const CrcTable& expected, cons
 
 // Seconds per round of verifying each archive in place, and of 7z t of it.
 struct ArchiveTimings {
-    std::vector<double> storedVerify, stored7z, deflatedVerify, deflated7z;
+    std::vector<double> storedVerify, stored7z, deflatedVerify, deflated7z, modulesVerify, modules7z;
 };
 
-ArchiveTimings TimeArchives(const std::vector<ArchiveFixture>& archives, size_t files, const PeerRunner& peers)
+// The real modules' archive, when there is one: what it holds.
+struct ModulesArchive {
+    ArchiveFixture fixture;
+    size_t files = 0;
+    uint64_t bytes = 0;
+};
+
+ArchiveTimings TimeArchives(const std::vector<ArchiveFixture>& archives, size_t files, const ModulesArchive* modules,
+                            const PeerRunner& peers)
 {
     ArchiveTimings timings;
     const ArchiveFixture& stored = archives.at(0);
     const ArchiveFixture& deflated = archives.at(1);
     std::vector<Measurement> measurements = {
-        {&timings.storedVerify, [&] { return TimeArchiveVerification(stored.path, files); }},
+        {&timings.storedVerify, [&] { return TimeArchiveVerification(stored.path, files, DefaultWorkers()); }},
         {&timings.stored7z, [&] { return TimeSevenZipTest(peers, stored); }},
-        {&timings.deflatedVerify, [&] { return TimeArchiveVerification(deflated.path, files); }},
+        {&timings.deflatedVerify, [&] { return TimeArchiveVerification(deflated.path, files, DefaultWorkers()); }},
         {&timings.deflated7z, [&] { return TimeSevenZipTest(peers, deflated); }},
     };
+    if (modules) {
+        measurements.push_back({&timings.modulesVerify, [&] {
+            return TimeArchiveVerification(modules->fixture.path, modules->files, DefaultWorkers());
+        }});
+        measurements.push_back({&timings.modules7z, [&] { return TimeSevenZipTest(peers, modules->fixture); }});
+    }
     TakeTurns(measurements, kArchiveRounds, [] { ::Sleep(kSettleMs); });
     return timings;
 }
@@ -334,6 +376,21 @@ double PrintArchives(uint64_t bytes, const ArchiveTimings& timings)
     return (Best(timings.stored7z) + Best(timings.deflated7z)) / (Best(timings.storedVerify) + Best(timings.deflatedVerify));
 }
 
+// The real modules' archive against 7z t; returns the ratio of the best rounds.
+double PrintModulesArchive(const ModulesArchive& modules, const ArchiveTimings& timings)
+{
+    const Ratio ratio = RatioOf(timings.modules7z, timings.modulesVerify);
+    uint64_t packed = 0;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW(modules.fixture.path.c_str(), GetFileExInfoStandard, &data))
+        packed = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    std::printf("archive: modules  %zu real modules (%.0f MB in %.0f MB, 7-Zip deflate) verify %.0f MB/s, 7z t %.0f MB/s; "
+                "verify/7z-t %.2f (rounds %.2f to %.2f), best %.2f\n",
+                modules.files, modules.bytes / 1e6, packed / 1e6, MBps(modules.bytes, Median(timings.modulesVerify)),
+                MBps(modules.bytes, Median(timings.modules7z)), ratio.median, ratio.lowest, ratio.highest, ratio.best);
+    return ratio.best;
+}
+
 void PrintShipped32(uint64_t bytes, double files, const Timings& big, const Timings& many)
 {
     const Ratio toBound = RatioOf(big.bound32, big.gen32);
@@ -368,6 +425,12 @@ void PrintCold(uint64_t bytes, const ColdTimings& cold)
                 "(rounds %.2f to %.2f), best %.2f\n",
                 kColdRounds, MBps(bytes, Median(cold.gen)), MBps(bytes, Median(cold.sevenZip)), gen.median,
                 gen.lowest, gen.highest, gen.best);
+    const Ratio toInTurn = RatioOf(cold.inTurn, cold.gen);
+    const Ratio oneToInTurn = RatioOf(cold.inTurn, cold.oneWorker);
+    std::printf("cold:   %u workers %.0f MB/s, one worker %.0f MB/s, in turn (the dialog's way, one reader) %.0f MB/s; "
+                "gen/in-turn %.2f (rounds %.2f to %.2f), one-worker/in-turn %.2f\n",
+                DefaultWorkers(), MBps(bytes, Median(cold.gen)), MBps(bytes, Median(cold.oneWorker)),
+                MBps(bytes, Median(cold.inTurn)), toInTurn.median, toInTurn.lowest, toInTurn.highest, oneToInTurn.median);
     if (!cold.gen32.empty()) {
         const Ratio gen32 = RatioOf(cold.sevenZip, cold.gen32);
         std::printf("cold:   gen32 %.0f MB/s; gen32/7z %.2f (rounds %.2f to %.2f), best %.2f\n",
@@ -403,7 +466,13 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     const Timings big = TimeFolder(large, largeCrcs, peers, buffer, true, options);
     const Timings many = TimeFolder(small, smallCrcs, peers, buffer, false, options);
     WriteRounds(root + L"\\rounds-large.csv", big);
-    const ArchiveTimings zipped = TimeArchives(PrepareArchives(root, large, peers), large.names.size(), peers);
+    std::unique_ptr<ModulesArchive> modules;
+    if (!options.modulesDir.empty()) {
+        modules = std::make_unique<ModulesArchive>();
+        modules->fixture = PrepareModulesArchive(root, options.modulesDir, peers, modules->files, modules->bytes);
+    }
+    const ArchiveTimings zipped =
+        TimeArchives(PrepareArchives(root, large, peers), large.names.size(), modules.get(), peers);
     const ScaleFigures scale = MeasureScale(root, kScaleRounds);
     // Last: emptying the page cache throws out every other fixture too.
     const ColdTimings cold = options.Cold() ? TimeCold(large, largeCrcs, peers, options) : ColdTimings();
@@ -423,16 +492,38 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     const Ratio smallVs7zip = RatioOf(many.sevenZip, many.gen);
     const Ratio smallVsRhash = RatioOf(many.rhash, many.gen);
     const double files = double(small.names.size());
+    // The limit: the serial bound on every core the run may use, in each round.
+    const unsigned cores = DefaultWorkers();
+    std::vector<double> limitTimes;
+    for (size_t round = 0; round < big.read.size(); ++round) {
+        limitTimes.push_back(boundTimes[round] / cores);
+    }
+    const Ratio genToLimit = RatioOf(limitTimes, big.gen);
+    const Ratio verifyToLimit = RatioOf(limitTimes, big.verify);
+    const Ratio verifyVs7zip = RatioOf(big.sevenZip, big.verify);
+    const Ratio inTurnVs7zip = RatioOf(big.sevenZip, big.inTurn);
+    const double mapped = MBps(bytes, Median(big.mapped));
 
-    std::printf("gen:    %6.0f MB/s  GenerateCrcFile over the large folder\n", MBps(bytes, Median(big.gen)));
-    std::printf("verify: %6.0f MB/s  ReadManifestFile and VerifyFolder over the large folder; verify/gen %.2f "
-                "(rounds %.2f to %.2f; target >= 0.95: %s)\n",
+    std::printf("gen:    %6.0f MB/s  GenerateCrcFile as filecrc generate runs it (%u workers) over the large folder; "
+                "gen/limit %.2f (rounds %.2f to %.2f), best %.2f\n",
+                MBps(bytes, Median(big.gen)), cores, genToLimit.median, genToLimit.lowest, genToLimit.highest,
+                genToLimit.best);
+    std::printf("verify: %6.0f MB/s  ReadManifestFile and VerifyFolder as filecrc verify runs them; verify/gen %.2f "
+                "(rounds %.2f to %.2f; target >= 0.95: %s); verify/limit %.2f, best %.2f; verify/7z %.2f, best %.2f\n",
                 MBps(bytes, Median(big.verify)), verifyToGen.median, verifyToGen.lowest, verifyToGen.highest,
-                verifyToGen.median >= 0.95 ? "met" : "missed");
+                verifyToGen.median >= 0.95 ? "met" : "missed", verifyToLimit.median, verifyToLimit.best,
+                verifyVs7zip.median, verifyVs7zip.best);
+    std::printf("inturn: %6.0f MB/s  GenerateCrcFile the dialog's way, each file read whole in turn; inturn/7z %.2f\n",
+                MBps(bytes, Median(big.inTurn)), inTurnVs7zip.median);
     std::printf("read:   %6.0f MB/s  whole-file reads into one reused buffer\n", read);
     std::printf("crc:    %6.0f MB/s  zlib crc32 over a 16 MiB buffer in memory\n", crc);
-    std::printf("bound:  %6.0f MB/s  1 / (1/read + 1/crc); gen/bound %.2f (rounds %.2f to %.2f), best %.2f\n",
+    std::printf("mapped: %6.0f MB/s  zlib crc32 over each file mapped into memory (no copy)\n", mapped);
+    std::printf("bound:  %6.0f MB/s  1 / (1/read + 1/crc), one core; gen/bound %.2f (rounds %.2f to %.2f), best %.2f\n",
                 1 / (1 / read + 1 / crc), toBound.median, toBound.lowest, toBound.highest, toBound.best);
+    std::printf("limit:  %6.0f MB/s  the bound times the %u cores the run may use; mapped instead of read: %.0f MB/s "
+                "(%s)\n",
+                cores / (1 / read + 1 / crc), cores, mapped * cores,
+                mapped * cores > cores / (1 / read + 1 / crc) ? "mapping beats reading" : "reading is not beaten");
     std::printf("7z:     %6.0f MB/s  7z h -scrcCRC32; gen/7z %.2f (rounds %.2f to %.2f), best %.2f\n",
                 MBps(bytes, Median(big.sevenZip)), vs7zip.median, vs7zip.lowest, vs7zip.highest, vs7zip.best);
     std::printf("rhash:  %6.0f MB/s  rhash --crc32; gen/rhash %.2f (rounds %.2f to %.2f)\n",
@@ -443,8 +534,8 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
                 smallVs7zip.median, files / Median(many.rhash), smallVsRhash.median);
     std::printf("small:  verify %.0f files/s (verify/gen %.2f)\n", files / Median(many.verify),
                 RatioOf(many.gen, many.verify).median);
-    std::printf("peak working set of a generation: %.1f MiB (%.1f MiB before it)\n", MiB(workingSet.peak),
-                MiB(workingSet.atStart));
+    std::printf("peak working set of a generation (%u workers, 64 x 16 MiB files): %.1f MiB (%.1f MiB before it)\n",
+                cores, MiB(workingSet.peak), MiB(workingSet.atStart));
     PrintScale(scale, loads);
     PrintDiff(diffs);
     if (options.Shipped32())
@@ -452,11 +543,13 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     if (options.Cold())
         PrintCold(bytes, cold);
     const double archiveVs7z = PrintArchives(bytes, zipped);
+    const double modulesVs7z = modules ? PrintModulesArchive(*modules, zipped) : 0.0;
 
     // The last lines take the best rounds: their ratios move least from run
     // to run on a shared machine.
-    std::printf("targets (ratio-to-bound >= 0.85, vs-7zip >= 1.00, best rounds): %s\n",
-                Verdict(toBound.best >= 0.85 && vs7zip.best >= 1.0));
+    std::printf("targets (gen and verify: to-limit >= 0.80, vs-7zip >= 1.50, best rounds): %s\n",
+                Verdict(genToLimit.best >= 0.80 && verifyToLimit.best >= 0.80 && vs7zip.best >= 1.5 &&
+                        verifyVs7zip.best >= 1.5));
     // The shipped build's and the cold part's last lines, or why they are left out.
     char shipped32Line[256];
     char coldLine[256];
@@ -472,19 +565,26 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     }
     if (options.Cold()) {
         const double coldVs7zip = RatioOf(cold.sevenZip, cold.gen).best;
-        bool met = coldVs7zip >= 0.95;
-        std::snprintf(coldLine, sizeof coldLine, "cold: vs-7zip %.2f", coldVs7zip);
+        const double coldToInTurn = RatioOf(cold.inTurn, cold.gen).best;
+        bool met = coldVs7zip >= 1.0 && coldToInTurn >= 1.0;
+        std::snprintf(coldLine, sizeof coldLine, "cold: vs-7zip %.2f to-in-turn %.2f", coldVs7zip, coldToInTurn);
         if (options.Shipped32()) {
             const double cold32Vs7zip = RatioOf(cold.sevenZip, cold.gen32).best;
             met = met && cold32Vs7zip >= 0.95;
-            std::snprintf(coldLine, sizeof coldLine, "cold: vs-7zip %.2f shipped32 %.2f", coldVs7zip, cold32Vs7zip);
+            std::snprintf(coldLine, sizeof coldLine, "cold: vs-7zip %.2f to-in-turn %.2f shipped32 %.2f", coldVs7zip,
+                          coldToInTurn, cold32Vs7zip);
         }
-        std::printf("targets (cold: vs-7zip >= 0.95, best rounds): %s\n", Verdict(met));
+        std::printf("targets (cold: vs-7zip >= 1.00 and to-in-turn >= 1.00, best rounds): %s\n", Verdict(met));
     }
-    std::printf("targets (archive: vs-7z-t >= 0.90, best rounds): %s\n", Verdict(archiveVs7z >= 0.90));
-    std::printf("ratio-to-bound: %.2f vs-7zip: %.2f\n", toBound.best, vs7zip.best);
+    std::printf("targets (archive: vs-7z-t >= 0.90; modules: vs-7z-t >= 1.70, best rounds): %s\n",
+                Verdict(archiveVs7z >= 0.90 && (!modules || modulesVs7z >= 1.70)));
+    std::printf("limit: %.0f MB/s gen-to-limit: %.2f verify-to-limit: %.2f vs-7zip: %.2f verify-vs-7zip: %.2f\n",
+                cores / (1 / read + 1 / crc), genToLimit.best, verifyToLimit.best, vs7zip.best, verifyVs7zip.best);
     std::printf("%s\n%s\n", shipped32Line, coldLine);
-    std::printf("archive: vs-7z-t %.2f\n", archiveVs7z);
+    if (modules)
+        std::printf("archive: vs-7z-t %.2f modules vs-7z-t %.2f\n", archiveVs7z, modulesVs7z);
+    else
+        std::printf("archive: vs-7z-t %.2f modules: left out: %s\n", archiveVs7z, options.modulesLeftOut.c_str());
     return 0;
 }
 
@@ -507,6 +607,12 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options)
         } else if (option == L"--cold-left-out" && at + 1 < argc) {
             options.coldLeftOut = Utf8(argv[at + 1]);
             at += 2;
+        } else if (option == L"--modules" && at + 1 < argc) {
+            options.modulesDir = argv[at + 1];
+            at += 2;
+        } else if (option == L"--modules-left-out" && at + 1 < argc) {
+            options.modulesLeftOut = Utf8(argv[at + 1]);
+            at += 2;
         } else {
             return false;
         }
@@ -527,7 +633,8 @@ int wmain(int argc, wchar_t** argv)
         if (argc < 3 || !ParseOptions(argc, argv, options)) {
             std::fprintf(stderr, "usage: generate_bench <fixture folder> <bench-peer.sh> "
                                  "[--shipped32 FILECRC32 BOUND32 FILECRC64 | --shipped32-left-out REASON] "
-                                 "[--cold DROP-SCRIPT | --cold-left-out REASON]\n");
+                                 "[--cold DROP-SCRIPT | --cold-left-out REASON] "
+                                 "[--modules HOST-FOLDER | --modules-left-out REASON]\n");
             return 2;
         }
         return RunBenchmark(argv[1], argv[2], options);

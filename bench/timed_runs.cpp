@@ -4,7 +4,9 @@
 #include "host_tool.h"
 
 #include "framework/exceptions.h"
+#include "manifest/checksum_workers.h"
 #include "manifest/generate.h"
+#include "manifest/parallel_checksums.h"
 #include "manifest/selection.h"
 
 #include <windows.h>
@@ -22,6 +24,12 @@ public:
     void OnNewFile(const wchar_t*) override {}
 };
 
+class SilentGeneration : public GenerateObserver {
+public:
+    void OnFileStarted(const wchar_t*, uint64_t) override {}
+    void OnEntryWritten(const wchar_t*, uint32_t) override {}
+};
+
 bool Memory(PROCESS_MEMORY_COUNTERS& counters)
 {
     counters.cb = sizeof counters;
@@ -30,11 +38,22 @@ bool Memory(PROCESS_MEMORY_COUNTERS& counters)
 
 } // namespace
 
-void Generate(const std::wstring& folder)
+unsigned DefaultWorkers()
+{
+    return ProcessorsAvailable();
+}
+
+void Generate(const std::wstring& folder, unsigned workers)
 {
     GenerateOutcome outcome = GenerateOutcome::OutputNotCreated;
     try {
-        outcome = GenerateCrcFile(CString(folder.c_str()), CString(L"bench"), FileTypeZip);
+        if (workers == 0) {
+            outcome = GenerateCrcFile(CString(folder.c_str()), CString(L"bench"), FileTypeZip);
+        } else {
+            ParallelChecksums checksums(workers);
+            SilentGeneration observer;
+            outcome = GenerateCrcFile(CString(folder.c_str()), CString(L"bench"), FileTypeZip, observer, checksums);
+        }
     } catch (CException* error) {
         error->Delete();
         throw std::runtime_error("generation raised in " + Utf8(folder));
@@ -43,7 +62,7 @@ void Generate(const std::wstring& folder)
         throw std::runtime_error("generation failed in " + Utf8(folder));
 }
 
-VerifyCounts Verify(const std::wstring& folder, int& faultLine)
+VerifyCounts Verify(const std::wstring& folder, int& faultLine, unsigned workers)
 {
     const CString path(folder.c_str());
     ParsedManifest manifest;
@@ -55,7 +74,7 @@ VerifyCounts Verify(const std::wstring& folder, int& faultLine)
         if (manifest.fault != ManifestFault::None)
             return {};
         SilentReport report;
-        return VerifyFolder(path, manifest, std::nullopt, report);
+        return VerifyFolder(path, manifest, std::nullopt, report, workers);
     } catch (CException* error) {
         error->Delete();
         throw std::runtime_error("verification raised in " + Utf8(folder));
@@ -80,11 +99,11 @@ DiffCounts DiffReleases(const std::wstring& folder)
     return DiffManifests(sides[0].entries, sides[1].entries).counts;
 }
 
-double TimeMatchingVerification(const std::wstring& folder, size_t files)
+double TimeMatchingVerification(const std::wstring& folder, size_t files, unsigned workers)
 {
     const double start = Now();
     int faultLine = 0;
-    const VerifyCounts counts = Verify(folder, faultLine);
+    const VerifyCounts counts = Verify(folder, faultLine, workers);
     const double seconds = Now() - start;
     if (!counts.AllMatch() || counts.matching != static_cast<int>(files))
         throw std::runtime_error("verification found differences in " + Utf8(folder));
@@ -116,12 +135,12 @@ int RunMemoryChild(const std::wstring& operation, const std::wstring& folder, co
     use.atStart = counters.WorkingSetSize;
     const double start = Now();
     if (operation == L"generate") {
-        Generate(folder);
+        Generate(folder, DefaultWorkers());
     } else if (operation == L"diff") {
         const DiffCounts counts = DiffReleases(folder);
         use.differences = counts.changed + counts.added + counts.removed;
     } else {
-        Verify(folder, use.faultLine);
+        Verify(folder, use.faultLine, DefaultWorkers());
     }
     use.seconds = Now() - start;
     if (!Memory(counters))

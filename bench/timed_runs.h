@@ -8,18 +8,24 @@
 #include <cstddef>
 #include <string>
 
-// One GenerateCrcFile over the folder (ZIP packages); the framework's
-// exceptions become std::runtime_error.
-void Generate(const std::wstring& folder);
+// How many workers the console tool takes by default: one per processor.
+unsigned DefaultWorkers();
+
+// One GenerateCrcFile over the folder (ZIP packages): with `workers`, as
+// filecrc generate does it (that many workers); with 0, the dialog's way,
+// each file read whole in turn. The framework's exceptions become
+// std::runtime_error.
+void Generate(const std::wstring& folder, unsigned workers = 0);
 
 // One verification as filecrc verify does it: ReadManifestFile, then
-// VerifyFolder over every entry. A manifest that cannot be used gives the
-// line at fault in `faultLine` and checks nothing.
-VerifyCounts Verify(const std::wstring& folder, int& faultLine);
+// VerifyFolder over every entry, on `workers` (0: each file in turn). A
+// manifest that cannot be used gives the line at fault in `faultLine` and
+// checks nothing.
+VerifyCounts Verify(const std::wstring& folder, int& faultLine, unsigned workers = 0);
 
 // Seconds for one verification of `folder` (as Verify), which must find all
 // of its `files` listed files matching; throws std::runtime_error otherwise.
-double TimeMatchingVerification(const std::wstring& folder, size_t files);
+double TimeMatchingVerification(const std::wstring& folder, size_t files, unsigned workers = 0);
 
 struct MemoryUse {
     size_t atStart = 0; // working set before the operation
@@ -35,8 +41,9 @@ struct MemoryUse {
 DiffCounts DiffReleases(const std::wstring& folder);
 
 // Runs one generation ("generate"), verification ("verify") or comparison
-// ("diff") over `folder` in a child process of this program and returns
-// what it took.
+// ("diff") over `folder` in a child process of this program, generation and
+// verification as filecrc does them (the default count of workers), and
+// returns what it took.
 MemoryUse MeasureInChild(const wchar_t* operation, const std::wstring& folder, const std::wstring& scratch);
 
 // The child's side: `generate_bench --memory OPERATION FOLDER RESULT`.

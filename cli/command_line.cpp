@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/message_text.h"
+#include "manifest/checksum_workers.h"
 #include "manifest/selection.h"
 #include "res/resource.h"
 
@@ -25,6 +26,23 @@ std::optional<int> FileTypeNamed(const wchar_t* name)
     if (Is(name, L"modules"))
         return FileTypeModules;
     return std::nullopt;
+}
+
+// A count of workers: decimal digits only, from 1 to 256.
+std::optional<unsigned> ThreadCount(const wchar_t* text)
+{
+    constexpr unsigned kMost = 256;
+    unsigned count = 0;
+    for (const wchar_t* at = text; *at; ++at) {
+        if (*at < L'0' || *at > L'9')
+            return std::nullopt;
+        count = count * 10 + static_cast<unsigned>(*at - L'0');
+        if (count > kMost)
+            return std::nullopt;
+    }
+    if (text[0] == L'\0' || count == 0)
+        return std::nullopt;
+    return count;
 }
 
 class ArgumentParser {
@@ -140,6 +158,18 @@ private:
                 if (!m_line.fileType)
                     Fail(FormatText(IDS_CLI_BAD_TYPE, {value}));
             }
+        } else if (Is(option, L"--threads")) {
+            if (!TakenHere(option, m_line.command != Command::Diff))
+                return;
+            if (m_line.threads) {
+                Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
+                return;
+            }
+            if (const wchar_t* value = TakeValue(option)) {
+                m_line.threads = ThreadCount(value);
+                if (!m_line.threads)
+                    Fail(FormatText(IDS_CLI_BAD_THREADS, {value}));
+            }
         } else if (Is(option, L"--json")) {
             TakeSwitch(option, m_line.json);
         } else if (Is(option, L"--quiet")) {
@@ -165,4 +195,9 @@ private:
 CommandLine ParseCommandLine(int argc, const wchar_t* const* argv)
 {
     return ArgumentParser(argc, argv).Parse();
+}
+
+unsigned WorkersFor(const CommandLine& line)
+{
+    return line.threads.value_or(ProcessorsAvailable());
 }

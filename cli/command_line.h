@@ -1,6 +1,6 @@
 // The command line of filecrc.exe:
-//   filecrc generate FOLDER --version TEXT [--type zip|modules] [--json] [--progress|--no-progress]
-//   filecrc verify FOLDER [--type zip|modules] [--json] [--quiet] [--progress|--no-progress]
+//   filecrc generate FOLDER --version TEXT [--type zip|modules] [--json] [--progress|--no-progress] [--threads N]
+//   filecrc verify FOLDER [--type zip|modules] [--json] [--quiet] [--progress|--no-progress] [--threads N]
 //   filecrc diff OLD NEW [--json] [--quiet]
 //   filecrc --help
 #pragma once
@@ -22,8 +22,14 @@ struct CommandLine {
     bool quiet = false; // verify: no line for a matching file; diff: none for an unchanged one
     // Forced on or off; unset: shown when standard error is a console.
     std::optional<bool> progress;
+    // How many workers read and checksum at once; unset: one per processor.
+    std::optional<unsigned> threads;
     // Set when the arguments cannot be understood: what is wrong with them.
     CString error;
 };
 
 CommandLine ParseCommandLine(int argc, const wchar_t* const* argv);
+
+// The workers a command runs with: as given, or one per processor this
+// process may use.
+unsigned WorkersFor(const CommandLine& line);

@@ -7,6 +7,7 @@
 #include "framework/exception_report.h"
 #include "manifest/folder_scan.h"
 #include "manifest/generate.h"
+#include "manifest/parallel_checksums.h"
 #include "manifest/selection.h"
 #include "res/resource.h"
 
@@ -45,6 +46,7 @@ public:
     GenerateWatcher(ProgressLine& progress, Json* entries) : m_progress(progress), m_entries(entries) {}
 
     void OnFileStarted(const wchar_t* name, uint64_t size) override { m_progress.FileStarted(name, size); }
+    void OnBytesRead(uint64_t bytes) override { m_progress.AllProgress(bytes); }
 
     void OnEntryWritten(const wchar_t* name, uint32_t checksum) override
     {
@@ -99,7 +101,9 @@ int RunGenerate(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
     GenerateResult result;
     try {
         BeginProgress(progress, line);
-        result = ResultOf(GenerateCrcFile(line.folder, line.version, line.fileType.value_or(FileTypeZip), watcher));
+        ParallelChecksums checksums(WorkersFor(line));
+        result = ResultOf(
+            GenerateCrcFile(line.folder, line.version, line.fileType.value_or(FileTypeZip), watcher, checksums));
     } catch (CException* error) {
         // The dialog's error box shows this text, and no result follows it.
         result = {"failed", kExitIoFailure, {ExceptionReportText(error)}};

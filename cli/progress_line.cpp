@@ -85,6 +85,13 @@ void ProgressLine::FileProgress(uint64_t bytes)
         Draw(false);
 }
 
+void ProgressLine::AllProgress(uint64_t bytes)
+{
+    m_allDone = bytes;
+    if (m_shown)
+        Draw(false);
+}
+
 void ProgressLine::Hide()
 {
     if (m_drawnCells == 0)
@@ -105,7 +112,7 @@ void ProgressLine::Draw(bool now)
     if (!now && time - m_drawnAt < kRefreshMs)
         return;
     const ULONGLONG elapsed = time - m_started;
-    const uint64_t done = m_bytesDone + m_currentDone;
+    const uint64_t done = std::max(m_bytesDone + m_currentDone, m_allDone);
     const uint64_t speed = elapsed == 0 ? 0 : done * 1000 / elapsed / kMegabyte;
     const CString text = FormatText(IDS_PROGRESS, {NumberText(m_filesDone), NumberText(m_files), NumberText(done / kMegabyte),
                                                    NumberText((m_bytes + kMegabyte - 1) / kMegabyte), NumberText(speed),

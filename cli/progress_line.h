@@ -23,6 +23,9 @@ public:
     void FileStarted(const wchar_t* name, uint64_t size);
     // `bytes` of the file being read are done.
     void FileProgress(uint64_t bytes);
+    // Where several files are read at once: `bytes` of all files together
+    // are done.
+    void AllProgress(uint64_t bytes);
     // Takes the line off the screen, so that other output can follow; the
     // next file brings it back.
     void Hide();
@@ -40,6 +43,7 @@ private:
     uint64_t m_bytesDone = 0;
     uint64_t m_currentSize = 0;
     uint64_t m_currentDone = 0;
+    uint64_t m_allDone = 0;
     bool m_reading = false;
     std::wstring m_current;
     ULONGLONG m_started = 0;

@@ -14,9 +14,9 @@ namespace {
 VerifyCounts VerifyRelease(const CommandLine& line, ReleaseManifest& release, VerifyOutput& output)
 {
     if (release.GetKind() == ReleaseManifest::Kind::Folder)
-        return VerifyFolder(line.folder, release.Manifest(), line.fileType, output);
+        return VerifyFolder(line.folder, release.Manifest(), line.fileType, output, WorkersFor(line));
     ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), line.folder);
-    return VerifyFiles(files, release.Manifest(), line.fileType, output);
+    return VerifyFiles(files, release.Manifest(), line.fileType, output, WorkersFor(line));
 }
 
 } // namespace

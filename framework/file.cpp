@@ -98,6 +98,23 @@ UINT CFile::Read(void* buffer, UINT count)
     return read;
 }
 
+UINT CFile::ReadAt(ULONGLONG offset, void* buffer, UINT count) const
+{
+    if (count == 0)
+        return 0;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    if (!::ReadFile(m_hFile, buffer, count, &read, &at)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF)
+            return 0;
+        AfxThrowOsFileError(static_cast<LONG>(error), m_strFileName);
+    }
+    return read;
+}
+
 void CFile::Write(const void* buffer, UINT count)
 {
     if (count == 0)

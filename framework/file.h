@@ -42,6 +42,10 @@ public:
     ULONGLONG Seek(LONGLONG offset, UINT from);
     // One read request; returns the count of bytes delivered.
     UINT Read(void* buffer, UINT count);
+    // One read request at `offset`, leaving the file position alone; several
+    // threads may read one file this way at once. Returns the count of bytes
+    // delivered (0 at or past the end).
+    UINT ReadAt(ULONGLONG offset, void* buffer, UINT count) const;
     // Writes every byte or raises (a short write is a full disk).
     void Write(const void* buffer, UINT count);
     // Releases the file; raises when the system reports an error on closing.

@@ -3,6 +3,7 @@
 #include "framework/exceptions.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -22,11 +23,13 @@ struct KeptBlock {
     }
 };
 
-// The program runs on one thread; the kept block belongs to it.
+// Threads that check files at once share the kept block under this lock.
 KeptBlock g_kept;
+std::mutex g_keptLock;
 
 BYTE* AllocateLarge(size_t size, size_t& capacity)
 {
+    const std::lock_guard<std::mutex> hold(g_keptLock);
     if (g_kept.data && g_kept.capacity >= size) {
         BYTE* data = g_kept.data;
         capacity = g_kept.capacity;
@@ -45,6 +48,7 @@ BYTE* AllocateLarge(size_t size, size_t& capacity)
 
 void ReleaseLarge(BYTE* data, size_t capacity)
 {
+    const std::lock_guard<std::mutex> hold(g_keptLock);
     if (capacity <= kMaxKeptBlock && (g_kept.data == nullptr || g_kept.capacity < capacity)) {
         if (g_kept.data)
             ::VirtualFree(g_kept.data, 0, MEM_RELEASE);

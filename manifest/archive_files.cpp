@@ -3,6 +3,7 @@
 #include "manifest/folder_names.h"
 #include "manifest/selection.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -155,9 +156,41 @@ Verdict ArchiveFiles::Check(const ManifestEntry& entry, uint32_t& actual, CExcep
         failure = &m_failure;
         return Verdict::Unreadable;
     }
-    const MemberCheck check = CheckMember(m_source, *member, onBytes);
+    return VerdictOf(CheckMember(m_source, *member, onBytes), *member, entry, actual, failure);
+}
+
+bool ArchiveFiles::Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job)
+{
+    const Found* found = Find(entry.name);
+    if (!found || found->shared) // missing, or carried twice: nothing to read
+        return false;
+    const ZipMember* member = found->member;
+    try {
+        m_ahead.resize(std::max(m_ahead.size(), index + 1));
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+    m_ahead[index].first = member;
+    job.task = [this, index](const std::function<void(uint64_t)>& onBytes) {
+        auto& [member, check] = m_ahead[index];
+        check = CheckMember(m_source, *member, onBytes);
+    };
+    return true;
+}
+
+Verdict ArchiveFiles::Judge(size_t index, const ManifestEntry& entry, uint32_t, uint32_t& actual, CException*& failure)
+{
+    const auto& [member, check] = m_ahead.at(index);
+    return VerdictOf(check, *member, entry, actual, failure);
+}
+
+Verdict ArchiveFiles::VerdictOf(const MemberCheck& check, const ZipMember& member, const ManifestEntry& entry,
+                                uint32_t& actual, CException*& failure)
+{
+    actual = 0;
+    failure = nullptr;
     if (check.state != MemberState::Intact) {
-        m_failure.Set(check, *member, m_archivePath);
+        m_failure.Set(check, member, m_archivePath);
         failure = &m_failure;
         return Verdict::Unreadable;
     }

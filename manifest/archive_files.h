@@ -58,6 +58,9 @@ public:
     uint64_t SizeOf(const CString& name) const override;
     Verdict Check(const ManifestEntry& entry, uint32_t& actual, CException*& failure,
                   const std::function<void(uint64_t)>& onBytes) override;
+    bool Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job) override;
+    Verdict Judge(size_t index, const ManifestEntry& entry, uint32_t crc, uint32_t& actual,
+                  CException*& failure) override;
     void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) override;
 
 private:
@@ -67,6 +70,8 @@ private:
         bool shared;
     };
     const Found* Find(const CString& name) const;
+    Verdict VerdictOf(const MemberCheck& check, const ZipMember& member, const ManifestEntry& entry, uint32_t& actual,
+                      CException*& failure);
 
     ByteSource& m_source;
     CString m_archivePath;
@@ -75,4 +80,7 @@ private:
     // The same by their name as the file system compares names.
     std::unordered_map<std::wstring, Found> m_files;
     CMemberException m_failure;
+    // Checked ahead by the workers: the member and its check, by the
+    // manifest's index.
+    std::vector<std::pair<const ZipMember*, MemberCheck>> m_ahead;
 };

@@ -16,21 +16,33 @@ void WriteLine(CFile& file, const CString& line)
     file.Write(line.GetString(), static_cast<UINT>(line.GetLength()) * sizeof(wchar_t));
 }
 
+// The dialog's way: each file read whole as the listing reaches it.
+class ChecksumsInTurn : public SelectedFileChecksums {
+public:
+    void ForEach(const CString& folder, int fileType, GenerateObserver* observer,
+                 const std::function<void(const wchar_t* name, uint32_t checksum)>& taken) override
+    {
+        ForEachSelectedFile(folder, fileType, [&](const WIN32_FIND_DATAW& file) {
+            if (observer)
+                observer->OnFileStarted(file.cFileName, ListedSize(file));
+            taken(file.cFileName, GetFileCrc(folder, file.cFileName));
+        });
+    }
+};
+
 // One line per selected file of the folder, in the system's order.
-void WriteEntryLines(CFile& manifest, const CString& folder, int fileType, GenerateObserver* observer)
+void WriteEntryLines(CFile& manifest, const CString& folder, int fileType, GenerateObserver* observer,
+                     SelectedFileChecksums& checksums)
 {
-    ForEachSelectedFile(folder, fileType, [&](const WIN32_FIND_DATAW& file) {
-        const wchar_t* name = file.cFileName;
-        if (observer)
-            observer->OnFileStarted(name, ListedSize(file));
-        const uint32_t checksum = GetFileCrc(folder, name);
+    checksums.ForEach(folder, fileType, observer, [&](const wchar_t* name, uint32_t checksum) {
         WriteLine(manifest, EntryLine(name, checksum));
         if (observer)
             observer->OnEntryWritten(name, checksum);
     });
 }
 
-GenerateOutcome Generate(const CString& folder, const CString& version, int fileType, GenerateObserver* observer)
+GenerateOutcome Generate(const CString& folder, const CString& version, int fileType, GenerateObserver* observer,
+                         SelectedFileChecksums& checksums)
 {
     if (version.IsEmpty())
         return GenerateOutcome::VersionMissing;
@@ -50,7 +62,7 @@ GenerateOutcome Generate(const CString& folder, const CString& version, int file
 
     manifest.Write(kByteOrderMark, sizeof kByteOrderMark);
     WriteLine(manifest, VersionLine(version));
-    WriteEntryLines(manifest, folder, fileType, observer);
+    WriteEntryLines(manifest, folder, fileType, observer, checksums);
     WriteLine(manifest, FolderLine(folder));
     manifest.Close();
     return GenerateOutcome::Succeeded;
@@ -60,10 +72,18 @@ GenerateOutcome Generate(const CString& folder, const CString& version, int file
 
 GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, int fileType)
 {
-    return Generate(folder, version, fileType, nullptr);
+    ChecksumsInTurn inTurn;
+    return Generate(folder, version, fileType, nullptr, inTurn);
 }
 
 GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, int fileType, GenerateObserver& observer)
 {
-    return Generate(folder, version, fileType, &observer);
+    ChecksumsInTurn inTurn;
+    return Generate(folder, version, fileType, &observer, inTurn);
+}
+
+GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, int fileType, GenerateObserver& observer,
+                                SelectedFileChecksums& checksums)
+{
+    return Generate(folder, version, fileType, &observer, checksums);
 }

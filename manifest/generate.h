@@ -4,6 +4,7 @@
 #include "framework/cstring.h"
 
 #include <cstdint>
+#include <functional>
 
 enum class GenerateOutcome {
     Succeeded,        // manifest written in full and closed
@@ -21,6 +22,20 @@ public:
     virtual void OnFileStarted(const wchar_t* name, uint64_t size) = 0;
     // Its entry line is written.
     virtual void OnEntryWritten(const wchar_t* name, uint32_t checksum) = 0;
+    // Now and then, where several files are read at once: the bytes of all
+    // files read so far.
+    virtual void OnBytesRead(uint64_t /*bytes*/) {}
+};
+
+// How generation takes the checksums of the selected files.
+class SelectedFileChecksums {
+public:
+    virtual ~SelectedFileChecksums() = default;
+    // Calls `observer` (when set) and then `taken` for each selected file of
+    // `folder`, in the order the system lists them. What reading a file
+    // raises leaves after the files before it were taken, and no later one.
+    virtual void ForEach(const CString& folder, int fileType, GenerateObserver* observer,
+                         const std::function<void(const wchar_t* name, uint32_t checksum)>& taken) = 0;
 };
 
 // Checks the texts, creates `folder`\filecrc.txt and writes the version line,
@@ -31,3 +46,7 @@ public:
 GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, int fileType);
 // The same, telling `observer` of each file.
 GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, int fileType, GenerateObserver& observer);
+// The same, with the checksums taken by `checksums` rather than one file
+// after the other, each read whole.
+GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, int fileType, GenerateObserver& observer,
+                                SelectedFileChecksums& checksums);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/exceptions.h"
+#include "manifest/checksum_workers.h"
 #include "manifest/manifest_reader.h"
 
 #include <cstdint>
@@ -27,6 +28,14 @@ public:
     // much of the file has been read. Raises what reading the file raises.
     virtual Verdict Check(const ManifestEntry& entry, uint32_t& actual, CException*& failure,
                           const std::function<void(uint64_t)>& onBytes) = 0;
+    // Checking ahead on several workers: sets `job` to what reading the
+    // listed file `index` of the manifest takes, or returns false when its
+    // verdict needs no reading (Check then gives it).
+    virtual bool Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job) = 0;
+    // The verdict on the listed file `index`, whose job has ended without
+    // failure with `crc`, as Check gives it.
+    virtual Verdict Judge(size_t index, const ManifestEntry& entry, uint32_t crc, uint32_t& actual,
+                          CException*& failure) = 0;
     // Calls `visit` with the name of each file that `fileType` selects.
     virtual void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) = 0;
 };

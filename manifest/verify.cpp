@@ -13,10 +13,6 @@
 
 namespace {
 
-struct ReleaseException {
-    void operator()(CException* error) const { error->Delete(); }
-};
-
 // Whether a file whose checksum came out as 0 is there at all: opened as
 // GetFileCrc opens it, so that the same causes stop it.
 Verdict DiagnoseZero(const wchar_t* path, uint32_t expected, CFileException& openError)
@@ -27,6 +23,35 @@ Verdict DiagnoseZero(const wchar_t* path, uint32_t expected, CFileException& ope
     if (openError.m_lOsError == ERROR_FILE_NOT_FOUND || openError.m_lOsError == ERROR_PATH_NOT_FOUND)
         return Verdict::Missing;
     return Verdict::Unreadable;
+}
+
+// The listed file's path, when it is to be read: false, with the verdict,
+// when the path does not fit or the folder does not list the name. The
+// system reaches a file by more spellings than the name its folder lists:
+// by its short 8.3 name, and with trailing dots and blanks dropped. A name
+// the folder does not list stands for no file of it.
+bool Locate(const CString& folder, const FolderNames& names, const ManifestEntry& entry, CPathBuffer& path,
+            Verdict& verdict, CFileException& openError)
+{
+    if (!path.Compose(folder, entry.name)) {
+        openError.Set(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, folder + L"\\" + entry.name);
+        verdict = Verdict::Unreadable;
+        return false;
+    }
+    if (names.Known() && !names.Lists(entry.name)) {
+        verdict = Verdict::Missing;
+        return false;
+    }
+    return true;
+}
+
+// The verdict on a file read with the checksum `actual`.
+Verdict VerdictOf(const wchar_t* path, const ManifestEntry& entry, uint32_t actual, CFileException& openError)
+{
+    if (actual != 0)
+        return actual == entry.checksum ? Verdict::Matching : Verdict::Changed;
+    // 0 is also what a missing or locked file gives.
+    return DiagnoseZero(path, entry.checksum, openError);
 }
 
 void ReportNewFiles(ReleaseFiles& files, const ParsedManifest& manifest, int fileType, VerifyReport& report,
@@ -63,6 +88,28 @@ public:
         return verdict;
     }
 
+    bool Prepare(size_t, const ManifestEntry& entry, ChecksumJob& job) override
+    {
+        CPathBuffer path;
+        Verdict verdict = Verdict::Missing;
+        if (!Locate(m_folder, m_names, entry, path, verdict, m_openError))
+            return false;
+        job.path = path.Get();
+        job.key = CaseFolded(entry.name);
+        return true;
+    }
+
+    Verdict Judge(size_t, const ManifestEntry& entry, uint32_t crc, uint32_t& actual, CException*& failure) override
+    {
+        m_openError.Set(CFileException::none, -1, nullptr);
+        CPathBuffer path;
+        path.Compose(m_folder, entry.name);
+        actual = crc;
+        const Verdict verdict = VerdictOf(path.Get(), entry, crc, m_openError);
+        failure = verdict == Verdict::Unreadable ? &m_openError : nullptr;
+        return verdict;
+    }
+
     void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) override
     {
         ForEachSelectedFile(m_folder, fileType, [&](const WIN32_FIND_DATAW& file) { visit(file.cFileName); });
@@ -73,6 +120,29 @@ private:
     FolderNames m_names;
     CFileException m_openError;
 };
+
+// Starts `workers` on the listed files that are to be read; `ahead` tells
+// which those are.
+std::unique_ptr<ChecksumWorkers> CheckAhead(ReleaseFiles& files, const ParsedManifest& manifest, unsigned workers,
+                                            std::vector<bool>& ahead)
+{
+    std::vector<ChecksumJob> jobs;
+    try {
+        ahead.assign(manifest.entries.size(), false);
+        for (size_t at = 0; at < manifest.entries.size(); ++at) {
+            ChecksumJob job;
+            if (files.Prepare(at, manifest.entries[at], job)) {
+                jobs.push_back(std::move(job));
+                ahead[at] = true;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+    auto checker = std::make_unique<ChecksumWorkers>(workers);
+    checker->Start(std::move(jobs));
+    return checker;
+}
 
 void Count(Verdict verdict, VerifyCounts& counts)
 {
@@ -99,24 +169,15 @@ Verdict CheckEntry(const CString& folder, const FolderNames& names, const Manife
 {
     actual = 0;
     CPathBuffer path;
-    if (!path.Compose(folder, entry.name)) {
-        openError.Set(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, folder + L"\\" + entry.name);
-        return Verdict::Unreadable;
-    }
-    // The system reaches a file by more spellings than the name its folder
-    // lists: by its short 8.3 name, and with trailing dots and blanks
-    // dropped. A name the folder does not list stands for no file of it.
-    if (names.Known() && !names.Lists(entry.name))
-        return Verdict::Missing;
+    Verdict verdict = Verdict::Missing;
+    if (!Locate(folder, names, entry, path, verdict, openError))
+        return verdict;
     actual = GetFileCrc(folder, entry.name);
-    if (actual != 0)
-        return actual == entry.checksum ? Verdict::Matching : Verdict::Changed;
-    // 0 is also what a missing or locked file gives.
-    return DiagnoseZero(path.Get(), entry.checksum, openError);
+    return VerdictOf(path.Get(), entry, actual, openError);
 }
 
 VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
-                         VerifyReport& report)
+                         VerifyReport& report, unsigned workers)
 {
     VerifyCounts counts;
     std::vector<uint64_t> sizes;
@@ -129,15 +190,27 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
     }
     report.OnStart(manifest.entries.size(), bytes);
     const std::function<void(uint64_t)> onBytes = [&](uint64_t done) { report.OnBytesChecked(done); };
+    const std::function<void(uint64_t)> onAllBytes = [&](uint64_t done) { report.OnBytesOfAllChecked(done); };
+    std::vector<bool> ahead;
+    std::unique_ptr<ChecksumWorkers> checker;
+    if (workers > 0)
+        checker = CheckAhead(files, manifest, workers, ahead);
     for (size_t at = 0; at < manifest.entries.size(); ++at) {
         const ManifestEntry& entry = manifest.entries[at];
         report.OnChecking(entry, sizes[at]);
         uint32_t actual = 0;
         CException* failure = nullptr;
         Verdict verdict = Verdict::Unreadable;
-        std::unique_ptr<CException, ReleaseException> raised;
+        RaisedException raised;
         try {
-            verdict = files.Check(entry, actual, failure, onBytes);
+            if (checker && ahead[at]) {
+                ChecksumResult result = checker->TakeNext(onAllBytes);
+                if (result.failure)
+                    throw result.failure.release();
+                verdict = files.Judge(at, entry, result.crc, actual, failure);
+            } else {
+                verdict = files.Check(entry, actual, failure, onBytes);
+            }
         } catch (CException* error) {
             raised.reset(error);
             failure = error;
@@ -151,8 +224,8 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
 }
 
 VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
-                          VerifyReport& report)
+                          VerifyReport& report, unsigned workers)
 {
     FolderFiles files(folder);
-    return VerifyFiles(files, manifest, newFilesOfType, report);
+    return VerifyFiles(files, manifest, newFilesOfType, report, workers);
 }

@@ -30,6 +30,9 @@ public:
     virtual void OnChecking(const ManifestEntry& /*entry*/, uint64_t /*size*/) {}
     // How much of that file has been read so far, now and then.
     virtual void OnBytesChecked(uint64_t /*bytes*/) {}
+    // Where several files are read at once: how much of all of them has
+    // been read so far, now and then.
+    virtual void OnBytesOfAllChecked(uint64_t /*bytes*/) {}
     // `failure` is set for Unreadable only: the open error or what the read raised.
     virtual void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) = 0;
     // A selected file of the folder that the manifest does not list.
@@ -49,9 +52,11 @@ struct VerifyCounts {
 // Checks every entry in the manifest's order; a file that cannot be read is
 // reported Unreadable and the check goes on. With a file kind, then reports
 // each file that kind selects and the manifest does not list (names compared
-// without regard to case, as the file system does).
+// without regard to case, as the file system does). With `workers`, the
+// files are read by that many workers at once, ahead of the report, which
+// still follows the manifest's order; with none, each is read in turn.
 VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
-                         VerifyReport& report);
+                         VerifyReport& report, unsigned workers = 0);
 // The same over the files of `folder`.
 VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
-                          VerifyReport& report);
+                          VerifyReport& report, unsigned workers = 0);

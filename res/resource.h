@@ -110,3 +110,6 @@
 #define IDS_DIFF_ADDED 305
 #define IDS_DIFF_REMOVED 306
 #define IDS_DIFF_SUMMARY 307
+
+// filecrc.exe: how many workers read and checksum at once
+#define IDS_CLI_BAD_THREADS 360

@@ -53,9 +53,18 @@ else
     cold=(--cold "$drop_cache")
 fi
 
+# Real, compressible modules for the archive part: the Windows modules that
+# Debian's wine64 package installs.
+modules_dir=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+if [ -d "$modules_dir" ]; then
+    modules=(--modules "$modules_dir")
+else
+    modules=(--modules-left-out "no $modules_dir (Debian's wine64 package)")
+fi
+
 wine_session_start
 status=0
 "$wine64" "$exe" "$(windows_path "$data")" "$(windows_path "$root/scripts/bench-peer.sh")" "${shipped32[@]}" "${cold[@]}" \
-    >"$report" 2>&1 || status=$?
+    "${modules[@]}" >"$report" 2>&1 || status=$?
 cat "$report"
 exit "$status"

@@ -80,14 +80,18 @@ TEST_F(ReleaseArchives, VerifiesInPlaceWhatEachWriterPacked)
           L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 1 个，新增 0 个", L"校验未通过！"}},
     };
     for (const Case& c : cases) {
-        std::vector<std::wstring> arguments = {L"verify", Archive(c.archive), L"--type", L"modules"};
-        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        const ToolRun run = RunFilecrc(arguments);
-        EXPECT_EQ(run.exitCode, c.exitCode) << testing::PrintToString(c.archive);
-        Lines expected = {L"清单版本：2.0"};
-        expected.insert(expected.end(), c.out.begin(), c.out.end());
-        EXPECT_EQ(run.out, JoinedLines(expected)) << testing::PrintToString(c.archive);
-        EXPECT_EQ(run.err, L"") << testing::PrintToString(c.archive);
+        // Members checked one at a time, fewer workers than members, and more.
+        for (const wchar_t* workers : {L"1", L"2", L"5"}) {
+            std::vector<std::wstring> arguments = {L"verify", Archive(c.archive), L"--type", L"modules", L"--threads", workers};
+            arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+            const ToolRun run = RunFilecrc(arguments);
+            const std::string which = testing::PrintToString(c.archive) + " " + testing::PrintToString(workers);
+            EXPECT_EQ(run.exitCode, c.exitCode) << which;
+            Lines expected = {L"清单版本：2.0"};
+            expected.insert(expected.end(), c.out.begin(), c.out.end());
+            EXPECT_EQ(run.out, JoinedLines(expected)) << which;
+            EXPECT_EQ(run.err, L"") << which;
+        }
     }
 }
 

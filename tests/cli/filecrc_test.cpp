@@ -282,19 +282,22 @@ TEST(Filecrc, GenerateStopsAtAFileThatFailsOnceOpenAndNamesIt)
         for (const std::wstring& name : c.files)
             WriteFileBytes(folder + L"\\" + name, kAbc);
 
-        const ToolRun run = RunFilecrc({L"generate", folder, L"--version", L"1.0"});
-        EXPECT_EQ(run.exitCode, c.exitCode) << testing::PrintToString(c.folder);
-        Lines left = {L"Version:1.0"};
-        left.insert(left.end(), c.entries.begin(), c.entries.end());
-        if (c.failing) {
-            EXPECT_EQ(run.out, L"") << testing::PrintToString(c.folder);
-            EXPECT_EQ(run.err, L"访问 " + folder + L"\\" + c.failing + L" 时遇到硬件 I/O 错误。\r\n");
-        } else {
-            EXPECT_EQ(run.out, L"生成成功！\r\n");
-            EXPECT_EQ(run.err, L"");
-            left.push_back(L"Folder:" + folder);
+        // One worker, and more workers than files.
+        for (const wchar_t* workers : {L"1", L"4"}) {
+            const ToolRun run = RunFilecrc({L"generate", folder, L"--version", L"1.0", L"--threads", workers});
+            EXPECT_EQ(run.exitCode, c.exitCode) << testing::PrintToString(c.folder) << " " << testing::PrintToString(workers);
+            Lines left = {L"Version:1.0"};
+            left.insert(left.end(), c.entries.begin(), c.entries.end());
+            if (c.failing) {
+                EXPECT_EQ(run.out, L"") << testing::PrintToString(c.folder);
+                EXPECT_EQ(run.err, L"访问 " + folder + L"\\" + c.failing + L" 时遇到硬件 I/O 错误。\r\n");
+            } else {
+                EXPECT_EQ(run.out, L"生成成功！\r\n");
+                EXPECT_EQ(run.err, L"");
+                left.push_back(L"Folder:" + folder);
+            }
+            EXPECT_EQ(ReadFileBytes(folder + L"\\filecrc.txt"), ManifestBytes(left)) << testing::PrintToString(c.folder);
         }
-        EXPECT_EQ(ReadFileBytes(folder + L"\\filecrc.txt"), ManifestBytes(left)) << testing::PrintToString(c.folder);
     }
 }
 
@@ -313,15 +316,18 @@ TEST(Filecrc, VerifyCountsFilesThatFailAsUnreadableAndSaysWhy)
     manifest.push_back(L"Folder:" + folder.Path());
     WriteFileBytes(folder.Child(L"filecrc.txt"), ManifestBytes(manifest));
 
-    const ToolRun run = RunFilecrc({L"verify", folder.Path()});
-    EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.out, JoinedLines({L"清单版本：2.0", L"[一致] a.zip",
-                               L"[无法读取] b-unreadable.zip：访问 " + folder.Child(L"b-unreadable.zip") + L" 时遇到硬件 I/O 错误。",
-                               L"[无法读取] c-unsized.zip：访问 " + folder.Child(L"c-unsized.zip") + L" 时遇到硬件 I/O 错误。",
-                               // Wine reports a failed open as an invalid access, a cause of no text of its own.
-                               L"[无法读取] d-unopenable.zip：访问 " + folder.Child(L"d-unopenable.zip") + L" 时发生未知错误。",
-                               L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 3 个", L"校验未通过！"}));
-    EXPECT_EQ(run.err, L"");
+    for (const wchar_t* workers : {L"1", L"4"}) {
+        const ToolRun run = RunFilecrc({L"verify", folder.Path(), L"--threads", workers});
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_EQ(run.out, JoinedLines({L"清单版本：2.0", L"[一致] a.zip",
+                                   L"[无法读取] b-unreadable.zip：访问 " + folder.Child(L"b-unreadable.zip") + L" 时遇到硬件 I/O 错误。",
+                                   L"[无法读取] c-unsized.zip：访问 " + folder.Child(L"c-unsized.zip") + L" 时遇到硬件 I/O 错误。",
+                                   // Wine reports a failed open as an invalid access, a cause of no text of its own.
+                                   L"[无法读取] d-unopenable.zip：访问 " + folder.Child(L"d-unopenable.zip") + L" 时发生未知错误。",
+                                   L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 3 个", L"校验未通过！"}))
+            << testing::PrintToString(workers);
+        EXPECT_EQ(run.err, L"");
+    }
 }
 
 TEST(Filecrc, RefusesAMalformedManifestNamingTheLineAndVerifiesNothing)
@@ -377,7 +383,7 @@ TEST(Filecrc, ExplainsItselfAndRefusesCommandLinesItCannotUnderstand)
         EXPECT_NE(run.out.find(L"filecrc verify 文件夹 [--type zip|modules]"), std::wstring::npos);
         EXPECT_NE(run.out.find(L"filecrc diff 旧清单 新清单 [--json] [--quiet]"), std::wstring::npos);
         EXPECT_NE(run.out.find(L"重定向到文件或管道时为 UTF-8"), std::wstring::npos);
-        for (const wchar_t* option : {L"--json", L"--quiet", L"--progress", L"--no-progress"})
+        for (const wchar_t* option : {L"--json", L"--quiet", L"--progress", L"--no-progress", L"--threads"})
             EXPECT_NE(run.out.find(option), std::wstring::npos) << testing::PrintToString(option);
     }
     EXPECT_EQ(RunFilecrc({}).exitCode, 64u) << "no command is a mistake";
@@ -407,6 +413,14 @@ TEST(Filecrc, ExplainsItselfAndRefusesCommandLinesItCannotUnderstand)
         {{L"diff", L"C:\\x", L"C:\\y", L"--progress"}, L"命令 diff 不接受选项 --progress"},
         {{L"diff", L"C:\\x", L"C:\\y", L"--version", L"1"}, L"命令 diff 不接受选项 --version"},
         {{L"diff", L"C:\\x", L"C:\\y", L"--quiet", L"--quiet"}, L"选项 --quiet 重复出现"},
+        {{L"verify", L"C:\\x", L"--threads", L"0"}, L"--threads 须是 1 到 256 之间的整数，不能是“0”"},
+        {{L"generate", L"C:\\x", L"--threads", L"257"}, L"--threads 须是 1 到 256 之间的整数，不能是“257”"},
+        {{L"generate", L"C:\\x", L"--threads", L"-2"}, L"--threads 须是 1 到 256 之间的整数，不能是“-2”"},
+        {{L"verify", L"C:\\x", L"--threads", L"2x"}, L"--threads 须是 1 到 256 之间的整数，不能是“2x”"},
+        {{L"verify", L"C:\\x", L"--threads", L""}, L"--threads 须是 1 到 256 之间的整数，不能是“”"},
+        {{L"verify", L"C:\\x", L"--threads"}, L"选项 --threads 后面缺少取值"},
+        {{L"verify", L"C:\\x", L"--threads", L"2", L"--threads", L"2"}, L"选项 --threads 重复出现"},
+        {{L"diff", L"C:\\x", L"C:\\y", L"--threads", L"2"}, L"命令 diff 不接受选项 --threads"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunFilecrc(c.arguments);

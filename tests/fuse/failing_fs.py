@@ -6,6 +6,8 @@
 Serves the folder BACKING at MOUNTPOINT, passing every call through, except:
 
 - a file whose name holds "unreadable": every read fails (EIO);
+- a file whose name holds "fails-from-N": a read that reaches byte N or
+  beyond fails (EIO); the bytes before N read as they are;
 - a file whose name holds "unopenable": it is listed and its attributes can
   be had, but opening it fails (EIO); creating it works;
 - a file whose name holds "unsized": while it is open for reading, its
@@ -33,6 +35,7 @@ except ImportError:  # fusepy under its upstream module name
     from fuse import FUSE, FuseOSError, Operations, fuse_get_context
 
 WRITE_LIMIT = re.compile(r"write-fails-after-(\d+)")
+READ_LIMIT = re.compile(r"fails-from-(\d+)")
 
 
 def fail(code=errno.EIO):
@@ -139,7 +142,11 @@ class FailingFs(Operations):
         return fh
 
     def read(self, path, size, offset, fh):
-        if "unreadable" in os.path.basename(path):
+        name = os.path.basename(path)
+        if "unreadable" in name:
+            fail()
+        limit = READ_LIMIT.search(name)
+        if limit and offset + size > int(limit.group(1)):
             fail()
         return os.pread(fh, size, offset)
 

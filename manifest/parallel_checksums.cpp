@@ -1,0 +1,43 @@
+#include "manifest/parallel_checksums.h"
+
+#include "framework/path_buffer.h"
+#include "manifest/checksum_workers.h"
+#include "manifest/folder_scan.h"
+
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+void ParallelChecksums::ForEach(const CString& folder, int fileType, GenerateObserver* observer,
+                                const std::function<void(const wchar_t* name, uint32_t checksum)>& taken)
+{
+    std::vector<std::pair<std::wstring, uint64_t>> files;
+    std::vector<ChecksumJob> jobs;
+    try {
+        ForEachSelectedFile(folder, fileType, [&](const WIN32_FIND_DATAW& file) {
+            files.emplace_back(file.cFileName, ListedSize(file));
+            // A path that does not fit stays empty: a file that cannot be opened.
+            CPathBuffer path;
+            ChecksumJob& job = jobs.emplace_back();
+            if (path.Compose(folder, file.cFileName))
+                job.path = path.Get();
+        });
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+    ChecksumWorkers workers(m_workers);
+    workers.Start(std::move(jobs));
+    const std::function<void(uint64_t)> onBytes = [&](uint64_t bytes) {
+        if (observer)
+            observer->OnBytesRead(bytes);
+    };
+    for (const auto& [name, size] : files) {
+        if (observer)
+            observer->OnFileStarted(name.c_str(), size);
+        ChecksumResult result = workers.TakeNext(onBytes);
+        if (result.failure)
+            throw result.failure.release();
+        taken(name.c_str(), result.crc);
+    }
+}

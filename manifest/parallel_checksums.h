@@ -1,0 +1,17 @@
+// Generation's checksums taken by several workers at once: the folder's
+// selected files listed first, then read and checksummed together, and
+// handed over in the listing's order.
+#pragma once
+
+#include "manifest/generate.h"
+
+class ParallelChecksums : public SelectedFileChecksums {
+public:
+    explicit ParallelChecksums(unsigned workers) : m_workers(workers) {}
+
+    void ForEach(const CString& folder, int fileType, GenerateObserver* observer,
+                 const std::function<void(const wchar_t* name, uint32_t checksum)>& taken) override;
+
+private:
+    unsigned m_workers;
+};
