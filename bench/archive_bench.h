@@ -1,6 +1,7 @@
 // The release archives the benchmark verifies in place: the large folder's
 // files and their manifest, packed by 7-Zip once stored and once deflated,
-// kept in the fixture folder for later runs.
+// and Windows modules packed with Deflate64, kept in the fixture folder for
+// later runs.
 #pragma once
 
 #include "bench_files.h"
@@ -10,7 +11,7 @@
 #include <vector>
 
 struct ArchiveFixture {
-    const char* kind;   // "stored" or "deflated"
+    const char* kind;   // "stored", "deflated" or "deflate64"
     std::wstring folder; // holds the archive alone, as 7z t gets ./*.zip
     std::wstring path;
 };
@@ -18,6 +19,16 @@ struct ArchiveFixture {
 // Packs the archives that are not there yet; the large folder must hold its
 // manifest.
 std::vector<ArchiveFixture> PrepareArchives(const std::wstring& root, const FixtureFolder& large, const PeerRunner& peers);
+
+// The Deflate64 archive: Windows modules (they pack about 3 to 1, as real
+// releases do) copied into a folder under names that the "zip" selection
+// takes, stamped, and packed by 7-Zip with -mm=Deflate64.
+struct Deflate64Fixture {
+    ArchiveFixture archive;
+    size_t files = 0;
+    uint64_t bytes = 0; // of the modules, as they come out
+};
+Deflate64Fixture PrepareDeflate64Archive(const std::wstring& root, const PeerRunner& peers);
 
 // Seconds for one verification of the archive in place, as filecrc verify
 // does it; every one of its `files` listed files must match.

@@ -249,12 +249,15 @@ ColdTimings TimeCold(const FixtureFolder& folder, const CrcTable& expected, cons
 
 // Seconds per round of verifying each archive in place, and of 7z t of it.
 struct ArchiveTimings {
-    std::vector<double> storedVerify, stored7z, deflatedVerify, deflated7z;
+    std::vector<double> storedVerify, stored7z, deflatedVerify, deflated7z, deflate64Verify, deflate647z;
+    uint64_t deflate64Bytes = 0;
 };
 
-ArchiveTimings TimeArchives(const std::vector<ArchiveFixture>& archives, size_t files, const PeerRunner& peers)
+ArchiveTimings TimeArchives(const std::vector<ArchiveFixture>& archives, size_t files, const Deflate64Fixture& deflate64,
+                            const PeerRunner& peers)
 {
     ArchiveTimings timings;
+    timings.deflate64Bytes = deflate64.bytes;
     const ArchiveFixture& stored = archives.at(0);
     const ArchiveFixture& deflated = archives.at(1);
     std::vector<Measurement> measurements = {
@@ -262,6 +265,8 @@ ArchiveTimings TimeArchives(const std::vector<ArchiveFixture>& archives, size_t 
         {&timings.stored7z, [&] { return TimeSevenZipTest(peers, stored); }},
         {&timings.deflatedVerify, [&] { return TimeArchiveVerification(deflated.path, files); }},
         {&timings.deflated7z, [&] { return TimeSevenZipTest(peers, deflated); }},
+        {&timings.deflate64Verify, [&] { return TimeArchiveVerification(deflate64.archive.path, deflate64.files); }},
+        {&timings.deflate647z, [&] { return TimeSevenZipTest(peers, deflate64.archive); }},
     };
     TakeTurns(measurements, kArchiveRounds, [] { ::Sleep(kSettleMs); });
     return timings;
@@ -317,7 +322,7 @@ const char* Verdict(bool met)
 }
 
 // Each archive's speeds and ratio; returns the ratio of the best rounds over
-// both archives together.
+// the stored and the deflated archive together (Deflate64 has its own).
 double PrintArchives(uint64_t bytes, const ArchiveTimings& timings)
 {
     const Ratio stored = RatioOf(timings.stored7z, timings.storedVerify);
@@ -331,6 +336,12 @@ double PrintArchives(uint64_t bytes, const ArchiveTimings& timings)
     std::printf("archive: deflated verify %.0f MB/s, 7z t %.0f MB/s; verify/7z-t %.2f (rounds %.2f to %.2f), best %.2f\n",
                 MBps(bytes, Median(timings.deflatedVerify)), MBps(bytes, Median(timings.deflated7z)), deflated.median,
                 deflated.lowest, deflated.highest, deflated.best);
+    const Ratio deflate64 = RatioOf(timings.deflate647z, timings.deflate64Verify);
+    std::printf("archive: deflate64 (Windows modules, 7z -mm=Deflate64) verify %.0f MB/s, 7z t %.0f MB/s; verify/7z-t %.2f "
+                "(rounds %.2f to %.2f), best %.2f\n",
+                MBps(timings.deflate64Bytes, Median(timings.deflate64Verify)),
+                MBps(timings.deflate64Bytes, Median(timings.deflate647z)), deflate64.median, deflate64.lowest,
+                deflate64.highest, deflate64.best);
     return (Best(timings.stored7z) + Best(timings.deflated7z)) / (Best(timings.storedVerify) + Best(timings.deflatedVerify));
 }
 
@@ -402,7 +413,8 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     const Timings big = TimeFolder(large, largeCrcs, peers, buffer, true, options);
     const Timings many = TimeFolder(small, smallCrcs, peers, buffer, false, options);
     WriteRounds(root + L"\\rounds-large.csv", big);
-    const ArchiveTimings zipped = TimeArchives(PrepareArchives(root, large, peers), large.names.size(), peers);
+    const ArchiveTimings zipped = TimeArchives(PrepareArchives(root, large, peers), large.names.size(),
+                                               PrepareDeflate64Archive(root, peers), peers);
     const ScaleFigures scale = MeasureScale(root, kScaleRounds);
     // Last: emptying the page cache throws out every other fixture too.
     const ColdTimings cold = options.Cold() ? TimeCold(large, largeCrcs, peers, options) : ColdTimings();
@@ -480,9 +492,12 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
         std::printf("targets (cold: vs-7zip >= 0.95, best rounds): %s\n", Verdict(met));
     }
     std::printf("targets (archive: vs-7z-t >= 0.90, best rounds): %s\n", Verdict(archiveVs7z >= 0.90));
+    const double deflate64Vs7z = RatioOf(zipped.deflate647z, zipped.deflate64Verify).best;
+    std::printf("targets (archive deflate64: vs-7z-t >= 0.80, best rounds): %s\n", Verdict(deflate64Vs7z >= 0.80));
     std::printf("ratio-to-bound: %.2f vs-7zip: %.2f\n", toBound.best, vs7zip.best);
     std::printf("%s\n%s\n", shipped32Line, coldLine);
     std::printf("archive: vs-7z-t %.2f\n", archiveVs7z);
+    std::printf("archive-deflate64: vs-7z-t %.2f\n", deflate64Vs7z);
     return 0;
 }
 

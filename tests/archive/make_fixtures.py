@@ -326,11 +326,31 @@ def make_deflate64_small(folder):
 
 
 def make_deflate64_large(folder):
-    """Windows modules and text with long repeats, packed by 7-Zip with Deflate64."""
+    """Windows modules and text with far repeats, packed by 7-Zip with
+    Deflate64; and a member of more than 4 GiB."""
     members = [("modules/", b"")] + [("modules/" + name, open(os.path.join(WINDOWS_MODULES, name), "rb").read())
                for name in DEFLATE64_MODULES]
     members.append(("repeats.txt", far_repeats(48 << 10, 40, seed=11)))
     write_7z(os.path.join(folder, "7z-deflate64.zip"), members, ["-mm=Deflate64", "-mx=5", "-mcu=on"])
+
+    # A ZIP64 member over 4 GiB: zeros (a hole on disk, so 7-Zip reads
+    # them fast: about 35 s to write), then words and their far copies.
+    tail = far_repeats(48 << 10, 3, seed=13)
+    crc = 0
+    zeros = bytes(1 << 20)
+    for _ in range(BIG_ZEROS >> 20):
+        crc = zlib.crc32(zeros, crc)
+    path = os.path.join(folder, "7z-deflate64-4g.zip")
+    listing = Listing()
+    with tempfile.TemporaryDirectory() as source:
+        with open(os.path.join(source, "zeros-then-words.bin"), "wb") as out:
+            out.truncate(BIG_ZEROS)
+            out.seek(BIG_ZEROS)
+            out.write(tail)
+        os.utime(os.path.join(source, "zeros-then-words.bin"), (FIXED_STAMP, FIXED_STAMP))
+        run_7z(os.path.abspath(path), ["zeros-then-words.bin"], source, ["-mm=Deflate64", "-mx=1"])
+    listing.add_sized("zeros-then-words.bin", BIG_ZEROS + len(tail), zlib.crc32(tail, crc))
+    listing.save(path)
 
 
 def build(folder, maker, stamp):

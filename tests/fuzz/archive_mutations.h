@@ -1,6 +1,7 @@
 // Mutations of ZIP archives: from real archives to inputs that probe every
 // check of the reader: bytes and bits, splices of two archives, and the
-// fields of its records set to edge values.
+// fields of its records set to edge values, and the packed streams of
+// Deflate64 members.
 #pragma once
 
 #include "seeded_mutator.h"
@@ -21,4 +22,6 @@ private:
     void SetRecordField(std::string& input);
     void SetZip64Value(std::string& input);
     void WidenToZip64(std::string& input);
+    void MutateDeflate64(std::string& input);
+    void ShrinkDeflate64Size(std::string& input);
 };
