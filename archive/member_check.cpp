@@ -1,5 +1,6 @@
 #include "archive/member_check.h"
 
+#include "archive/deflate64_inflater.h"
 #include "archive/raw_inflater.h"
 #include "archive/zip_records.h"
 #include "framework/exceptions.h"
@@ -12,10 +13,10 @@
 namespace {
 
 // Packed data is read in pieces this large, in order; contents come out of
-// inflate in pieces of the second size, small enough to be in the cache
-// still when the CRC reads them.
+// inflate (and Deflate64) in pieces of the second size, small enough to be in
+// the cache still when the CRC reads them.
 constexpr size_t kInputPiece = size_t(1) << 20;
-constexpr size_t kOutputPiece = size_t(256) << 10;
+constexpr size_t kOutputPiece = Deflate64Inflater::kLargestPiece;
 
 // A member's packed bytes, read piece by piece into one buffer.
 class PackedReader {
@@ -132,12 +133,37 @@ MemberCheck CheckDeflated(PackedReader& packed, unsigned char* input, unsigned c
     }
 }
 
+MemberCheck CheckDeflate64(PackedReader& packed, unsigned char* input, ContentsCheck& contents)
+{
+    Deflate64Inflater inflater([&packed, input](const unsigned char*& bytes) -> size_t {
+        if (packed.Done())
+            return 0;
+        bytes = input;
+        return packed.Next();
+    });
+    for (;;) {
+        // As for deflate: at most one byte more than the recorded length holds.
+        const uint64_t room = contents.Room();
+        const size_t ask = room >= kOutputPiece ? kOutputPiece : static_cast<size_t>(room + 1);
+        const unsigned char* output = nullptr;
+        size_t count = 0;
+        const Deflate64Inflater::Result result = inflater.Inflate(ask, output, count);
+        if (!contents.Take(output, count))
+            return contents.Damaged(DamageKind::TooLong);
+        if (result == Deflate64Inflater::Result::End) // the stream must end where its data does
+            return inflater.UnusedInput() == 0 && packed.Done() ? contents.AtEnd() : contents.Damaged(DamageKind::BadData);
+        if (result == Deflate64Inflater::Result::BadData)
+            return contents.Damaged(DamageKind::BadData);
+    }
+}
+
 MemberCheck Check(ByteSource& source, const ZipMember& member, const std::function<void(uint64_t)>& onBytes,
                   const ContentsSink& sink)
 {
     if (member.encrypted)
         return {MemberState::Encrypted};
-    if (member.method != zip::kMethodStored && member.method != zip::kMethodDeflated)
+    if (member.method != zip::kMethodStored && member.method != zip::kMethodDeflated &&
+        member.method != zip::kMethodDeflate64)
         return {MemberState::UnsupportedMethod};
     ContentsCheck contents(member, onBytes, sink);
     if (member.dataOffset > source.Size() || member.packedSize > source.Size() - member.dataOffset)
@@ -148,6 +174,8 @@ MemberCheck Check(ByteSource& source, const ZipMember& member, const std::functi
     PackedReader packed(source, member, input);
     if (member.method == zip::kMethodStored)
         return CheckStored(packed, input, contents);
+    if (member.method == zip::kMethodDeflate64) // its own buffer holds the window and the contents
+        return CheckDeflate64(packed, input, contents);
     return CheckDeflated(packed, input, input + kInputPiece, contents);
 }
 

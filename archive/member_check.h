@@ -13,7 +13,7 @@ enum class MemberState {
     Damaged,           // they do not: CRC or length differs, the deflate stream is corrupt, or it
                        // would produce more than the recorded length (stopped there, never followed)
     Encrypted,
-    UnsupportedMethod, // neither stored (0) nor deflate (8)
+    UnsupportedMethod, // neither stored (0), deflate (8) nor Deflate64 (9)
 };
 
 // What is wrong with a damaged member.
@@ -22,7 +22,7 @@ enum class DamageKind {
     CrcDiffers, // the contents have the recorded length but another CRC-32
     TooShort,   // the contents end before the recorded length
     TooLong,    // the contents go on past the recorded length (stopped at its end)
-    BadData,    // the deflate stream is corrupt, ends before its data does or is cut short, or the
+    BadData,    // the deflate or Deflate64 stream is corrupt, ends before its data does or is cut short, or the
                 // packed data does not lie inside the source
 };
 
@@ -35,7 +35,8 @@ struct MemberCheck {
                          // recorded length)
 };
 
-// Inflates (or copies, for stored) the member's data through fixed buffers
+// Inflates (or copies, for stored) the member's data (deflate through zlib,
+// Deflate64 through our own decoder) through fixed buffers
 // (never the whole member in memory: about 1.3 MiB whatever its size) and
 // takes zlib's crc32 of the output. `onBytes`, when set, is called now and
 // then with the count of uncompressed bytes produced so far. Raises what the

@@ -18,7 +18,7 @@ struct ZipMember {
     uint64_t size = 0;          // uncompressed length the archive records (ZIP64 extra when 0xFFFFFFFF)
     uint64_t packedSize = 0;
     uint32_t crc = 0;           // CRC-32 the archive records
-    uint16_t method = 0;        // 0 stored, 8 deflate, anything else is unsupported
+    uint16_t method = 0;        // 0 stored, 8 deflate, 9 Deflate64, anything else is unsupported
     uint16_t flags = 0;         // the general-purpose flags as recorded
     bool encrypted = false;     // flag bit 0 (or 6, strong encryption)
     uint64_t headerOffset = 0;  // where the member's local header begins

@@ -114,5 +114,6 @@ constexpr uint16_t kFlagUtf8 = 0x0800;
 // Compression methods this reader inflates.
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
+constexpr uint16_t kMethodDeflate64 = 9;
 
 } // namespace zip

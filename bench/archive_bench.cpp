@@ -89,6 +89,41 @@ ArchiveFixture PrepareModulesArchive(const std::wstring& root, const std::wstrin
     return archive;
 }
 
+Deflate64Fixture PrepareDeflate64Archive(const std::wstring& root, const PeerRunner& peers)
+{
+    // Wine's own modules, on every machine with 64-bit Wine: about 130 MB.
+    static const wchar_t* const modules[] = {L"mshtml.dll",   L"wined3d.dll",     L"shell32.dll", L"msxml3.dll",
+                                             L"windowscodecs.dll", L"msi.dll",   L"kernelbase.dll", L"ole32.dll",
+                                             L"user32.dll",   L"comctl32.dll",    L"oleaut32.dll", L"d2d1.dll"};
+    const std::wstring from = L"Z:\\usr\\lib\\x86_64-linux-gnu\\wine\\x86_64-windows\\";
+    const std::wstring source = root + L"\\archive-deflate64-source";
+    Deflate64Fixture fixture;
+    fixture.archive = {"deflate64", root + L"\\archive-deflate64", root + L"\\archive-deflate64\\release.zip"};
+    ::CreateDirectoryW(source.c_str(), nullptr);
+    for (const wchar_t* module : modules) {
+        std::wstring name(module);
+        name[name.rfind(L'.')] = L'-';
+        const std::wstring copy = source + L"\\" + name + L".zip";
+        if (::GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            !::CopyFileW((from + module).c_str(), copy.c_str(), TRUE))
+            throw std::runtime_error("cannot copy " + Utf8(from + module) + " (64-bit Wine's modules are needed)");
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        ::GetFileAttributesExW(copy.c_str(), GetFileExInfoStandard, &data);
+        fixture.bytes += uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+        ++fixture.files;
+    }
+    if (::GetFileAttributesW(fixture.archive.path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return fixture;
+    if (GenerateCrcFile(CString(source.c_str()), CString(L"1.0"), 0) != GenerateOutcome::Succeeded)
+        throw std::runtime_error("cannot stamp " + Utf8(source));
+    ::CreateDirectoryW(fixture.archive.folder.c_str(), nullptr);
+    const std::wstring partial = fixture.archive.folder + L"\\release.part";
+    peers.Run(source, k7zip, {L"a", L"-tzip", L"-mm=Deflate64", L"-mx=5", UnixPath(partial), L"filecrc.txt"});
+    if (!::MoveFileW(partial.c_str(), fixture.archive.path.c_str()))
+        throw std::runtime_error("7-Zip did not pack " + Utf8(fixture.archive.path));
+    return fixture;
+}
+
 double TimeArchiveVerification(const std::wstring& archive, size_t files, unsigned workers)
 {
     const double start = Now();

@@ -1,6 +1,7 @@
 // The release archives the benchmark verifies in place: the large folder's
 // files and their manifest, packed by 7-Zip once stored and once deflated,
-// kept in the fixture folder for later runs.
+// and Windows modules packed with Deflate64, kept in the fixture folder for
+// later runs.
 #pragma once
 
 #include "bench_files.h"
@@ -10,7 +11,7 @@
 #include <vector>
 
 struct ArchiveFixture {
-    const char* kind;   // "stored" or "deflated"
+    const char* kind;   // "stored", "deflated" or "deflate64"
     std::wstring folder; // holds the archive alone, as 7z t gets ./*.zip
     std::wstring path;
 };
@@ -25,6 +26,15 @@ std::vector<ArchiveFixture> PrepareArchives(const std::wstring& root, const Fixt
 // `files` receives how many files the manifest lists, `bytes` their total.
 ArchiveFixture PrepareModulesArchive(const std::wstring& root, const std::wstring& modulesDir, const PeerRunner& peers,
                                      size_t& files, uint64_t& bytes);
+// The Deflate64 archive: Windows modules (they pack about 3 to 1, as real
+// releases do) copied into a folder under names that the "zip" selection
+// takes, stamped, and packed by 7-Zip with -mm=Deflate64.
+struct Deflate64Fixture {
+    ArchiveFixture archive;
+    size_t files = 0;
+    uint64_t bytes = 0; // of the modules, as they come out
+};
+Deflate64Fixture PrepareDeflate64Archive(const std::wstring& root, const PeerRunner& peers);
 
 // Seconds for one verification of the archive in place, as filecrc verify
 // does it (on `workers`; 0: each member in turn); every one of its `files`

@@ -277,7 +277,9 @@ ColdTimings TimeCold(const FixtureFolder& folder, const CrcTable& expected, cons
 
 // Seconds per round of verifying each archive in place, and of 7z t of it.
 struct ArchiveTimings {
-    std::vector<double> storedVerify, stored7z, deflatedVerify, deflated7z, modulesVerify, modules7z;
+    std::vector<double> storedVerify, stored7z, deflatedVerify, deflated7z, modulesVerify, modules7z, deflate64Verify,
+        deflate647z;
+    uint64_t deflate64Bytes = 0;
 };
 
 // The real modules' archive, when there is one: what it holds.
@@ -288,9 +290,10 @@ struct ModulesArchive {
 };
 
 ArchiveTimings TimeArchives(const std::vector<ArchiveFixture>& archives, size_t files, const ModulesArchive* modules,
-                            const PeerRunner& peers)
+                            const Deflate64Fixture& deflate64, const PeerRunner& peers)
 {
     ArchiveTimings timings;
+    timings.deflate64Bytes = deflate64.bytes;
     const ArchiveFixture& stored = archives.at(0);
     const ArchiveFixture& deflated = archives.at(1);
     std::vector<Measurement> measurements = {
@@ -298,6 +301,9 @@ ArchiveTimings TimeArchives(const std::vector<ArchiveFixture>& archives, size_t 
         {&timings.stored7z, [&] { return TimeSevenZipTest(peers, stored); }},
         {&timings.deflatedVerify, [&] { return TimeArchiveVerification(deflated.path, files, DefaultWorkers()); }},
         {&timings.deflated7z, [&] { return TimeSevenZipTest(peers, deflated); }},
+        // Against 7z t on one core: one worker.
+        {&timings.deflate64Verify, [&] { return TimeArchiveVerification(deflate64.archive.path, deflate64.files, 1); }},
+        {&timings.deflate647z, [&] { return TimeSevenZipTest(peers, deflate64.archive); }},
     };
     if (modules) {
         measurements.push_back({&timings.modulesVerify, [&] {
@@ -359,7 +365,7 @@ const char* Verdict(bool met)
 }
 
 // Each archive's speeds and ratio; returns the ratio of the best rounds over
-// both archives together.
+// the stored and the deflated archive together (Deflate64 has its own).
 double PrintArchives(uint64_t bytes, const ArchiveTimings& timings)
 {
     const Ratio stored = RatioOf(timings.stored7z, timings.storedVerify);
@@ -373,6 +379,12 @@ double PrintArchives(uint64_t bytes, const ArchiveTimings& timings)
     std::printf("archive: deflated verify %.0f MB/s, 7z t %.0f MB/s; verify/7z-t %.2f (rounds %.2f to %.2f), best %.2f\n",
                 MBps(bytes, Median(timings.deflatedVerify)), MBps(bytes, Median(timings.deflated7z)), deflated.median,
                 deflated.lowest, deflated.highest, deflated.best);
+    const Ratio deflate64 = RatioOf(timings.deflate647z, timings.deflate64Verify);
+    std::printf("archive: deflate64 (Windows modules, 7z -mm=Deflate64, one worker) verify %.0f MB/s, 7z t %.0f MB/s; "
+                "verify/7z-t %.2f (rounds %.2f to %.2f), best %.2f\n",
+                MBps(timings.deflate64Bytes, Median(timings.deflate64Verify)),
+                MBps(timings.deflate64Bytes, Median(timings.deflate647z)), deflate64.median, deflate64.lowest,
+                deflate64.highest, deflate64.best);
     return (Best(timings.stored7z) + Best(timings.deflated7z)) / (Best(timings.storedVerify) + Best(timings.deflatedVerify));
 }
 
@@ -472,7 +484,8 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
         modules->fixture = PrepareModulesArchive(root, options.modulesDir, peers, modules->files, modules->bytes);
     }
     const ArchiveTimings zipped =
-        TimeArchives(PrepareArchives(root, large, peers), large.names.size(), modules.get(), peers);
+        TimeArchives(PrepareArchives(root, large, peers), large.names.size(), modules.get(),
+                     PrepareDeflate64Archive(root, peers), peers);
     const ScaleFigures scale = MeasureScale(root, kScaleRounds);
     // Last: emptying the page cache throws out every other fixture too.
     const ColdTimings cold = options.Cold() ? TimeCold(large, largeCrcs, peers, options) : ColdTimings();
@@ -578,6 +591,9 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     }
     std::printf("targets (archive: vs-7z-t >= 0.90; modules: vs-7z-t >= 1.70, best rounds): %s\n",
                 Verdict(archiveVs7z >= 0.90 && (!modules || modulesVs7z >= 1.70)));
+    const double deflate64Vs7z = RatioOf(zipped.deflate647z, zipped.deflate64Verify).best;
+    std::printf("targets (archive deflate64: vs-7z-t >= 0.80 on one worker, best rounds): %s\n",
+                Verdict(deflate64Vs7z >= 0.80));
     std::printf("limit: %.0f MB/s gen-to-limit: %.2f verify-to-limit: %.2f vs-7zip: %.2f verify-vs-7zip: %.2f\n",
                 cores / (1 / read + 1 / crc), genToLimit.best, verifyToLimit.best, vs7zip.best, verifyVs7zip.best);
     std::printf("%s\n%s\n", shipped32Line, coldLine);
@@ -585,6 +601,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
         std::printf("archive: vs-7z-t %.2f modules vs-7z-t %.2f\n", archiveVs7z, modulesVs7z);
     else
         std::printf("archive: vs-7z-t %.2f modules: left out: %s\n", archiveVs7z, options.modulesLeftOut.c_str());
+    std::printf("archive-deflate64: vs-7z-t %.2f\n", deflate64Vs7z);
     return 0;
 }
 

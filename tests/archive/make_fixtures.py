@@ -380,6 +380,7 @@ def make_small(folder):
         ("z64/deflated.bin", zipfile.ZIP_DEFLATED, pattern(20000)),
     ])
     make_strict(folder)
+    make_deflate64_small(folder)
 
 
 def big_crc():
@@ -432,6 +433,70 @@ def make_large(folder):
     write_python(path, [(name, zipfile.ZIP_DEFLATED if i % 2 else zipfile.ZIP_STORED, data)
                         for i, (name, data) in enumerate(many)])
     write_7z(os.path.join(folder, "7z-many.zip"), [("many/", b"")] + many, ["-mm=Deflate", "-mx=1"])
+    make_deflate64_large(folder)
+
+
+WINDOWS_MODULES = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
+DEFLATE64_MODULES = ["shell32.dll", "comctl32.dll", "kernelbase.dll", "ntdll.dll", "user32.dll", "notepad.exe"]
+
+
+def words(length, seed):
+    """Text of words picked pseudo-randomly: it packs, but no stretch of it
+    comes back, so any long match is one that the caller put there."""
+    vocabulary = ("release module checksum 发布 folder archive window stream manifest 校验 build "
+                  "version quillfen table header member 文件 data block").split()
+    out = bytearray()
+    state = seed
+    while len(out) < length:
+        state = (state * 6364136223846793005 + 1442695040888963407) & (2**64 - 1)
+        out += vocabulary[(state >> 33) % len(vocabulary)].encode("utf-8")
+        out += b"\r\n" if (state >> 20) % 9 == 0 else b" "
+    return bytes(out[:length])
+
+
+def far_repeats(block, copies, seed):
+    """`block` bytes of words, then copies of it each with a line of its own
+    in front: matches as long as the block, reaching back more than 32 KiB."""
+    first = words(block, seed)
+    return first + b"".join(b"copy %d\r\n" % i + first for i in range(copies))
+
+
+def make_deflate64_small(folder):
+    """A small archive that 7-Zip packs with Deflate64: a seed for the fuzzer
+    and the decoder's first real stream."""
+    write_7z(os.path.join(folder, "7z-deflate64.zip"), [
+        ("远/", b""),
+        ("远/far.txt", far_repeats(36 << 10, 2, seed=5)),
+        ("short.txt", b"Deflate64\n" * 30),
+    ], ["-mm=Deflate64", "-mx=9", "-mcu=on"])
+
+
+def make_deflate64_large(folder):
+    """Windows modules and text with far repeats, packed by 7-Zip with
+    Deflate64; and a member of more than 4 GiB."""
+    members = [("modules/", b"")] + [("modules/" + name, open(os.path.join(WINDOWS_MODULES, name), "rb").read())
+               for name in DEFLATE64_MODULES]
+    members.append(("repeats.txt", far_repeats(48 << 10, 40, seed=11)))
+    write_7z(os.path.join(folder, "7z-deflate64.zip"), members, ["-mm=Deflate64", "-mx=5", "-mcu=on"])
+
+    # A ZIP64 member over 4 GiB: zeros (a hole on disk, so 7-Zip reads
+    # them fast: about 35 s to write), then words and their far copies.
+    tail = far_repeats(48 << 10, 3, seed=13)
+    crc = 0
+    zeros = bytes(1 << 20)
+    for _ in range(BIG_ZEROS >> 20):
+        crc = zlib.crc32(zeros, crc)
+    path = os.path.join(folder, "7z-deflate64-4g.zip")
+    listing = Listing()
+    with tempfile.TemporaryDirectory() as source:
+        with open(os.path.join(source, "zeros-then-words.bin"), "wb") as out:
+            out.truncate(BIG_ZEROS)
+            out.seek(BIG_ZEROS)
+            out.write(tail)
+        os.utime(os.path.join(source, "zeros-then-words.bin"), (FIXED_STAMP, FIXED_STAMP))
+        run_7z(os.path.abspath(path), ["zeros-then-words.bin"], source, ["-mm=Deflate64", "-mx=1"])
+    listing.add_sized("zeros-then-words.bin", BIG_ZEROS + len(tail), zlib.crc32(tail, crc))
+    listing.save(path)
 
 
 def build(folder, maker, stamp):

@@ -76,6 +76,9 @@ TEST(ReadZipDirectory, ReadsWhatEachWriterMadeAsItWasToldAndEveryMemberChecksInt
         {L"large", L"7z-zip64-4g.zip", {8}, 0, 0, 0, k4GiB},
         {L"large", L"py-many.zip", {0, 8}, 0, 0, 65535},
         {L"large", L"7z-many.zip", {8}, 0, 0, 65535},
+        {L"small", L"7z-deflate64.zip", {9}},
+        {L"large", L"7z-deflate64.zip", {9}},
+        {L"large", L"7z-deflate64-4g.zip", {9}, 0, 0, 0, k4GiB},
     };
     for (const FixtureCase& c : cases) {
         SCOPED_TRACE(Narrow(c.file));

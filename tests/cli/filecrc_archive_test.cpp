@@ -1,7 +1,8 @@
 // filecrc verify RELEASE.zip: a release checked inside its archive, packed
-// by the writers release pipelines use in the ways real releases are
-// packed, and archives that show their own damage, that read differently in
-// different extractors, or that cannot be used at all.
+// by the writers release pipelines use in the ways real releases are packed
+// (7-Zip's Deflate64 among them), and archives that show their own damage,
+// that read differently in different extractors, or that cannot be used at
+// all.
 #include "filecrc_runner.h"
 #include "temp_folder.h"
 
@@ -15,6 +16,16 @@ namespace {
 
 using Lines = std::vector<std::wstring>;
 
+// Lines of text that a module's data might hold: they pack well.
+std::string PackableBytes(size_t length, const std::string& label)
+{
+    std::string bytes;
+    for (unsigned line = 0; bytes.size() < length; ++line)
+        bytes += label + " entry " + std::to_string(line % 977) + ": table " + std::to_string(line * 7 % 31) + "\r\n";
+    bytes.resize(length);
+    return bytes;
+}
+
 // A stamped release folder "Rel-2.0" and the archives that
 // tests/cli/release_zips.py packs of it, made once for all the tests here.
 class ReleaseArchives : public testing::Test {
@@ -27,10 +38,17 @@ protected:
         WriteFileBytes(release + L"\\核心.dll", "abc");
         WriteFileBytes(release + L"\\empty.dll", "");
         ASSERT_EQ(RunFilecrc({L"generate", release, L"--version", L"2.0", L"--type", L"modules"}).exitCode, 0u);
+        // The same release in files that pack, for writers that store what would not shrink.
+        s_root->AddFolder(L"packable");
+        const std::wstring packable = s_root->AddFolder(L"packable\\Rel-2.0");
+        WriteFileBytes(packable + L"\\app.dll", PackableBytes(300000, "app"));
+        WriteFileBytes(packable + L"\\核心.dll", PackableBytes(70000, "核心"));
+        WriteFileBytes(packable + L"\\empty.dll", "");
+        ASSERT_EQ(RunFilecrc({L"generate", packable, L"--version", L"2.0", L"--type", L"modules"}).exitCode, 0u);
         const std::wstring archives = s_root->AddFolder(L"archives");
         const std::wstring script = WindowsPathOf(QUILLFEN_SOURCE_DIR "/tests/cli/release_zips.py");
         ASSERT_TRUE(RunHostCommand(L"/usr/bin/python3 \"" + HostPath(script) + L"\" \"" + HostPath(release) + L"\" \"" +
-                                       HostPath(archives) + L"\"",
+                                       HostPath(archives) + L"\" \"" + HostPath(packable) + L"\"",
                                    [&] { return FileExists(archives + L"\\done"); }))
             << "the archives were not made (python3 and 7z are needed)";
     }
@@ -57,6 +75,7 @@ TEST_F(ReleaseArchives, VerifiesInPlaceWhatEachWriterPacked)
     const Case cases[] = {
         {L"7z-utf8-top-folder.zip", {}, 0, {L"[一致] app.dll", L"[一致] empty.dll", L"[一致] 核心.dll", kAllMatch, L"校验通过！"}},
         {L"7z-stored-root.zip", {}, 0, {L"[一致] app.dll", L"[一致] empty.dll", L"[一致] 核心.dll", kAllMatch, L"校验通过！"}},
+        {L"7z-deflate64.zip", {}, 0, {L"[一致] app.dll", L"[一致] empty.dll", L"[一致] 核心.dll", kAllMatch, L"校验通过！"}},
         {L"py-zip64.zip", {}, 0, {L"[一致] app.dll", L"[一致] empty.dll", L"[一致] 核心.dll", kAllMatch, L"校验通过！"}},
         {L"py-descriptors.zip", {}, 0, {L"[一致] app.dll", L"[一致] empty.dll", L"[一致] 核心.dll", kAllMatch, L"校验通过！"}},
         {L"py-oem-names.zip", {}, 0, {L"[一致] app.dll", L"[一致] empty.dll", L"[一致] 核心.dll", kAllMatch, L"校验通过！"}},
@@ -76,7 +95,7 @@ TEST_F(ReleaseArchives, VerifiesInPlaceWhatEachWriterPacked)
          {L"[无法读取] app.dll：" + Archive(L"one-encrypted.zip") + app + L" 在压缩包中已加密，无法校验",
           L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 1 个，新增 0 个", L"校验未通过！"}},
         {L"bzip2.zip", {L"--quiet"}, 1,
-         {L"[无法读取] app.dll：" + Archive(L"bzip2.zip") + app + L" 在压缩包中使用压缩方法 12，只能校验存储（0）和 Deflate（8）",
+         {L"[无法读取] app.dll：" + Archive(L"bzip2.zip") + app + L" 在压缩包中使用压缩方法 12，只能校验存储（0）、Deflate（8）和 Deflate64（9）",
           L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 1 个，新增 0 个", L"校验未通过！"}},
     };
     for (const Case& c : cases) {

@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 """Release archives for the tests of `filecrc verify RELEASE.zip`.
 
-    release_zips.py RELEASE_FOLDER OUT_FOLDER
+    release_zips.py RELEASE_FOLDER OUT_FOLDER [PACKABLE_RELEASE_FOLDER]
 
 RELEASE_FOLDER holds a stamped release (its filecrc.txt and the files it
-lists). Writes into OUT_FOLDER the archives that the tests verify, each the
-release packed in another way, by Python's zipfile, 7-Zip and the writers
-release pipelines use (Info-ZIP's zip and bsdtar, to a file and to a pipe,
-Java's jar), or packed and then damaged or made inconsistent; then the file
-"done".
+lists); PACKABLE_RELEASE_FOLDER, when given, another whose files pack well,
+for the writers that store a file that would not shrink. Writes into
+OUT_FOLDER the archives that the tests verify, each the release packed in
+another way, by Python's zipfile, 7-Zip (deflate, stored, Deflate64) and the
+writers release pipelines use (Info-ZIP's zip and bsdtar, to a file and to a
+pipe, Java's jar), or packed and then damaged or made inconsistent; then the
+file "done".
 """
 import os
 import shutil
@@ -18,6 +20,7 @@ import sys
 import zipfile
 
 release, out = sys.argv[1], sys.argv[2]
+packable = sys.argv[3] if len(sys.argv) > 3 else None
 top = os.path.basename(os.path.normpath(release))
 names = sorted(os.listdir(release))
 
@@ -43,6 +46,19 @@ def seven_zip(zip_name, *options, inside=False):
     source = "." if inside else top
     cwd = release if inside else os.path.dirname(os.path.abspath(release))
     subprocess.run(["7z", "a", "-tzip", *options, target, source], cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+
+
+def seven_zip_deflate64(zip_name, folder):
+    """7-Zip with -mm=Deflate64 (as Explorer packs releases of 2 GiB and
+    more); every module must come out as method 9."""
+    target = os.path.join(os.path.abspath(out), zip_name)
+    folder = os.path.abspath(folder)
+    subprocess.run(["7z", "a", "-tzip", "-mm=Deflate64", "-mcu=on", target, os.path.basename(folder)],
+                   cwd=os.path.dirname(folder), check=True, stdout=subprocess.DEVNULL)
+    with zipfile.ZipFile(target) as z:
+        methods = {i.filename: i.compress_type for i in z.infolist() if i.file_size and i.filename.endswith(".dll")}
+    if not methods or set(methods.values()) != {9}:
+        sys.exit("7-Zip did not pack every module with Deflate64: %r" % methods)
 
 
 def patch_crc(zip_name, member):
@@ -109,6 +125,8 @@ host_writer("jar.zip", ["jar", "--create", "--no-manifest", "--file", "OUT", top
 # Good archives, each packed differently.
 seven_zip("7z-utf8-top-folder.zip", "-mcu=on")
 seven_zip("7z-stored-root.zip", "-mx=0", "-mcu=on", inside=True)
+if packable:
+    seven_zip_deflate64("7z-deflate64.zip", packable)
 with zipfile.ZipFile(os.path.join(out, "py-zip64.zip"), "w", zipfile.ZIP_DEFLATED) as z:
     for name, data in release_members():
         with z.open(name, "w", force_zip64=True) as member:

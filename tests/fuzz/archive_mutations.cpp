@@ -329,10 +329,67 @@ void ArchiveMutator::PutControlCharacterInName(std::string& input)
     input[member.header + 30 + at] = control;
 }
 
+// Bits flipped inside the packed data of a Deflate64 member (method 9), as
+// its local header places it: in the first block's header (last-block bit,
+// type, counts of codes), in a dynamic block's code lengths, anywhere (codes
+// and their extra bits), or a run of bytes set to all zeros or all ones.
+void ArchiveMutator::MutateDeflate64(std::string& input)
+{
+    std::vector<std::pair<size_t, size_t>> streams; // where each begins, how long
+    for (size_t header : RecordsOf(input, kRecords[0])) {
+        const size_t data = header + 30 + Get(input, header + 26, 2) + Get(input, header + 28, 2);
+        if (Get(input, header + 8, 2) == 9 && data < input.size())
+            streams.emplace_back(data, std::min<uint64_t>(Get(input, header + 18, 4), input.size() - data));
+    }
+    streams.erase(std::remove_if(streams.begin(), streams.end(), [](const auto& s) { return s.second == 0; }),
+                  streams.end());
+    if (streams.empty())
+        return;
+    const auto [data, length] = streams[Below(streams.size())];
+    const size_t bits = length * 8;
+    size_t bit = 0;
+    switch (Below(4)) {
+    case 0:
+        bit = Below(std::min<size_t>(bits, 17));
+        break;
+    case 1: // 19 lengths of 3 bits for the code lengths' code, then the lengths themselves
+        bit = std::min(bits - 1, 17 + Below(400));
+        break;
+    case 2: {
+        const size_t at = Below(length);
+        const size_t run = std::min(length - at, 1 + Below(64));
+        std::fill_n(input.begin() + static_cast<std::ptrdiff_t>(data + at), run, Below(2) ? '\0' : '\xFF');
+        return;
+    }
+    default:
+        bit = Below(bits);
+        break;
+    }
+    input[data + bit / 8] = static_cast<char>(input[data + bit / 8] ^ (1 << (bit % 8)));
+}
+
+// A Deflate64 member recorded shorter than it is, in its central entry and
+// its local header alike: its stream must be stopped at the recorded length.
+void ArchiveMutator::ShrinkDeflate64Size(std::string& input)
+{
+    std::vector<size_t> entries;
+    for (size_t entry : RecordsOf(input, kRecords[1]))
+        if (Get(input, entry + 10, 2) == 9 && Get(input, entry + 24, 4) != 0xFFFFFFFF)
+            entries.push_back(entry);
+    if (entries.empty())
+        return;
+    const size_t entry = entries[Below(entries.size())];
+    const uint64_t size = Below(Get(input, entry + 24, 4) + 1);
+    Put(input, entry + 24, 4, size);
+    const uint64_t header = Get(input, entry + 42, 4);
+    if (header + 30 <= input.size() && Get(input, header, 4) == kRecords[0].signature)
+        Put(input, header + 22, 4, size);
+}
+
 void ArchiveMutator::MutateOnce(std::string& input)
 {
     static const std::string telling("\0\x01\x02\x05\x06\x07\x08PK\x7F\x80\xFF", 12);
-    const size_t kind = Below(20);
+    const size_t kind = Below(23);
     if (kind < kByteChanges)
         return ChangeBytes(kind, input, telling, 8);
     switch (kind) {
@@ -375,6 +432,13 @@ void ArchiveMutator::MutateOnce(std::string& input)
         break;
     case 17:
         PutControlCharacterInName(input);
+        break;
+    case 18:
+    case 19: // inside a Deflate64 stream
+        MutateDeflate64(input);
+        break;
+    case 20:
+        ShrinkDeflate64Size(input);
         break;
     default: { // any 2-, 4- or 8-byte value at an edge
         const size_t width = size_t(2) << Below(3);

@@ -1,7 +1,8 @@
 // Mutations of ZIP archives: from real archives to inputs that probe every
 // check of the reader: bytes and bits, splices of two archives, the fields
-// of its records set to edge values, and local headers, extra fields, data
-// descriptors and names changed so that the records disagree or agree anew.
+// of its records set to edge values, local headers, extra fields, data
+// descriptors and names changed so that the records disagree or agree anew,
+// and the packed streams of Deflate64 members.
 #pragma once
 
 #include "seeded_mutator.h"
@@ -33,4 +34,6 @@ private:
     void AddLocalExtraBlock(std::string& input);
     // A control character put into a member's name, in both its records.
     void PutControlCharacterInName(std::string& input);
+    void MutateDeflate64(std::string& input);
+    void ShrinkDeflate64Size(std::string& input);
 };

@@ -108,6 +108,14 @@ std::string CheckContents(MemorySource& source, size_t index, const ZipMember& m
         return Describe(index, member) + ": called intact with another length or CRC-32";
     if (check.state == MemberState::Damaged && check.damage == DamageKind::None)
         return Describe(index, member) + ": damaged without saying how";
+    if (member.method == 9) { // our own decoder: what it hands out, not only what it counts
+        uint64_t handedOut = 0;
+        const MemberCheck read = ReadMember(source, member, [&](const unsigned char*, size_t count) { handedOut += count; });
+        if (handedOut > member.size || handedOut != read.length)
+            return Describe(index, member) + ": Deflate64 handed out " + std::to_string(handedOut) + " bytes";
+        if (read.state != check.state || read.damage != check.damage || read.crc != check.crc)
+            return Describe(index, member) + ": Deflate64 read and checked to different verdicts";
+    }
     return {};
 }
 
