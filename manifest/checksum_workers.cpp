@@ -289,6 +289,14 @@ void ChecksumWorkers::ReadPiece(Claim& claim)
         failure.reset(error);
     }
     claim.file.reset();
+    // With several workers each reader takes the CRC-32 of its own piece
+    // while the piece is still in its core's cache; the other readers keep
+    // the disk busy meanwhile. One worker hands it to its checksum thread,
+    // so that its reading still overlaps the checksumming.
+    if (!failure && m_workers > 1) {
+        ChecksumPiece({claim.job, claim.piece, claim.buffer});
+        return;
+    }
     const std::lock_guard<std::mutex> hold(m_lock);
     if (failure) {
         job.Failed(claim.piece, std::move(failure));
