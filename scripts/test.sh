@@ -25,7 +25,7 @@ else
     echo "note: 32-bit Wine cannot run here; the tests of the shipped 32-bit programs will be skipped"
 fi
 # The archives that the archive tests read, made by Python's zipfile and
-# 7-Zip: once (about a minute), then kept in build/zip-fixtures.
+# 7-Zip: once (under two minutes), then kept in build/zip-fixtures.
 python3 "$root/tests/archive/make_fixtures.py" "$root/build/zip-fixtures"
 export QUILLFEN_SCREENSHOTS="${QUILLFEN_SCREENSHOTS:-$root/build/screenshots}"
 mkdir -p "$QUILLFEN_SCREENSHOTS"
