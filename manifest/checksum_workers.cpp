@@ -2,6 +2,7 @@
 
 #include "framework/file.h"
 #include "framework/memory_block.h"
+#include "manifest/crc32.h"
 
 #include <zlib.h>
 
@@ -250,7 +251,7 @@ void ChecksumWorkers::OpenFile(size_t index)
     try {
         file = std::make_shared<CFile>();
         CFileException openError;
-        if (file->Open(job.what.path, CFile::modeRead | CFile::shareCompat, &openError)) {
+        if (file->Open(job.what.path, kFileCrcOpenFlags, &openError)) {
             length = file->GetLength();
             crcs.resize(static_cast<size_t>((length + kChecksumPiece - 1) / kChecksumPiece));
         }

@@ -1,6 +1,8 @@
 // Checksums: the CRC-32 of a byte buffer and of one file's whole contents.
 #pragma once
 
+#include "framework/file.h"
+
 #include <cstdint>
 
 // The standard CRC-32 (as in ZIP and PNG); 0 for a null buffer or no bytes.
@@ -11,3 +13,8 @@ uint32_t CalcCrc32(const void* data, uint32_t length);
 // CFileException* when the file's length or contents cannot be read, and
 // CMemoryException* when no block for its contents can be had.
 uint32_t GetFileCrc(const wchar_t* folder, const wchar_t* name);
+
+// How GetFileCrc opens a file: for reading, shared with no one. Whatever
+// else reads a file for its checksum opens it so too, so that the same files
+// give 0 (one that another process holds open, for one).
+constexpr UINT kFileCrcOpenFlags = CFile::modeRead | CFile::shareCompat;

@@ -53,7 +53,7 @@ uint32_t GetFileCrc(const wchar_t* folder, const wchar_t* name)
 
     CFile file;
     CFileException openError;
-    if (!file.Open(path.Get(), CFile::modeRead | CFile::shareCompat, &openError))
+    if (!file.Open(path.Get(), kFileCrcOpenFlags, &openError))
         return 0;
 
     const ULONGLONG length = file.GetLength();

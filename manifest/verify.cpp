@@ -18,7 +18,7 @@ namespace {
 Verdict DiagnoseZero(const wchar_t* path, uint32_t expected, CFileException& openError)
 {
     CFile file;
-    if (file.Open(path, CFile::modeRead | CFile::shareCompat, &openError))
+    if (file.Open(path, kFileCrcOpenFlags, &openError))
         return expected == 0 ? Verdict::Matching : Verdict::Changed;
     if (openError.m_lOsError == ERROR_FILE_NOT_FOUND || openError.m_lOsError == ERROR_PATH_NOT_FOUND)
         return Verdict::Missing;
