@@ -10,5 +10,6 @@ enum ExitCode : int {
     kExitFolderMissing = 3,    // generate: no folder text
     kExitNotCreated = 4,       // generate: filecrc.txt cannot be created
     kExitIoFailure = 5,        // generate: reading or writing failed, or memory ran out
+    kExitFilesUnopened = 6,    // generate: written, but files could not be opened (listed with 0)
     kExitUsage = 64,           // the command line cannot be understood
 };

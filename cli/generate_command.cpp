@@ -11,6 +11,7 @@
 #include "manifest/selection.h"
 #include "res/resource.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,10 +41,45 @@ GenerateResult ResultOf(GenerateOutcome outcome)
     return {"not-created", kExitNotCreated, {FormatText(IDS_GENERATE_FAILED)}};
 }
 
-// Follows the generation: the progress line, and the entries written.
+// Why a listed file could not be opened, in a few words.
+CString OpenFailureReason(LONG osError)
+{
+    switch (CFileException::OsErrorToException(osError)) {
+    case CFileException::sharingViolation:
+        return FormatText(IDS_OPEN_SHARING_VIOLATION);
+    case CFileException::lockViolation:
+        return FormatText(IDS_OPEN_LOCK_VIOLATION);
+    case CFileException::accessDenied:
+        return FormatText(IDS_OPEN_ACCESS_DENIED);
+    case CFileException::fileNotFound:
+        return FormatText(IDS_OPEN_NOT_FOUND);
+    case CFileException::badPath:
+        return FormatText(IDS_OPEN_BAD_PATH);
+    case CFileException::tooManyOpenFiles:
+        return FormatText(IDS_OPEN_TOO_MANY_FILES);
+    case CFileException::hardIO:
+        return FormatText(IDS_OPEN_HARDWARE);
+    default:
+        break;
+    }
+    if (osError <= 0)
+        return FormatText(IDS_OPEN_UNKNOWN);
+    return FormatText(IDS_OPEN_SYSTEM_ERROR, {NumberText(static_cast<unsigned long>(osError))});
+}
+
+// A listed file that could not be opened, and why.
+struct UnopenedFile {
+    CString name;
+    CString reason;
+};
+
+// Follows the generation: the progress line, the entries written and the
+// files that could not be opened.
 class GenerateWatcher : public GenerateObserver {
 public:
     GenerateWatcher(ProgressLine& progress, Json* entries) : m_progress(progress), m_entries(entries) {}
+
+    const std::vector<UnopenedFile>& Unopened() const { return m_unopened; }
 
     void OnFileStarted(const wchar_t* name, uint64_t size) override { m_progress.FileStarted(name, size); }
     void OnBytesRead(uint64_t bytes) override { m_progress.AllProgress(bytes); }
@@ -54,10 +90,27 @@ public:
             m_entries->push_back({{"name", JsonText(CString(name))}, {"crc", checksum}});
     }
 
+    void OnFileNotOpened(const wchar_t* name, LONG osError) override
+    {
+        m_unopened.push_back({CString(name), OpenFailureReason(osError)});
+    }
+
 private:
     ProgressLine& m_progress;
     Json* m_entries;
+    std::vector<UnopenedFile> m_unopened;
 };
+
+// A manifest written in full still tells of the files it lists with 0
+// because they could not be opened: not a success.
+GenerateResult WithUnopened(GenerateResult result, const std::vector<UnopenedFile>& unopened)
+{
+    if (result.exitCode == kExitSuccess && !unopened.empty()) {
+        result.outcome = "unopened";
+        result.exitCode = kExitFilesUnopened;
+    }
+    return result;
+}
 
 // The files and bytes ahead, from the folder's listing: no file is read.
 void BeginProgress(ProgressLine& progress, const CommandLine& line)
@@ -73,21 +126,29 @@ void BeginProgress(ProgressLine& progress, const CommandLine& line)
     progress.Begin(files, bytes);
 }
 
-void WriteText(const GenerateResult& result, ConsoleWriter& out, ConsoleWriter& err)
+void WriteText(const GenerateResult& result, const std::vector<UnopenedFile>& unopened, ConsoleWriter& out,
+               ConsoleWriter& err)
 {
+    for (const UnopenedFile& file : unopened)
+        err.WriteLine(FormatText(IDS_GENERATE_UNOPENED, {file.name, file.reason}));
     ConsoleWriter& stream = result.exitCode == kExitSuccess ? out : err;
     for (const CString& text : result.texts)
         stream.WriteLine(text);
 }
 
-void WriteJsonReport(const GenerateResult& result, const CommandLine& line, Json& entries, ConsoleWriter& out)
+void WriteJsonReport(const GenerateResult& result, const std::vector<UnopenedFile>& unopened, const CommandLine& line,
+                     Json& entries, ConsoleWriter& out)
 {
     std::string text;
     for (const CString& part : result.texts)
         text += (text.empty() ? "" : "\n") + JsonText(part);
+    Json unopenedFiles = Json::array();
+    for (const UnopenedFile& file : unopened)
+        unopenedFiles.push_back({{"name", JsonText(file.name)}, {"reason", JsonText(file.reason)}});
     WriteJson(out, {{"outcome", result.outcome},
                     {"manifest", line.folder.IsEmpty() ? Json() : Json(JsonText(line.folder + L"\\filecrc.txt"))},
                     {"files", entries},
+                    {"unopened", unopenedFiles},
                     {"text", text}});
 }
 
@@ -102,8 +163,9 @@ int RunGenerate(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
     try {
         BeginProgress(progress, line);
         ParallelChecksums checksums(WorkersFor(line));
-        result = ResultOf(
-            GenerateCrcFile(line.folder, line.version, line.fileType.value_or(FileTypeZip), watcher, checksums));
+        result = WithUnopened(
+            ResultOf(GenerateCrcFile(line.folder, line.version, line.fileType.value_or(FileTypeZip), watcher, checksums)),
+            watcher.Unopened());
     } catch (CException* error) {
         // The dialog's error box shows this text, and no result follows it.
         result = {"failed", kExitIoFailure, {ExceptionReportText(error)}};
@@ -111,8 +173,8 @@ int RunGenerate(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
     }
     progress.Finish();
     if (line.json)
-        WriteJsonReport(result, line, entries, out);
+        WriteJsonReport(result, watcher.Unopened(), line, entries, out);
     else
-        WriteText(result, out, err);
+        WriteText(result, watcher.Unopened(), out, err);
     return result.exitCode;
 }

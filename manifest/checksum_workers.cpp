@@ -1,5 +1,6 @@
 #include "manifest/checksum_workers.h"
 
+#include "checksums/checksum_open.h"
 #include "framework/file.h"
 #include "framework/memory_block.h"
 #include "manifest/crc32.h"
@@ -239,21 +240,26 @@ void ChecksumWorkers::ChecksumLoop()
     }
 }
 
-// Opens the file as GetFileCrc does: one that cannot be opened, and an
-// empty one, count as 0; a length that cannot be had is the job's failure.
+// Opens the file as GetFileCrc does: one that cannot be opened (its
+// system error kept), and an empty one, count as 0; a length that cannot be
+// had is the job's failure. While a file another process holds is tried
+// again, the other readers go on.
 void ChecksumWorkers::OpenFile(size_t index)
 {
     Job& job = m_jobs[index];
     std::shared_ptr<CFile> file;
     RaisedException failure;
+    LONG unopened = 0;
     uint64_t length = 0;
     std::vector<uint32_t> crcs;
     try {
         file = std::make_shared<CFile>();
         CFileException openError;
-        if (file->Open(job.what.path, kFileCrcOpenFlags, &openError)) {
+        if (OpenForChecksum(*file, job.what.path, openError, [this] { return m_stopping.load(); })) {
             length = file->GetLength();
             crcs.resize(static_cast<size_t>((length + kChecksumPiece - 1) / kChecksumPiece));
+        } else {
+            unopened = openError.m_lOsError != NO_ERROR ? openError.m_lOsError : -1;
         }
     } catch (CException* error) {
         failure.reset(error);
@@ -265,6 +271,7 @@ void ChecksumWorkers::OpenFile(size_t index)
     const std::lock_guard<std::mutex> hold(m_lock);
     if (!file) {
         job.result.failure = std::move(failure);
+        job.result.openError = unopened;
         Ended(job);
         return;
     }

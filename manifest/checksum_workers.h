@@ -29,7 +29,8 @@ unsigned ProcessorsAvailable();
 
 // One thing to checksum.
 struct ChecksumJob {
-    // A file, opened and read as GetFileCrc opens and reads it; empty for a task.
+    // A file, opened as GetFileCrc opens it (a file another process holds is
+    // tried again for a while: OpenForChecksum) and read; empty for a task.
     CString path;
     // Jobs with the same nonempty key never run at once: an earlier job with
     // that key has ended before a later one opens its file.
@@ -47,6 +48,7 @@ using RaisedException = std::unique_ptr<CException, ExceptionRelease>;
 struct ChecksumResult {
     uint32_t crc = 0;         // the file's CRC-32: 0 when it could not be opened, and for an empty file
     RaisedException failure;  // what reading the file (or the task) raised; the first in the file's order
+    LONG openError = 0;       // when the file could not be opened: the system's error code (-1 unknown), else 0
 };
 
 class ChecksumWorkers {

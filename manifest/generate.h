@@ -25,6 +25,10 @@ public:
     // Now and then, where several files are read at once: the bytes of all
     // files read so far.
     virtual void OnBytesRead(uint64_t /*bytes*/) {}
+    // Its entry line, with the checksum 0, is written, but the file could not
+    // be opened (even after waiting for another program to let go of it,
+    // where the checksums say so); `osError` is the system's error code.
+    virtual void OnFileNotOpened(const wchar_t* /*name*/, LONG /*osError*/) {}
 };
 
 // How generation takes the checksums of the selected files.

@@ -39,5 +39,7 @@ void ParallelChecksums::ForEach(const CString& folder, int fileType, GenerateObs
         if (result.failure)
             throw result.failure.release();
         taken(name.c_str(), result.crc);
+        if (observer && result.openError != 0)
+            observer->OnFileNotOpened(name.c_str(), result.openError);
     }
 }

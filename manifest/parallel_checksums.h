@@ -1,6 +1,8 @@
 // Generation's checksums taken by several workers at once: the folder's
 // selected files listed first, then read and checksummed together, and
-// handed over in the listing's order.
+// handed over in the listing's order. A file that another process holds is
+// tried again for a while; one that still cannot be opened is 0, as in the
+// dialog, and the observer hears of it (OnFileNotOpened).
 #pragma once
 
 #include "manifest/generate.h"

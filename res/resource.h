@@ -113,3 +113,15 @@
 
 // filecrc.exe: how many workers read and checksum at once
 #define IDS_CLI_BAD_THREADS 360
+
+// filecrc generate: a listed file that could not be opened, and why
+#define IDS_GENERATE_UNOPENED 390
+#define IDS_OPEN_SHARING_VIOLATION 391
+#define IDS_OPEN_LOCK_VIOLATION 392
+#define IDS_OPEN_ACCESS_DENIED 393
+#define IDS_OPEN_NOT_FOUND 394
+#define IDS_OPEN_BAD_PATH 395
+#define IDS_OPEN_TOO_MANY_FILES 396
+#define IDS_OPEN_HARDWARE 397
+#define IDS_OPEN_SYSTEM_ERROR 398
+#define IDS_OPEN_UNKNOWN 399

@@ -120,11 +120,11 @@ TEST(FilecrcJson, GenerateReportsEachOutcomeAndTheFilesWritten)
     const std::wstring nowhere = folder.Child(L"no such folder");
     RunCases({
         {"version missing", {L"generate", folder.Path()}, 2,
-         {{"outcome", "version-missing"}, {"manifest", Utf8(manifest)}, {"files", json::array()}, {"text", Utf8(L"请输入软件版本号\n生成失败！")}}},
+         {{"outcome", "version-missing"}, {"manifest", Utf8(manifest)}, {"files", json::array()}, {"unopened", json::array()}, {"text", Utf8(L"请输入软件版本号\n生成失败！")}}},
         {"folder missing", {L"generate", L"", L"--version", L"1"}, 3,
-         {{"outcome", "folder-missing"}, {"manifest", nullptr}, {"files", json::array()}, {"text", Utf8(L"请选择要保存的文件目录！\n生成失败！")}}},
+         {{"outcome", "folder-missing"}, {"manifest", nullptr}, {"files", json::array()}, {"unopened", json::array()}, {"text", Utf8(L"请选择要保存的文件目录！\n生成失败！")}}},
         {"not created", {L"generate", nowhere, L"--version", L"1"}, 4,
-         {{"outcome", "not-created"}, {"manifest", Utf8(nowhere + L"\\filecrc.txt")}, {"files", json::array()}, {"text", Utf8(L"生成失败！")}}},
+         {{"outcome", "not-created"}, {"manifest", Utf8(nowhere + L"\\filecrc.txt")}, {"files", json::array()}, {"unopened", json::array()}, {"text", Utf8(L"生成失败！")}}},
     });
     EXPECT_FALSE(FileExists(manifest)) << "no outcome but success touches the folder";
 
@@ -139,7 +139,11 @@ TEST(FilecrcJson, GenerateReportsEachOutcomeAndTheFilesWritten)
     for (const ManifestEntry& entry : written.entries)
         files.push_back({{"name", Utf8(entry.name.Str())}, {"crc", entry.checksum}});
     EXPECT_EQ(ParsedReport(run, "succeeded"),
-              json({{"outcome", "succeeded"}, {"manifest", Utf8(manifest)}, {"files", files}, {"text", Utf8(L"生成成功！")}}));
+              json({{"outcome", "succeeded"},
+                    {"manifest", Utf8(manifest)},
+                    {"files", files},
+                    {"unopened", json::array()},
+                    {"text", Utf8(L"生成成功！")}}));
 }
 
 TEST(FilecrcJson, GenerateThatFailsListsWhatWasWrittenBefore)
@@ -157,6 +161,7 @@ TEST(FilecrcJson, GenerateThatFailsListsWhatWasWrittenBefore)
                {{"outcome", "failed"},
                 {"manifest", Utf8(folder.Child(L"filecrc.txt"))},
                 {"files", {{{"name", "a.zip"}, {"crc", kAbc}}}},
+                {"unopened", json::array()},
                 {"text", Utf8(L"访问 " + folder.Child(L"b-unreadable.zip") + L" 时遇到硬件 I/O 错误。")}}}});
 }
 

@@ -265,8 +265,9 @@ TEST(Filecrc, GenerateStopsAtAFileThatFailsOnceOpenAndNamesIt)
         const wchar_t* folder;
         std::vector<std::wstring> files; // each holding "abc"
         DWORD exitCode;
-        const wchar_t* failing; // the file the error text names; null when the run succeeds
+        const wchar_t* failing; // the file the error text names; null when the manifest is written whole
         Lines entries;          // the entry lines the manifest keeps
+        const wchar_t* warning = nullptr; // standard error's line before the dialog's text
     };
     const std::wstring a = L"a.zip;" + kAbcChecksum;
     const Case cases[] = {
@@ -274,8 +275,11 @@ TEST(Filecrc, GenerateStopsAtAFileThatFailsOnceOpenAndNamesIt)
         {L"length cannot be had", {L"a.zip", L"b-unsized.zip", L"c.zip"}, 5, L"b-unsized.zip", {a}},
         // The version line and two entry lines take 96 bytes; the third does not fit.
         {L"write-fails-after-100", {L"a.zip", L"b.zip", L"c.zip"}, 5, L"filecrc.txt", {a, L"b.zip;" + kAbcChecksum}},
-        {L"listed but cannot be opened", {L"a.zip", L"b-unopenable.zip", L"c.zip"}, 0, nullptr,
-         {a, L"b-unopenable.zip;0", L"c.zip;" + kAbcChecksum}},
+        // Listed with 0, as the dialog lists it, but not a success; Wine
+        // reports the failed open as an invalid access (998), which is not
+        // tried again.
+        {L"listed but cannot be opened", {L"a.zip", L"b-unopenable.zip", L"c.zip"}, 6, nullptr,
+         {a, L"b-unopenable.zip;0", L"c.zip;" + kAbcChecksum}, L"无法打开 b-unopenable.zip（系统错误 998）：清单中记为 0"},
     };
     for (const Case& c : cases) {
         const std::wstring folder = root.AddFolder(c.folder);
@@ -291,6 +295,10 @@ TEST(Filecrc, GenerateStopsAtAFileThatFailsOnceOpenAndNamesIt)
             if (c.failing) {
                 EXPECT_EQ(run.out, L"") << testing::PrintToString(c.folder);
                 EXPECT_EQ(run.err, L"访问 " + folder + L"\\" + c.failing + L" 时遇到硬件 I/O 错误。\r\n");
+            } else if (c.warning) {
+                EXPECT_EQ(run.out, L"");
+                EXPECT_EQ(run.err, JoinedLines({c.warning, L"生成成功！"}));
+                left.push_back(L"Folder:" + folder);
             } else {
                 EXPECT_EQ(run.out, L"生成成功！\r\n");
                 EXPECT_EQ(run.err, L"");
