@@ -6,6 +6,8 @@
 #include "filecrc_runner.h"
 #include "temp_folder.h"
 
+#include "manifest/folder_scan.h"
+
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,10 +61,10 @@ std::wstring HolderPath()
 class HeldFile {
 public:
     explicit HeldFile(const std::wstring& path, const std::wstring& marker = {}, unsigned releaseAfterMs = 0)
-        : m_name(L"quillfen-held-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++s_count))
+        : m_name(L"quillfen-held-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++s_count)),
+          m_held(::CreateEventW(nullptr, TRUE, FALSE, (m_name + L"-held").c_str())),
+          m_release(::CreateEventW(nullptr, TRUE, FALSE, (m_name + L"-release").c_str()))
     {
-        m_held = Handle(::CreateEventW(nullptr, TRUE, FALSE, (m_name + L"-held").c_str()));
-        m_release = Handle(::CreateEventW(nullptr, TRUE, FALSE, (m_name + L"-release").c_str()));
         std::wstring commandLine = QuoteArgument(HolderPath()) + L" " + QuoteArgument(path) + L" " + m_name;
         if (!marker.empty())
             commandLine += L" --release-after " + QuoteArgument(marker) + L" " + std::to_wstring(releaseAfterMs);
@@ -100,7 +103,7 @@ private:
     Handle m_process;
 };
 
-// A release folder with the held file between two others.
+// A release folder with the held file among two others.
 struct HeldFolder {
     TempFolder folder;
     std::wstring held;
@@ -113,10 +116,32 @@ struct HeldFolder {
     }
 
     std::wstring Manifest() const { return folder.Child(L"filecrc.txt"); }
+    // The ZIP files' names and checksums in the order the system lists them,
+    // the held file's given.
+    std::vector<std::pair<std::wstring, std::wstring>> Entries(const std::wstring& heldCrc) const
+    {
+        std::vector<std::pair<std::wstring, std::wstring>> entries;
+        ForEachSelectedFile(CString(folder.Path().c_str()), 0, [&](const WIN32_FIND_DATAW& file) {
+            const std::wstring name = file.cFileName;
+            entries.emplace_back(name, name == L"held.zip" ? heldCrc : kOtherCrc);
+        });
+        return entries;
+    }
     std::string ManifestWith(const std::wstring& heldCrc) const
     {
-        return ManifestBytes({L"Version:1.0", L"a.zip;" + kOtherCrc, L"held.zip;" + heldCrc, L"c.zip;" + kOtherCrc,
-                              L"Folder:" + folder.Path()});
+        Lines lines = {L"Version:1.0"};
+        for (const auto& [name, crc] : Entries(heldCrc))
+            lines.push_back(name + L";" + crc);
+        lines.push_back(L"Folder:" + folder.Path());
+        return ManifestBytes(lines);
+    }
+    // JSON's files, the held one with 0.
+    json FilesWithHeldUnopened() const
+    {
+        json files = json::array();
+        for (const auto& [name, crc] : Entries(L"0"))
+            files.push_back({{"name", Utf8(name)}, {"crc", std::stoul(crc)}});
+        return files;
     }
     std::vector<std::wstring> Generate(const wchar_t* workers, bool asJson = false) const
     {
@@ -149,10 +174,7 @@ TEST(FilecrcHeldFile, GenerateListsAFileHeldThroughoutWithZeroNamesItAndExitsWit
         EXPECT_EQ(json::parse(reported.outBytes),
                   json({{"outcome", "unopened"},
                         {"manifest", Utf8(release.Manifest())},
-                        {"files",
-                         {{{"name", "a.zip"}, {"crc", 891568578u}},
-                          {{"name", "held.zip"}, {"crc", 0}},
-                          {{"name", "c.zip"}, {"crc", 891568578u}}}},
+                        {"files", release.FilesWithHeldUnopened()},
                         {"unopened", {{{"name", "held.zip"}, {"reason", Utf8(L"另一个程序正在使用此文件")}}}},
                         {"text", Utf8(L"生成成功！")}}))
             << testing::PrintToString(workers);
@@ -164,10 +186,13 @@ TEST(FilecrcHeldFile, GenerateListsAFileHeldThroughoutWithZeroNamesItAndExitsWit
     for (const wchar_t* workers : kWorkerCounts) {
         const ToolRun run = RunFilecrc({L"verify", release.folder.Path(), L"--threads", workers});
         EXPECT_EQ(run.exitCode, 1u) << testing::PrintToString(workers);
-        EXPECT_EQ(run.out, JoinedLines({L"清单版本：1.0", L"[一致] a.zip",
-                                       L"[无法读取] held.zip：访问 " + release.held + L" 时遇到共享冲突。", L"[一致] c.zip",
-                                       L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 1 个", L"校验未通过！"}))
-            << testing::PrintToString(workers);
+        Lines report = {L"清单版本：1.0"};
+        for (const auto& [name, crc] : release.Entries(kHeldCrc))
+            report.push_back(name == L"held.zip" ? L"[无法读取] held.zip：访问 " + release.held + L" 时遇到共享冲突。"
+                                                 : L"[一致] " + name);
+        report.push_back(L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 1 个");
+        report.push_back(L"校验未通过！");
+        EXPECT_EQ(run.out, JoinedLines(report)) << testing::PrintToString(workers);
     }
 }
 
