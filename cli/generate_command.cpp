@@ -11,7 +11,7 @@
 #include "manifest/selection.h"
 #include "res/resource.h"
 
-#include <utility>
+#include <new>
 #include <vector>
 
 namespace {
@@ -92,7 +92,11 @@ public:
 
     void OnFileNotOpened(const wchar_t* name, LONG osError) override
     {
-        m_unopened.push_back({CString(name), OpenFailureReason(osError)});
+        try {
+            m_unopened.push_back({CString(name), OpenFailureReason(osError)});
+        } catch (const std::bad_alloc&) {
+            AfxThrowMemoryException();
+        }
     }
 
 private:
