@@ -115,6 +115,9 @@ SfvFigures MeasureSfv(const FixtureFolder& large, const std::wstring& scratch, i
         if (round > 0)
             figures.readSeconds = std::min(figures.readSeconds, seconds);
     }
+    // The large folder stays as the other parts expect it.
+    ::DeleteFileW(list.c_str());
+    ::DeleteFileW(longList.c_str());
     return figures;
 }
 

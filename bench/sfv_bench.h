@@ -18,7 +18,7 @@ struct SfvFigures {
 
 // Writes release.sfv beside the large folder's filecrc.txt (which must be
 // there) and the long list into `scratch`, then times `rounds` rounds after
-// an unmeasured one.
+// an unmeasured one; both lists are deleted again.
 SfvFigures MeasureSfv(const FixtureFolder& large, const std::wstring& scratch, int rounds);
 // The report's "sfv:" line.
 void PrintSfv(const SfvFigures& figures, uint64_t bytes);
