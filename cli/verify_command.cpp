@@ -7,7 +7,23 @@
 #include "manifest/archive_files.h"
 #include "manifest/verify.h"
 
+#include <utility>
+
 namespace {
+
+// Checks the files an SFV file lists, relative to the folder that holds it:
+// a name padded with blanks is taken without them where only that is there.
+VerifyCounts VerifySfv(const CommandLine& line, ReleaseManifest& release, VerifyOutput& output)
+{
+    SfvManifest& list = release.Sfv();
+    FolderNames names(release.SfvFolder());
+    ResolvePaddedNames(names, list);
+    output.BeginSfv(release.Path(), release.SfvFolder(), list);
+    VerifyCounts counts =
+        VerifyFolder(release.SfvFolder(), std::move(names), list.manifest, line.fileType, output, WorkersFor(line));
+    counts.malformed = static_cast<int>(list.badLines.size());
+    return counts;
+}
 
 // Checks the files the manifest lists where it lies: in its folder, or in
 // its folder inside the archive.
@@ -15,6 +31,8 @@ VerifyCounts VerifyRelease(const CommandLine& line, ReleaseManifest& release, Ve
 {
     if (release.GetKind() == ReleaseManifest::Kind::Folder)
         return VerifyFolder(line.folder, release.Manifest(), line.fileType, output, WorkersFor(line));
+    if (release.GetKind() == ReleaseManifest::Kind::Sfv)
+        return VerifySfv(line, release, output);
     ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), line.folder);
     return VerifyFiles(files, release.Manifest(), line.fileType, output, WorkersFor(line));
 }
@@ -32,7 +50,8 @@ int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
         output->Refused(problem);
         return kExitManifestUnusable;
     }
-    output->Begin(release.Path(), release.Manifest());
+    if (release.GetKind() != ReleaseManifest::Kind::Sfv)
+        output->Begin(release.Path(), release.Manifest());
     try {
         const VerifyCounts counts = VerifyRelease(line, release, *output);
         output->End(counts, line.fileType.has_value());

@@ -15,10 +15,8 @@ packages=(
     fuse3 python3-fusepy
     p7zip-full
     libarchive-tools zip unzip default-jdk-headless
+    cksfv rhash
 )
-case "${1:-}" in
-bench) packages+=(rhash) ;;
-esac
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
