@@ -43,11 +43,16 @@ ZipFault CheckBytesInFront(SourceWindow& window, ZipDirectory& directory, uint64
 
 // A stored member's data with a descriptor after it: a streaming reader
 // cannot know where it ends and stops at the first signature of a
-// descriptor or a local header, whatever follows.
+// descriptor or a local header, whatever follows; without the descriptor's
+// signature it finds no end at all.
 ZipFault CheckStoredData(SourceWindow& window, ZipDirectory& directory, const ZipMember& member)
 {
     if (member.method != kMethodStored || (member.flags & kFlagDataDescriptor) == 0)
         return ZipFault::None;
+    // Only the descriptor's signature ends such data for it (every writer
+    // that writes one after stored data writes the signature).
+    if (Le32(window.Bytes(member.dataOffset + member.packedSize, 4)) != descriptor::kSignature)
+        return Inconsistent(directory, member, MemberFault::StoredDescriptorUnsigned);
     const uint64_t found =
         FindSignature(window, member.dataOffset, member.packedSize, {descriptor::kSignature, local::kSignature});
     if (found == member.packedSize)

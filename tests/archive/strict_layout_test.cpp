@@ -143,6 +143,15 @@ TEST(StrictLayout, RefusesEveryArchiveThatReadersReadDifferentlyNamingWhereAndWh
              return BuildZip(a);
          },
          ZipFault::InconsistentMember, MemberFault::SignatureInStoredData, "Rel/readme.txt", -2},
+        {"a stored member with a descriptor without its signature",
+         [] {
+             RawArchive a = Release();
+             a.members[2] = Member("Rel/readme.txt", "text", false);
+             a.members[2].descriptor = true;
+             a.members[2].descriptorSignature = false;
+             return BuildZip(a);
+         },
+         ZipFault::InconsistentMember, MemberFault::StoredDescriptorUnsigned, "Rel/readme.txt", -1},
         // Extra fields read differently.
         {"two ZIP64 blocks in a directory entry",
          [] {
