@@ -8,6 +8,7 @@
 #   FUZZ_SECONDS    how long to run (60 by default, as make fuzz gives each fuzzer); ARCHIVES=N runs N archives instead
 #   SEED            the campaign's seed (a fresh one by default)
 #   REPLAY=FILE     checks one saved archive again
+# With --in-session the caller's Wine session is used (make test's ctest).
 # Failures are saved under build/differential/failures with their replay command.
 set -eu
 source "$(dirname "$0")/wine-session.sh"
@@ -23,8 +24,10 @@ fi
 if [ ! -f "$bin/DiffReader.class" ] || [ "$root/tests/differential/javareader/DiffReader.java" -nt "$bin/DiffReader.class" ]; then
     javac -d "$bin" "$root/tests/differential/javareader/DiffReader.java"
 fi
-trap wine_session_stop EXIT
-wine_session_start
+if [ "${1:-}" != --in-session ]; then
+    trap wine_session_stop EXIT
+    wine_session_start
+fi
 arguments=(--filecrc "$root/build/x64/filecrc.exe" --bin "$bin" --work "$root/build/differential")
 if [ -n "${REPLAY:-}" ]; then
     python3 "$root/tests/differential/campaign.py" "${arguments[@]}" --replay "$(realpath "$REPLAY")"

@@ -15,6 +15,7 @@ packages=(
     fuse3 python3-fusepy
     p7zip-full
     libarchive-tools zip unzip default-jdk-headless
+    golang-go
 )
 case "${1:-}" in
 bench) packages+=(rhash) ;;
