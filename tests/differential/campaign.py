@@ -135,7 +135,8 @@ def judge(archive, filecrc_code, document, outcomes, written, release, honest):
             view["filecrc.txt"] = "missing"
         elif all(rel.parse_manifest(c) == manifest for c in copies):
             view["filecrc.txt"] = "ok"
-        elif not outcome.ok and release and all(release.files["filecrc.txt"].startswith(c) for c in copies):
+        elif not outcome.ok and all(rd.stopped_short(c, release.files["filecrc.txt"] if release else None)
+                                    for c in copies):
             view["filecrc.txt"] = "partial"
         else:
             view["filecrc.txt"] = "other"
@@ -165,6 +166,7 @@ class Campaign:
         self.disagreeing_kinds = {}
         self.saved = []
         self.kinds_made = set()
+        self.mutation_errors = []
 
     def evaluate(self, path, release, honest, kinds):
         code, document = self.filecrc.verify(path)
@@ -204,10 +206,14 @@ class Campaign:
             for mutate in plan:
                 try:
                     kind = mutate(archive, ctx)
-                except (IndexError, ValueError, AttributeError, KeyError):
+                except (IndexError, ValueError, KeyError) as error:
+                    with self.lock:
+                        self.mutation_errors.append("%s: %s: %s" % (mutate.__name__, type(error).__name__, error))
                     kind = None
                 if kind:
                     kinds.append(kind)
+                    with self.lock:
+                        self.kinds_made.add(mutate.__name__)
         data = archive.serialize()
         if not honest and rng.random() < 0.04 and data:
             at = rng.randrange(len(data))
@@ -219,30 +225,28 @@ class Campaign:
         with open(path, "wb") as f:
             f.write(data)
         code, verdict = self.evaluate(path, release, honest, kinds)
-        self.record(path, index, seed, writer, kinds, code, verdict)
+        self.record(path, index, seed, writer, kinds, code, verdict, release)
         os.remove(path)
 
-    def record(self, path, index, seed, writer, kinds, code, verdict):
+    def record(self, path, index, seed, writer, kinds, code, verdict, release):
         label = ", ".join(kinds) or "honest"
         with self.lock:
             self.figures["tried"] += 1
             self.figures["verified" if code == 0 else "refused"] += 1
-            for kind in kinds:
-                self.kinds_made.add(kind.split("/")[0])
             if verdict.disagreement:
                 self.figures["disagreements"] += 1
                 for kind in kinds or ["honest"]:
                     self.disagreeing_kinds[kind] = self.disagreeing_kinds.get(kind, 0) + 1
             if verdict.over_strict:
                 self.figures["over_strict"] += 1
-                self.save("over-strict", path, index, seed, writer, label, verdict)
+                self.save("over-strict", path, index, seed, writer, label, verdict, release)
             if verdict.failure:
                 self.figures["failures"] += 1
                 for kind in kinds or ["honest"]:
                     self.failed_kinds[kind] = self.failed_kinds.get(kind, 0) + 1
-                self.save("failures", path, index, seed, writer, label, verdict)
+                self.save("failures", path, index, seed, writer, label, verdict, release)
 
-    def save(self, folder, path, index, seed, writer, label, verdict):
+    def save(self, folder, path, index, seed, writer, label, verdict, release):
         target = os.path.join(self.work, folder)
         os.makedirs(target, exist_ok=True)
         stem = "%s-%s-%d-%d" % (re.sub(r"[^a-z0-9]+", "-", label.split(",")[0].lower()).strip("-"), writer, seed, index)
@@ -252,6 +256,8 @@ class Campaign:
         with open(os.path.join(target, stem + ".txt"), "w", encoding="utf-8") as f:
             f.write("writer: %s\nkinds: %s\nseed %d, archive %d\nreplay: %s\n\n%s\n" %
                     (writer, label, seed, index, replay, "\n".join(verdict.lines)))
+        with open(os.path.join(target, stem + ".release.json"), "w") as f:
+            json.dump({"top": release.top, "files": {n: d.hex() for n, d in release.files.items()}}, f)
         self.saved.append((folder, label, replay))
 
     def prepare(self, seed):
@@ -304,9 +310,11 @@ class Campaign:
         print("differential: seed %d, %.0f s: archives tried %d, verified %d, refused %d, readers' disagreements %d, "
               "failures %d, over-strict refusals %d" % (seed, elapsed, f["tried"], f["verified"], f["refused"],
                                                         f["disagreements"], f["failures"], f["over_strict"]))
-        missing = {a.__name__.replace("_", "-") for a in mutations.ATTACKS} - self.kinds_made
+        missing = {a.__name__ for a in mutations.ATTACKS} - self.kinds_made
         if missing:
             print("differential: attacks not made in this run: " + ", ".join(sorted(missing)))
+        for error in self.mutation_errors[:10]:
+            print("differential: a mutation failed: " + error)
         for kind, count in sorted(self.failed_kinds.items()):
             print("  failure  %4d  %s" % (count, kind))
         for folder, label, replay in self.saved[:40]:
@@ -319,7 +327,17 @@ def replay(options):
     copy_path = os.path.join(campaign.work, "run", "replay.zip")
     os.makedirs(os.path.dirname(copy_path), exist_ok=True)
     shutil.copy(path, copy_path)
-    code, verdict = campaign.evaluate(copy_path, None, False, [])
+    release = None
+    sidecar = os.path.splitext(path)[0] + ".release.json"
+    if os.path.exists(sidecar):
+        with open(sidecar) as f:
+            saved = json.load(f)
+        release = rel.Release.__new__(rel.Release)
+        release.top = saved["top"]
+        release.files = {n: bytes.fromhex(d) for n, d in saved["files"].items()}
+        listed = rel.parse_manifest(release.files["filecrc.txt"])[1]
+        release.listed = {n: release.files[n] for n, _ in listed if n in release.files}
+    code, verdict = campaign.evaluate(copy_path, release, False, [])
     for batch in campaign.batches:
         batch.close()
     print("\n".join(verdict.lines))

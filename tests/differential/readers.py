@@ -130,6 +130,13 @@ def windows_path(parts):
     return "/".join(resolved)
 
 
+def stopped_short(written, honest):
+    """What a reader that reported an error may leave without having been
+    fooled: the start of the true bytes, or zeros where it could not
+    unpack (bsdtar sizes a file before it finds the method unsupported)."""
+    return not written.strip(b"\0") or (honest is not None and honest.startswith(written))
+
+
 class Written:
     """What one reader wrote: resolved path -> list of contents (bytes, or
     "directory" / "link")."""
@@ -153,8 +160,8 @@ class Written:
                 self.entries.setdefault(key, []).append(value)
 
     def view(self, path, expected_crc, honest=None, reader_ok=True):
-        """"ok", "missing", "partial" (a reported failure that left the start
-        of the true contents) or "other" for one listed path."""
+        """"ok", "missing", "partial" (a reader that reported an error and
+        stopped short, see stopped_short) or "other" for one listed path."""
         found = self.entries.get(path)
         if not found:
             return "missing"
@@ -162,7 +169,7 @@ class Written:
             return "other"
         if all(zlib.crc32(v) & 0xFFFFFFFF == expected_crc for v in found):
             return "ok"
-        if not reader_ok and honest is not None and all(honest.startswith(v) for v in found):
+        if not reader_ok and all(stopped_short(v, honest) for v in found):
             return "partial"
         return "other"
 
