@@ -46,6 +46,13 @@ def bsdtar_pipe(archive, out):
         return _run(["bsdtar", "-xf", "-", "-C", out], out, stdin_bytes=f.read())
 
 
+def bsdtar_pipe_keep(archive, out):
+    """From a pipe, keeping the first of two files of one name (-k), as a
+    user who answers "no" to "replace?" does."""
+    with open(archive, "rb") as f:
+        return _run(["bsdtar", "-xkf", "-", "-C", out], out, stdin_bytes=f.read())
+
+
 def jar_pipe(archive, out):
     with open(archive, "rb") as f:
         return _run(["jar", "-J-XX:TieredStopAtLevel=1", "-J-Xshare:auto", "x"], out, stdin_bytes=f.read(), cwd=out)
@@ -108,6 +115,7 @@ def build_readers(bin_folder):
         "unzip": unzip,
         "bsdtar-file": bsdtar_file,
         "bsdtar-pipe": bsdtar_pipe,
+        "bsdtar-pipe-keep": bsdtar_pipe_keep,
         "python": python_zipfile,
         "go": go,
         "java-zipfile": lambda a, o: java(a, o, "zipfile\t"),
