@@ -1,18 +1,16 @@
 #include "archive/member_name.h"
 
-#include "archive/extra_fields.h"
+#include "archive/extra_meaning.h"
 #include "archive/zip_records.h"
 
 #include <windows.h>
-#include <zlib.h>
 
 #include <algorithm>
 
 namespace {
 
-constexpr uint16_t kUnicodePathId = 0x7075;
-constexpr unsigned char kUnicodePathVersion = 1;
-constexpr size_t kUnicodePathHeader = 5; // version, then the CRC-32 of the stored name
+// Python's zipfile reads unmarked names in code page 437, whatever the system.
+constexpr UINT kCodePage437 = 437;
 // Hosts in the high byte of "version made by" whose writers store names in UTF-8.
 constexpr unsigned kHostUnix = 3;
 constexpr unsigned kHostMacOs = 19;
@@ -39,16 +37,17 @@ bool Decode(const char* text, size_t length, UINT codePage, bool strict, std::ws
 bool FromUnicodePath(const std::string& stored, const unsigned char* extra, size_t extraLength, std::wstring& name)
 {
     ExtraBlock block;
-    if (!FindExtraBlock(extra, extraLength, kUnicodePathId, block) || block.data == nullptr ||
-        block.length < kUnicodePathHeader || block.data[0] != kUnicodePathVersion)
+    if (!FindUnicodePath(stored, extra, extraLength, block))
         return false;
-    const uLong crc = crc32(crc32(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(stored.data()),
-                            static_cast<uInt>(stored.size()));
-    if (zip::Le32(block.data + 1) != static_cast<uint32_t>(crc))
-        return false;
-    return Decode(reinterpret_cast<const char*>(block.data + kUnicodePathHeader), block.length - kUnicodePathHeader,
+    return Decode(reinterpret_cast<const char*>(block.data + kUnicodePathName), block.length - kUnicodePathName,
                   CP_UTF8, true, name) &&
            !name.empty();
+}
+
+void AddReading(std::vector<std::wstring>& readings, const std::wstring& name)
+{
+    if (std::find(readings.begin(), readings.end(), name) == readings.end())
+        readings.push_back(name);
 }
 
 } // namespace
@@ -66,6 +65,32 @@ std::wstring DecodeMemberName(const std::string& stored, uint16_t flags, uint16_
         Decode(stored.data(), stored.size(), CP_OEMCP, false, name);
     std::replace(name.begin(), name.end(), L'\\', L'/');
     return name;
+}
+
+std::vector<std::wstring> NameReadings(const std::string& stored, uint16_t flags, const unsigned char* extra,
+                                       size_t extraLength)
+{
+    std::vector<std::wstring> readings;
+    std::wstring name;
+    if (flags & zip::kFlagUtf8) {
+        Decode(stored.data(), stored.size(), CP_UTF8, false, name);
+        readings.push_back(name);
+        return readings;
+    }
+    if (FromUnicodePath(stored, extra, extraLength, name))
+        AddReading(readings, name);
+    if (Decode(stored.data(), stored.size(), CP_UTF8, true, name))
+        AddReading(readings, name);
+    for (UINT codePage : {UINT(CP_OEMCP), kCodePage437}) {
+        Decode(stored.data(), stored.size(), codePage, false, name);
+        AddReading(readings, name);
+    }
+    return readings;
+}
+
+bool UnicodePathNames(const std::string& stored, const unsigned char* extra, size_t extraLength, std::wstring& name)
+{
+    return FromUnicodePath(stored, extra, extraLength, name);
 }
 
 bool HoldsControlCharacter(const std::string& bytes)
