@@ -147,8 +147,11 @@ def judge(archive, filecrc_code, document, outcomes, written, release, honest):
                                                    "" if outcome.ok else "  (" + outcome.note[:160] + ")"))
         if filecrc_code == 0 and others:
             verdict.failure = True
-    distinct = {tuple(sorted(v.items())) for v in views.values()}
-    verdict.disagreement = len(distinct) > 1
+    # Readers disagree when one writes the true bytes under a listed name
+    # and another other bytes; one that leaves the name out (it read the
+    # name in another code page) or stops short on an error does not count.
+    names = set().union(*(v.keys() for v in views.values())) if views else set()
+    verdict.disagreement = any({"ok", "other"} <= {v.get(n) for v in views.values()} for n in names)
     verdict.over_strict = (honest and filecrc_code != 0 and all(o.ok for o in outcomes.values())
                            and all(set(v.values()) == {"ok"} for v in views.values()))
     return verdict
