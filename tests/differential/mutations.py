@@ -177,16 +177,43 @@ def zip64_locator_elsewhere(archive, ctx):
     return "zip64-locator-elsewhere/" + variant
 
 
+def count_hides_entry(archive, ctx):
+    """A directory whose last entry, an evil copy of a listed member, lies
+    beyond the count (or the size) that the end record gives: readers that
+    walk the directory's bytes see it, readers that count entries do not."""
+    name, honest, evil = evil_twin(archive, ctx)
+    if honest is None:
+        return None
+    insert_local(archive, ctx, zm.Local(evil), near=honest)
+    directory = archive.directory()
+    end = archive.last(zm.End)
+    visible = len(directory.members)
+    directory.members.append(evil)
+    variant = ctx.rng.choice(["count", "size", "both"])
+    if variant in ("count", "both"):
+        end.count = visible
+        for record in archive.pieces:
+            if isinstance(record, zm.Zip64End):
+                record.count = visible
+    if variant in ("size", "both"):
+        end.length = directory.size(archive) - len(evil.central_bytes(0))
+    return "count-hides-entry/" + variant
+
+
 # --- 2. bytes no record explains ----------------------------------------------------------------------
 
 def local_between(archive, ctx):
     name, honest, evil = evil_twin(archive, ctx)
     if honest is None:
         return None
-    variant = ctx.rng.choice(["after", "before", "anywhere"])
+    variant = ctx.rng.choice(["after", "before", "anywhere", "alias"])
+    if variant == "alias":
+        alias, form = alias_name(ctx, name)
+        evil.name = alias.encode("utf-8")
+        variant = "alias-" + form.replace("{", "").replace("}", "")
     at = local_index(archive, honest)
-    if variant == "anywhere":
-        insert_local(archive, ctx, zm.Local(evil))
+    if variant == "anywhere" or variant.startswith("alias"):
+        insert_local(archive, ctx, zm.Local(evil), near=honest)
     else:
         archive.pieces.insert(at + (1 if variant == "after" else 0), zm.Local(evil))
     return "local-between/" + variant
@@ -397,7 +424,7 @@ def unmarked_code_pages(archive, ctx):
     return "unmarked-name/" + variant
 
 
-ATTACKS = [second_directory, end_in_comment, zip64_locator_elsewhere, local_between, local_in_front,
+ATTACKS = [second_directory, end_in_comment, zip64_locator_elsewhere, count_hides_entry, local_between, local_in_front,
            deflate_ends_early, stored_descriptor_signature, two_zip64_blocks, unicode_path, name_alias,
            unmarked_code_pages]
 

@@ -6,7 +6,7 @@ import os
 import re
 import sys
 
-ATTACKS = r"(second-directory|end-in-comment|zip64-locator-elsewhere|local-between|local-in-front|deflate-ends-early|" \
+ATTACKS = r"(second-directory|end-in-comment|zip64-locator-elsewhere|count-hides-entry|local-between|local-in-front|deflate-ends-early|" \
           r"stored-descriptor-signature|two-zip64-blocks|unicode-path|name-alias|unmarked-name)[^,]*"
 kinds = {}
 for text in sorted(glob.glob(os.path.join(sys.argv[1], "*.txt"))):
