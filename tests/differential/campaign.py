@@ -310,9 +310,12 @@ class Campaign:
 
     def report(self, seed, elapsed):
         f = self.figures
-        print("differential: seed %d, %.0f s: archives tried %d, verified %d, refused %d, readers' disagreements %d, "
-              "failures %d, over-strict refusals %d" % (seed, elapsed, f["tried"], f["verified"], f["refused"],
-                                                        f["disagreements"], f["failures"], f["over_strict"]))
+        line = ("differential: seed %d, %.0f s: archives tried %d, verified %d, refused %d, readers' disagreements %d, "
+                "failures %d, over-strict refusals %d" % (seed, elapsed, f["tried"], f["verified"], f["refused"],
+                                                          f["disagreements"], f["failures"], f["over_strict"]))
+        print(line)
+        with open(os.path.join(self.work, "runs.log"), "a", encoding="utf-8") as log:
+            log.write(time.strftime("%Y-%m-%d %H:%M ") + line + "\n")
         missing = {a.__name__ for a in mutations.ATTACKS} - self.kinds_made
         if missing:
             print("differential: attacks not made in this run: " + ", ".join(sorted(missing)))
@@ -325,6 +328,7 @@ class Campaign:
 
 
 def replay(options):
+    options.jar_pipe = "all"
     campaign = Campaign(options)
     path = os.path.abspath(options.replay)
     copy_path = os.path.join(campaign.work, "run", "replay.zip")
