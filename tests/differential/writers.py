@@ -8,7 +8,6 @@ import io
 import os
 import subprocess
 import zipfile
-import zlib
 
 import release as rel
 import zipmodel as zm
@@ -106,7 +105,3 @@ def base_archives(release, work):
     found.append(("windows-unicode-path", windows_layout(release, unicode_path=True)))
     found.append(("windows-descriptors", windows_layout(release, descriptor="sig")))
     return found
-
-
-def crc(data):
-    return zlib.crc32(data) & 0xFFFFFFFF
