@@ -67,6 +67,10 @@ ZipFault LocateMemberData(SourceWindow& window, ZipDirectory& directory, uint64_
               [&members](size_t a, size_t b) { return members[a].headerOffset < members[b].headerOffset; });
 
     uint64_t previousEnd = 0; // where the member before ends (its data, or its descriptor)
+    // Bytes between two members, told once every member is found well
+    // placed: a member placed wrong explains them better.
+    ZipFault gap = ZipFault::None;
+    uint64_t gapAt = 0;
     for (size_t index = 0; index < order.size(); ++index) {
         ZipMember& member = members[order[index]];
         const uint64_t header = member.headerOffset;
@@ -76,11 +80,10 @@ ZipFault LocateMemberData(SourceWindow& window, ZipDirectory& directory, uint64_
             return ZipFault::MembersOverlap;
         // The members lie back to back: bytes between two are a record to
         // a streaming reader that no directory entry names.
-        const ZipFault around = index == 0 ? CheckBytesInFront(window, directory, header)
-                                           : header > previousEnd ? At(directory, previousEnd, ZipFault::UnexplainedBytes)
-                                                                  : ZipFault::None;
-        if (around != ZipFault::None)
-            return around;
+        if (index > 0 && header > previousEnd && gap == ZipFault::None) {
+            gap = ZipFault::UnexplainedBytes;
+            gapAt = previousEnd;
+        }
         const bool last = index + 1 == order.size();
         const uint64_t nextHeader = last ? header : members[order[index + 1]].headerOffset;
         const size_t readAhead = ReadAheadFor(header, nextHeader, window.Capacity());
@@ -113,7 +116,11 @@ ZipFault LocateMemberData(SourceWindow& window, ZipDirectory& directory, uint64_
             return stored;
     }
     // ... and the directory right after the last.
-    if (order.empty())
-        return CheckBytesInFront(window, directory, directoryOffset);
-    return previousEnd < directoryOffset ? At(directory, previousEnd, ZipFault::UnexplainedBytes) : ZipFault::None;
+    if (gap == ZipFault::None && !order.empty() && previousEnd < directoryOffset) {
+        gap = ZipFault::UnexplainedBytes;
+        gapAt = previousEnd;
+    }
+    if (gap != ZipFault::None)
+        return At(directory, gapAt, gap);
+    return CheckBytesInFront(window, directory, order.empty() ? directoryOffset : members[order.front()].headerOffset);
 }
