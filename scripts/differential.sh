@@ -30,7 +30,7 @@ if [ "${1:-}" != --in-session ]; then
 fi
 arguments=(--filecrc "$root/build/x64/filecrc.exe" --bin "$bin" --work "$root/build/differential")
 if [ -n "${REPLAY:-}" ]; then
-    python3 "$root/tests/differential/campaign.py" "${arguments[@]}" --replay "$(realpath "$REPLAY")"
+    python3 -B "$root/tests/differential/campaign.py" "${arguments[@]}" --replay "$(realpath "$REPLAY")"
     exit
 fi
 [ -n "${SEED:-}" ] && arguments+=(--seed "$SEED")
@@ -39,4 +39,4 @@ if [ -n "${ARCHIVES:-}" ]; then
 else
     arguments+=(--seconds "${FUZZ_SECONDS:-60}")
 fi
-python3 "$root/tests/differential/campaign.py" "${arguments[@]}"
+python3 -B "$root/tests/differential/campaign.py" "${arguments[@]}"
