@@ -22,5 +22,6 @@ else
     "$wine64" "$manifest_fuzzer" --seed "$seed" --seconds "${FUZZ_SECONDS:-60}" --save "$root/build/fuzz" || status=1
     "$wine64" "$archive_fuzzer" --seeds "$root/build/zip-fixtures/small" --seed "$seed" \
         --seconds "${FUZZ_SECONDS:-60}" --save "$root/build/fuzz" || status=1
-    exit $status
 fi
+# Release ZIPs against real extractors, for FUZZ_SECONDS too (replays: scripts/differential.sh).
+[ -n "${REPLAY:-}" ] || bash "$root/scripts/differential.sh" || exit 1; exit "${status:-0}"

@@ -15,7 +15,7 @@ packages=(
     fuse3 python3-fusepy
     p7zip-full
     libarchive-tools zip unzip default-jdk-headless
-    cksfv rhash
+    cksfv rhash golang-go
 )
 
 sudo_cmd=()
