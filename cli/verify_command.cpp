@@ -15,7 +15,8 @@ VerifyCounts VerifyRelease(const CommandLine& line, ReleaseManifest& release, Ve
 {
     if (release.GetKind() == ReleaseManifest::Kind::Folder)
         return VerifyFolder(line.folder, release.Manifest(), line.fileType, output, WorkersFor(line));
-    ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), line.folder);
+    ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), line.folder,
+                       [&line] { return OpenArchiveAgain(line.folder); });
     return VerifyFiles(files, release.Manifest(), line.fileType, output, WorkersFor(line));
 }
 
