@@ -119,8 +119,8 @@ TEST_F(ShippedPrograms, ConsoleToolWritesTheTestBuildsBytesForBothKindsAndVerifi
 
 // The 32-bit build's CRC-32 paths (built with the shipped toolchain and
 // flags) against zlib: the folding one where the processor, as 32-bit Wine
-// sees it, offers PCLMULQDQ (qemu-i386's default processor does not, and
-// there the choice must fall back to zlib's).
+// sees it, offers PCLMULQDQ (qemu-i386 7.2 offers and emulates it too), and
+// the choice falls back to zlib's where it does not.
 TEST_F(ShippedPrograms, The32BitBuildsCrcPathsGiveZlibsValues)
 {
     const ToolRun run = RunConsoleTool(QUILLFEN_CRC32_CHECK_EXE, {}, kLaunchTimeoutMs);
