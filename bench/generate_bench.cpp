@@ -353,11 +353,13 @@ ArchiveTimings TimeArchives(const std::vector<ArchiveFixture>& archives, size_t 
 void WriteRounds(const std::wstring& path, const Timings& timings)
 {
     const bool shipped32 = !timings.gen32.empty();
-    std::string text = shipped32 ? "gen,verify,read,crc,7z,rhash,gen32,bound32,gen64\n" : "gen,verify,read,crc,7z,rhash\n";
+    std::string text = "gen,verify,read,crc,crc-pclmul,limit,7z,rhash";
+    text += shipped32 ? ",gen32,bound32,gen64\n" : "\n";
     char line[240];
     for (size_t round = 0; round < timings.gen.size(); ++round) {
-        std::snprintf(line, sizeof line, "%.6f,%.6f,%.6f,%.6f,%.6f,%.6f", timings.gen[round], timings.verify[round],
-                      timings.read[round], timings.crc[round], timings.sevenZip[round], timings.rhash[round]);
+        std::snprintf(line, sizeof line, "%.6f,%.6f,%.6f,%.6f,%.6f,%.6f,%.6f,%.6f", timings.gen[round],
+                      timings.verify[round], timings.read[round], timings.crc[round], timings.crcPclmul[round],
+                      timings.limit[round], timings.sevenZip[round], timings.rhash[round]);
         text += line;
         if (shipped32) {
             std::snprintf(line, sizeof line, ",%.6f,%.6f,%.6f", timings.gen32[round], timings.bound32[round],
