@@ -33,7 +33,8 @@ VerifyCounts VerifyArchive(const std::wstring& archive, unsigned workers)
     CMemberException failure;
     if (!ReadArchiveManifest(source, *place.manifest, CString(archive.c_str()), manifest, failure) || manifest.fault != ManifestFault::None)
         throw std::runtime_error("the manifest of " + Utf8(archive) + " cannot be used");
-    ArchiveFiles files(source, directory, place.folder, CString(archive.c_str()));
+    const CString archivePath(archive.c_str());
+    ArchiveFiles files(source, directory, place.folder, archivePath, [&] { return OpenArchiveAgain(archivePath); });
     SilentReport report;
     return VerifyFiles(files, manifest, std::nullopt, report, workers);
 }

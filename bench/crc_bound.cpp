@@ -2,12 +2,13 @@
 // with the same toolchain and zlib as filecrc.exe, that does only what
 // generation cannot avoid. It reads each *.zip file of the current folder
 // whole, with one read request into one buffer kept for every file, takes
-// zlib's crc32 of it and prints "crc name" (8 hex digits), a line per file,
+// its CRC-32 as the console tool's workers take it (carry-less multiplication
+// where the processor has it, zlib's crc32 where not) and prints "crc name" (8 hex digits), a line per file,
 // and last "read-seconds R crc-seconds C", the time that the reads and the
 // checksums took, so that the 32-bit build's CRC alone can be compared with
 // the x86_64 build's.
 //   crc_bound
-#include "manifest/crc32.h"
+#include "checksums/crc32_clmul.h"
 
 #include "scoped_handle.h"
 
@@ -62,7 +63,7 @@ int wmain()
             break;
         }
         const double read = Now();
-        const uint32_t crc = CalcCrc32(buffer.data(), length);
+        const uint32_t crc = Crc32Update(0, buffer.data(), length);
         const double end = Now();
         readSeconds += read - start;
         crcSeconds += end - read;

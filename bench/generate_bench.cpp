@@ -26,11 +26,14 @@
 #include "sfv_bench.h"
 #include "timed_runs.h"
 
+#include "checksums/crc32_clmul.h"
 #include "manifest/crc32.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -176,14 +179,41 @@ CrcTable WarmUp(const FixtureFolder& folder, std::vector<BYTE>& buffer)
     return expected;
 }
 
-// Seconds for zlib's crc32 over `buffer`, `passes` times.
-double TimeCrc(const std::vector<BYTE>& buffer, int passes)
+// Seconds for the CRC-32 on `path` over `buffer`, `passes` times.
+double TimeCrc(Crc32Path path, const std::vector<BYTE>& buffer, int passes)
 {
     volatile uint32_t sink = 0;
     const double start = Now();
     for (int pass = 0; pass < passes; ++pass)
-        sink = sink + CalcCrc32(buffer.data(), static_cast<uint32_t>(buffer.size()));
+        sink = sink + Crc32UpdateOn(path, 0, buffer.data(), buffer.size());
     return Now() - start;
+}
+
+// The limit, measured: the serial bound (each file read whole, then its
+// CRC-32 on the fastest path) run on every core at once, each core with its
+// own buffer and its own share of the files. Reading from the page cache is
+// a copy that costs a core too, and cores copying at once may share less
+// than all of the memory's speed: so it is measured, not multiplied.
+double TimeLimit(const FixtureFolder& folder, const CrcTable& expected, std::vector<std::vector<BYTE>>& buffers)
+{
+    std::atomic<bool> wrong{false};
+    std::vector<std::thread> cores;
+    const double start = Now();
+    for (size_t core = 0; core < buffers.size(); ++core)
+        cores.emplace_back([&, core] {
+            for (size_t at = core; at < folder.names.size(); at += buffers.size()) {
+                const std::wstring& name = folder.names[at];
+                const size_t read = ReadWholeFile(folder.path + L"\\" + name, buffers[core]);
+                if (Crc32Update(0, buffers[core].data(), read) != expected.at(name))
+                    wrong = true;
+            }
+        });
+    for (std::thread& core : cores)
+        core.join();
+    const double seconds = Now() - start;
+    if (wrong)
+        throw std::runtime_error("a CRC-32 of the measured limit differs");
+    return seconds;
 }
 
 // Seconds per round of each measurement; `crc` covers as many bytes as the
@@ -191,7 +221,7 @@ double TimeCrc(const std::vector<BYTE>& buffer, int passes)
 // when the shipped 32-bit build is left out; bound32Splits holds what the
 // bound reports of its measured rounds.
 struct Timings {
-    std::vector<double> gen, verify, inTurn, read, crc, mapped, sevenZip, rhash, gen32, bound32, gen64;
+    std::vector<double> gen, verify, inTurn, read, crc, crcPclmul, limit, mapped, sevenZip, rhash, gen32, bound32, gen64;
     std::vector<BoundSplit> bound32Splits;
 };
 
@@ -220,13 +250,17 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
                    std::vector<BYTE>& buffer, bool withCrc, const Options& options)
 {
     const int crcPasses = static_cast<int>(folder.TotalBytes() / buffer.size());
+    const bool pclmul = Crc32PathAvailable(Crc32Path::Pclmul);
+    std::vector<std::vector<BYTE>> coreBuffers(DefaultWorkers(), std::vector<BYTE>(buffer.size()));
     Timings timings;
     std::vector<Measurement> measurements = {
         {&timings.gen, [&] { return TimeGeneration(folder, expected, DefaultWorkers()); }},
         {&timings.verify, [&] { return TimeMatchingVerification(folder.path, folder.names.size(), DefaultWorkers()); }},
         {&timings.inTurn, [&] { return TimeGeneration(folder, expected, 0); }},
         {&timings.read, [&] { return TimeReading(folder, buffer); }},
-        {&timings.crc, [&] { return withCrc ? TimeCrc(buffer, crcPasses) : 0.0; }},
+        {&timings.crc, [&] { return withCrc ? TimeCrc(Crc32Path::Zlib, buffer, crcPasses) : 0.0; }},
+        {&timings.crcPclmul, [&] { return withCrc && pclmul ? TimeCrc(Crc32Path::Pclmul, buffer, crcPasses) : 0.0; }},
+        {&timings.limit, [&] { return TimeLimit(folder, expected, coreBuffers); }},
         {&timings.mapped, [&] { return withCrc ? TimeMappedCrc(folder, expected) : 0.0; }},
         {&timings.sevenZip, [&] { return TimePeer(peers, folder, k7zip, k7zipArgs, expected, "7-Zip"); }},
         {&timings.rhash, [&] { return TimePeer(peers, folder, kRhash, kRhashArgs, expected, "RHash"); }},
@@ -323,11 +357,13 @@ ArchiveTimings TimeArchives(const std::vector<ArchiveFixture>& archives, size_t 
 void WriteRounds(const std::wstring& path, const Timings& timings)
 {
     const bool shipped32 = !timings.gen32.empty();
-    std::string text = shipped32 ? "gen,verify,read,crc,7z,rhash,gen32,bound32,gen64\n" : "gen,verify,read,crc,7z,rhash\n";
+    std::string text = "gen,verify,read,crc,crc-pclmul,limit,7z,rhash";
+    text += shipped32 ? ",gen32,bound32,gen64\n" : "\n";
     char line[240];
     for (size_t round = 0; round < timings.gen.size(); ++round) {
-        std::snprintf(line, sizeof line, "%.6f,%.6f,%.6f,%.6f,%.6f,%.6f", timings.gen[round], timings.verify[round],
-                      timings.read[round], timings.crc[round], timings.sevenZip[round], timings.rhash[round]);
+        std::snprintf(line, sizeof line, "%.6f,%.6f,%.6f,%.6f,%.6f,%.6f,%.6f,%.6f", timings.gen[round],
+                      timings.verify[round], timings.read[round], timings.crc[round], timings.crcPclmul[round],
+                      timings.limit[round], timings.sevenZip[round], timings.rhash[round]);
         text += line;
         if (shipped32) {
             std::snprintf(line, sizeof line, ",%.6f,%.6f,%.6f", timings.gen32[round], timings.bound32[round],
@@ -420,11 +456,12 @@ void PrintShipped32(uint64_t bytes, double files, const Timings& big, const Timi
         reads.push_back(split.read);
         crcs.push_back(split.crc);
     }
+    const std::vector<double>& crc64 = Crc32PathAvailable(Crc32Path::Pclmul) ? big.crcPclmul : big.crc;
     std::printf("bound32: %5.0f MB/s  a 32-bit program of the same toolchain and zlib reading each file whole into "
-                "one buffer and taking zlib's crc32, start to end; inside it read %.0f MB/s, crc %.0f MB/s "
+                "one buffer and taking the workers' CRC-32 (%s), start to end; inside it read %.0f MB/s, crc %.0f MB/s "
                 "(crc32/crc64 %.2f)\n",
-                MBps(bytes, Median(big.bound32)), MBps(bytes, Median(reads)), MBps(bytes, Median(crcs)),
-                Median(big.crc) / Median(crcs));
+                MBps(bytes, Median(big.bound32)), Crc32PathName(FastestCrc32Path()), MBps(bytes, Median(reads)),
+                MBps(bytes, Median(crcs)), Median(crc64) / Median(crcs));
     std::printf("gen64:  %6.0f MB/s  the x86_64 filecrc.exe generate, start to end; gen32/gen64 %.2f (rounds %.2f "
                 "to %.2f), best %.2f\n",
                 MBps(bytes, Median(big.gen64)), vsX64.median, vsX64.lowest, vsX64.highest, vsX64.best);
@@ -496,13 +533,17 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     const ColdTimings cold = options.Cold() ? TimeCold(large, largeCrcs, peers, options) : ColdTimings();
 
     const uint64_t bytes = large.TotalBytes();
+    const bool pclmul = Crc32PathAvailable(Crc32Path::Pclmul);
     const double read = MBps(bytes, Median(big.read));
     const double crc = MBps(bytes, Median(big.crc));
+    const double crcPclmul = pclmul ? MBps(bytes, Median(big.crcPclmul)) : 0.0;
+    const std::vector<double>& fastestCrc = pclmul ? big.crcPclmul : big.crc;
+    const double crcFastest = pclmul ? crcPclmul : crc;
     // In each round the bound's time for the folder is the read's and the
-    // CRC's together; a ratio of throughputs is the inverse ratio of times.
+    // fastest CRC's together; a ratio of throughputs is the inverse ratio of times.
     std::vector<double> boundTimes;
     for (size_t round = 0; round < big.read.size(); ++round)
-        boundTimes.push_back(big.read[round] + big.crc[round]);
+        boundTimes.push_back(big.read[round] + fastestCrc[round]);
     const Ratio toBound = RatioOf(boundTimes, big.gen);
     const Ratio vs7zip = RatioOf(big.sevenZip, big.gen);
     const Ratio verifyToGen = RatioOf(big.gen, big.verify);
@@ -510,12 +551,14 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     const Ratio smallVs7zip = RatioOf(many.sevenZip, many.gen);
     const Ratio smallVsRhash = RatioOf(many.rhash, many.gen);
     const double files = double(small.names.size());
-    // The limit: the serial bound on every core the run may use, in each round.
+    // The limit: the serial bound run on every core the run may use at once,
+    // in each round (measured); beside it, the bound times the cores.
     const unsigned cores = DefaultWorkers();
-    std::vector<double> limitTimes;
-    for (size_t round = 0; round < big.read.size(); ++round) {
-        limitTimes.push_back(boundTimes[round] / cores);
-    }
+    const std::vector<double>& limitTimes = big.limit;
+    const double limit = MBps(bytes, Median(big.limit));
+    const double limitBest = MBps(bytes, *std::min_element(big.limit.begin(), big.limit.end()));
+    const double multiplied = cores / (1 / read + 1 / crcFastest);
+    const Ratio pclmulToZlib = pclmul ? RatioOf(big.crc, big.crcPclmul) : Ratio();
     const Ratio genToLimit = RatioOf(limitTimes, big.gen);
     const Ratio verifyToLimit = RatioOf(limitTimes, big.verify);
     const Ratio verifyVs7zip = RatioOf(big.sevenZip, big.verify);
@@ -534,14 +577,23 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     std::printf("inturn: %6.0f MB/s  GenerateCrcFile the dialog's way, each file read whole in turn; inturn/7z %.2f\n",
                 MBps(bytes, Median(big.inTurn)), inTurnVs7zip.median);
     std::printf("read:   %6.0f MB/s  whole-file reads into one reused buffer\n", read);
-    std::printf("crc:    %6.0f MB/s  zlib crc32 over a 16 MiB buffer in memory\n", crc);
+    std::printf("crc:    %6.0f MB/s  zlib crc32 over a 16 MiB buffer in memory, one core\n", crc);
+    if (pclmul)
+        std::printf("crc:    %6.0f MB/s  pclmul: folding with PCLMULQDQ, one core; pclmul/zlib %.2f (rounds %.2f to "
+                    "%.2f), best %.2f\n",
+                    crcPclmul, pclmulToZlib.median, pclmulToZlib.lowest, pclmulToZlib.highest, pclmulToZlib.best);
+    else
+        std::printf("crc:    pclmul: left out: this processor has no PCLMULQDQ\n");
+    std::printf("crc:    vpclmul: not built (no processor here to prove it on); the workers take %s\n",
+                Crc32PathName(FastestCrc32Path()));
     std::printf("mapped: %6.0f MB/s  zlib crc32 over each file mapped into memory (no copy)\n", mapped);
-    std::printf("bound:  %6.0f MB/s  1 / (1/read + 1/crc), one core; gen/bound %.2f (rounds %.2f to %.2f), best %.2f\n",
-                1 / (1 / read + 1 / crc), toBound.median, toBound.lowest, toBound.highest, toBound.best);
-    std::printf("limit:  %6.0f MB/s  the bound times the %u cores the run may use; mapped instead of read: %.0f MB/s "
-                "(%s)\n",
-                cores / (1 / read + 1 / crc), cores, mapped * cores,
-                mapped * cores > cores / (1 / read + 1 / crc) ? "mapping beats reading" : "reading is not beaten");
+    std::printf("bound:  %6.0f MB/s  1 / (1/read + 1/crc), one core, the fastest CRC; gen/bound %.2f (rounds %.2f to "
+                "%.2f), best %.2f\n",
+                1 / (1 / read + 1 / crcFastest), toBound.median, toBound.lowest, toBound.highest, toBound.best);
+    std::printf("limit:  %6.0f MB/s  measured: the bound run on all %u cores at once, each reading and checksumming "
+                "its own files (best round %.0f MB/s); the bound times the cores: %.0f MB/s (measured/multiplied "
+                "%.2f); mapped instead of read: %.0f MB/s\n",
+                limit, cores, limitBest, multiplied, limit / multiplied, mapped * cores);
     std::printf("7z:     %6.0f MB/s  7z h -scrcCRC32; gen/7z %.2f (rounds %.2f to %.2f), best %.2f\n",
                 MBps(bytes, Median(big.sevenZip)), vs7zip.median, vs7zip.lowest, vs7zip.highest, vs7zip.best);
     std::printf("rhash:  %6.0f MB/s  rhash --crc32; gen/rhash %.2f (rounds %.2f to %.2f)\n",
@@ -566,9 +618,11 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
 
     // The last lines take the best rounds: their ratios move least from run
     // to run on a shared machine.
-    std::printf("targets (gen and verify: to-limit >= 0.80, vs-7zip >= 1.50, best rounds): %s\n",
-                Verdict(genToLimit.best >= 0.80 && verifyToLimit.best >= 0.80 && vs7zip.best >= 1.5 &&
-                        verifyVs7zip.best >= 1.5));
+    std::printf("targets (gen and verify: to-limit >= 0.80 of the measured limit, vs-7zip >= 3.00, best rounds): %s\n",
+                Verdict(genToLimit.best >= 0.80 && verifyToLimit.best >= 0.80 && vs7zip.best >= 3.0 &&
+                        verifyVs7zip.best >= 3.0));
+    std::printf("targets (crc: pclmul >= 4.00 x zlib on one core, best rounds): %s\n",
+                pclmul ? Verdict(pclmulToZlib.best >= 4.0) : "left out");
     // The shipped build's and the cold part's last lines, or why they are left out.
     char shipped32Line[256];
     char coldLine[256];
@@ -601,7 +655,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     std::printf("targets (archive deflate64: vs-7z-t >= 0.80 on one worker, best rounds): %s\n",
                 Verdict(deflate64Vs7z >= 0.80));
     std::printf("limit: %.0f MB/s gen-to-limit: %.2f verify-to-limit: %.2f vs-7zip: %.2f verify-vs-7zip: %.2f\n",
-                cores / (1 / read + 1 / crc), genToLimit.best, verifyToLimit.best, vs7zip.best, verifyVs7zip.best);
+                limitBest, genToLimit.best, verifyToLimit.best, vs7zip.best, verifyVs7zip.best);
     std::printf("%s\n%s\n", shipped32Line, coldLine);
     if (modules)
         std::printf("archive: vs-7z-t %.2f modules vs-7z-t %.2f\n", archiveVs7z, modulesVs7z);

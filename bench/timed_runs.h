@@ -18,7 +18,7 @@ unsigned DefaultWorkers();
 void Generate(const std::wstring& folder, unsigned workers = 0);
 
 // One verification as filecrc verify does it: ReadManifestFile, then
-// VerifyFolder over every entry, on `workers` (0: each file in turn). A
+// VerifyFolder over every entry, on `workers` (0 counts as one). A
 // manifest that cannot be used gives the line at fault in `faultLine` and
 // checks nothing.
 VerifyCounts Verify(const std::wstring& folder, int& faultLine, unsigned workers = 0);

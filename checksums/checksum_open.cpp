@@ -1,7 +1,5 @@
 #include "checksums/checksum_open.h"
 
-#include "manifest/crc32.h"
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -39,14 +37,15 @@ bool Wait(std::chrono::milliseconds wait, const std::function<bool()>& stopping)
 
 } // namespace
 
-bool OpenForChecksum(CFile& file, const wchar_t* path, CFileException& openError, const std::function<bool()>& stopping)
+bool OpenForChecksum(CFile& file, const wchar_t* path, UINT flags, CFileException& openError,
+                     const std::function<bool()>& stopping)
 {
-    if (file.Open(path, kFileCrcOpenFlags, &openError))
+    if (file.Open(path, flags, &openError))
         return true;
     for (const std::chrono::milliseconds wait : kRetryWaits) {
         if (!HeldByAnother(openError) || !Wait(wait, stopping))
             return false;
-        if (file.Open(path, kFileCrcOpenFlags, &openError))
+        if (file.Open(path, flags, &openError))
             return true;
     }
     return false;

@@ -71,18 +71,10 @@ void ProgressLine::FileStarted(const wchar_t* name, uint64_t size)
     }
     m_reading = true;
     m_currentSize = size;
-    m_currentDone = 0;
     if (!m_shown)
         return;
     m_current = name;
     Draw(m_drawnCells == 0);
-}
-
-void ProgressLine::FileProgress(uint64_t bytes)
-{
-    m_currentDone = bytes;
-    if (m_shown)
-        Draw(false);
 }
 
 void ProgressLine::AllProgress(uint64_t bytes)
@@ -112,7 +104,7 @@ void ProgressLine::Draw(bool now)
     if (!now && time - m_drawnAt < kRefreshMs)
         return;
     const ULONGLONG elapsed = time - m_started;
-    const uint64_t done = std::max(m_bytesDone + m_currentDone, m_allDone);
+    const uint64_t done = std::max(m_bytesDone, m_allDone);
     const uint64_t speed = elapsed == 0 ? 0 : done * 1000 / elapsed / kMegabyte;
     const CString text = FormatText(IDS_PROGRESS, {NumberText(m_filesDone), NumberText(m_files), NumberText(done / kMegabyte),
                                                    NumberText((m_bytes + kMegabyte - 1) / kMegabyte), NumberText(speed),

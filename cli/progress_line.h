@@ -21,10 +21,7 @@ public:
     void Begin(uint64_t files, uint64_t bytes);
     // The next file is being read; the one before it is done.
     void FileStarted(const wchar_t* name, uint64_t size);
-    // `bytes` of the file being read are done.
-    void FileProgress(uint64_t bytes);
-    // Where several files are read at once: `bytes` of all files together
-    // are done.
+    // `bytes` of all files together are done (several are read at once).
     void AllProgress(uint64_t bytes);
     // Takes the line off the screen, so that other output can follow; the
     // next file brings it back.
@@ -42,7 +39,6 @@ private:
     uint64_t m_filesDone = 0;
     uint64_t m_bytesDone = 0;
     uint64_t m_currentSize = 0;
-    uint64_t m_currentDone = 0;
     uint64_t m_allDone = 0;
     bool m_reading = false;
     std::wstring m_current;

@@ -40,7 +40,8 @@ bool VerifyRelease(const CommandLine& line, ReleaseManifest& release, VerifyOutp
         counts = VerifySfv(line, release, output);
         return true;
     }
-    ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), line.folder);
+    ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), line.folder,
+                       [&line] { return OpenArchiveAgain(line.folder); });
     ZipDirectory refusal;
     if (files.CheckUnlistedStreams(release.Manifest(), refusal)) {
         counts = VerifyFiles(files, release.Manifest(), line.fileType, output, WorkersFor(line));

@@ -34,7 +34,6 @@ public:
 
     void OnStart(size_t files, uint64_t bytes) override { m_progress.Begin(files, bytes); }
     void OnChecking(const ManifestEntry& entry, uint64_t size) override { m_progress.FileStarted(entry.name, size); }
-    void OnBytesChecked(uint64_t bytes) override { m_progress.FileProgress(bytes); }
     void OnBytesOfAllChecked(uint64_t bytes) override { m_progress.AllProgress(bytes); }
 
 protected:

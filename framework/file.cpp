@@ -1,5 +1,7 @@
 #include "framework/file.h"
 
+#include <optional>
+
 namespace {
 
 DWORD AccessFor(UINT flags)
@@ -35,6 +37,23 @@ DWORD CreationFor(UINT flags)
     return OPEN_EXISTING;
 }
 
+// The event one overlapped read is waited for by.
+class ReadEvent {
+public:
+    ReadEvent() : m_event(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~ReadEvent()
+    {
+        if (m_event)
+            ::CloseHandle(m_event);
+    }
+    ReadEvent(const ReadEvent&) = delete;
+    ReadEvent& operator=(const ReadEvent&) = delete;
+    HANDLE Get() const { return m_event; }
+
+private:
+    HANDLE m_event;
+};
+
 } // namespace
 
 CFile::~CFile()
@@ -57,8 +76,9 @@ BOOL CFile::Open(const wchar_t* path, UINT flags, CFileException* error)
         return FALSE;
     }
 
-    HANDLE handle = ::CreateFileW(path, AccessFor(flags), ShareFor(flags), nullptr, CreationFor(flags),
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD attributes = FILE_ATTRIBUTE_NORMAL | ((flags & osOverlapped) ? FILE_FLAG_OVERLAPPED : 0);
+    HANDLE handle = ::CreateFileW(path, AccessFor(flags), ShareFor(flags), nullptr, CreationFor(flags), attributes,
+                                  nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const LONG osError = static_cast<LONG>(::GetLastError());
         if (error)
@@ -66,6 +86,7 @@ BOOL CFile::Open(const wchar_t* path, UINT flags, CFileException* error)
         return FALSE;
     }
     m_hFile = handle;
+    m_bOverlapped = (flags & osOverlapped) != 0;
     m_strFileName = CString(fullPath);
     return TRUE;
 }
@@ -105,12 +126,22 @@ UINT CFile::ReadAt(ULONGLONG offset, void* buffer, UINT count) const
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    std::optional<ReadEvent> event;
+    if (m_bOverlapped) {
+        event.emplace();
+        if (!event->Get())
+            AfxThrowOsFileError(static_cast<LONG>(::GetLastError()), m_strFileName);
+        at.hEvent = event->Get();
+    }
     DWORD read = 0;
     if (!::ReadFile(m_hFile, buffer, count, &read, &at)) {
-        const DWORD error = ::GetLastError();
+        DWORD error = ::GetLastError();
+        if (error == ERROR_IO_PENDING)
+            error = ::GetOverlappedResult(m_hFile, &at, &read, TRUE) ? ERROR_SUCCESS : ::GetLastError();
         if (error == ERROR_HANDLE_EOF)
             return 0;
-        AfxThrowOsFileError(static_cast<LONG>(error), m_strFileName);
+        if (error != ERROR_SUCCESS)
+            AfxThrowOsFileError(static_cast<LONG>(error), m_strFileName);
     }
     return read;
 }
@@ -132,6 +163,7 @@ void CFile::Close()
     // to close reports no file name.
     const HANDLE handle = m_hFile;
     m_hFile = INVALID_HANDLE_VALUE;
+    m_bOverlapped = false;
     m_strFileName = CString();
     if (handle != INVALID_HANDLE_VALUE && !::CloseHandle(handle))
         AfxThrowOsFileError(static_cast<LONG>(::GetLastError()), nullptr);

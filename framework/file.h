@@ -18,6 +18,9 @@ public:
         modeCreate = 0x1000,
         modeNoTruncate = 0x2000,
         typeBinary = 0x8000,
+        // Ours: the handle takes reads at offsets from several threads at
+        // once, each waited for by the thread that asked (ReadAt only).
+        osOverlapped = 0x100000,
     };
     enum SeekPosition : UINT {
         begin = 0,
@@ -43,8 +46,9 @@ public:
     // One read request; returns the count of bytes delivered.
     UINT Read(void* buffer, UINT count);
     // One read request at `offset`, leaving the file position alone; several
-    // threads may read one file this way at once. Returns the count of bytes
-    // delivered (0 at or past the end).
+    // threads may read one file this way at once (on Windows they are served
+    // one after another unless the file was opened with osOverlapped).
+    // Returns the count of bytes delivered (0 at or past the end).
     UINT ReadAt(ULONGLONG offset, void* buffer, UINT count) const;
     // Writes every byte or raises (a short write is a full disk).
     void Write(const void* buffer, UINT count);
@@ -57,5 +61,6 @@ public:
 
 private:
     HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    bool m_bOverlapped = false;
     CString m_strFileName;
 };

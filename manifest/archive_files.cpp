@@ -1,5 +1,6 @@
 #include "manifest/archive_files.h"
 
+#include "archive/file_source.h"
 #include "archive/zip_records.h"
 #include "manifest/folder_names.h"
 #include "manifest/selection.h"
@@ -134,9 +135,22 @@ CString MemberPath(const CString& archivePath, const std::wstring& memberName)
     return archivePath + L"\\" + CString(path.c_str(), path.size());
 }
 
+std::unique_ptr<ByteSource> OpenArchiveAgain(const CString& archivePath)
+{
+    try {
+        auto source = std::make_unique<FileSource>();
+        CFileException error;
+        if (!source->Open(archivePath, &error))
+            AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+        return source;
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+}
+
 ArchiveFiles::ArchiveFiles(ByteSource& source, const ZipDirectory& directory, const std::wstring& folder,
-                           const CString& archivePath)
-    : m_source(source), m_archivePath(archivePath), m_directory(directory)
+                           const CString& archivePath, ArchiveSourceOpener openAnother)
+    : m_source(source), m_archivePath(archivePath), m_directory(directory), m_openAnother(std::move(openAnother))
 {
     const std::wstring foldedFolder = CaseFolded(folder.c_str());
     try {
@@ -181,49 +195,66 @@ uint64_t ArchiveFiles::SizeOf(const CString& name) const
     return found && !found->shared ? found->member->size : 0;
 }
 
-Verdict ArchiveFiles::Check(const ManifestEntry& entry, uint32_t& actual, CException*& failure,
-                            const std::function<void(uint64_t)>& onBytes)
-{
-    actual = 0;
-    failure = nullptr;
-    const Found* found = Find(entry.name);
-    if (!found)
-        return Verdict::Missing;
-    const ZipMember* member = found->member;
-    if (found->shared || found->yieldedByAnother) {
-        if (found->shared)
-            m_failure.SetDuplicate(*member, m_archivePath);
-        else
-            m_failure.SetShared(*member, m_archivePath);
-        failure = &m_failure;
-        return Verdict::Unreadable;
-    }
-    return VerdictOf(CheckMember(m_source, *member, onBytes), *member, entry, actual, failure);
-}
-
 bool ArchiveFiles::Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job)
 {
     const Found* found = Find(entry.name);
     if (!found || found->shared || found->yieldedByAnother) // missing, or carried twice: nothing to read
         return false;
-    const ZipMember* member = found->member;
     try {
-        m_ahead.resize(std::max(m_ahead.size(), index + 1));
+        m_checks.resize(std::max(m_checks.size(), index + 1));
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();
     }
-    m_ahead[index].first = member;
+    m_checks[index].first = found->member;
     job.task = [this, index](const std::function<void(uint64_t)>& onBytes) {
-        auto& [member, check] = m_ahead[index];
-        check = CheckMember(m_source, *member, onBytes);
+        auto& [member, check] = m_checks[index];
+        check = CheckThroughOwnSource(*member, onBytes);
     };
     return true;
 }
 
-Verdict ArchiveFiles::Judge(size_t index, const ManifestEntry& entry, uint32_t, uint32_t& actual, CException*& failure)
+MemberCheck ArchiveFiles::CheckThroughOwnSource(const ZipMember& member, const std::function<void(uint64_t)>& onBytes)
 {
-    const auto& [member, check] = m_ahead.at(index);
-    return VerdictOf(check, *member, entry, actual, failure);
+    if (!m_openAnother)
+        return CheckMember(m_source, member, onBytes);
+    std::unique_ptr<ByteSource> source;
+    {
+        const std::lock_guard<std::mutex> hold(m_sourcesLock);
+        if (!m_spareSources.empty()) {
+            source = std::move(m_spareSources.back());
+            m_spareSources.pop_back();
+        }
+    }
+    if (!source)
+        source = m_openAnother();
+    const MemberCheck check = CheckMember(*source, member, onBytes);
+    try {
+        const std::lock_guard<std::mutex> hold(m_sourcesLock);
+        m_spareSources.push_back(std::move(source));
+    } catch (const std::bad_alloc&) {
+        // Not kept for the next check: it closes here.
+    }
+    return check;
+}
+
+Verdict ArchiveFiles::Judge(size_t index, const ManifestEntry& entry, const uint32_t* crc, uint32_t& actual,
+                            CException*& failure)
+{
+    actual = 0;
+    failure = nullptr;
+    if (crc != nullptr) {
+        const auto& [member, check] = m_checks.at(index);
+        return VerdictOf(check, *member, entry, actual, failure);
+    }
+    const Found* found = Find(entry.name);
+    if (!found)
+        return Verdict::Missing;
+    if (found->shared)
+        m_failure.SetDuplicate(*found->member, m_archivePath);
+    else
+        m_failure.SetShared(*found->member, m_archivePath);
+    failure = &m_failure;
+    return Verdict::Unreadable;
 }
 
 Verdict ArchiveFiles::VerdictOf(const MemberCheck& check, const ZipMember& member, const ManifestEntry& entry,

@@ -7,6 +7,9 @@
 #include "archive/zip_directory.h"
 #include "manifest/release_files.h"
 
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -55,11 +58,25 @@ CString MemberPath(const CString& archivePath, const std::wstring& memberName);
 bool ReadArchiveManifest(ByteSource& source, const ZipMember& member, const CString& archivePath,
                          ParsedManifest& manifest, CMemberException& failure);
 
+// Another source over the same archive, for one member check at a time;
+// raises CFileException* when it cannot be had.
+using ArchiveSourceOpener = std::function<std::unique_ptr<ByteSource>()>;
+
+// Opens the archive file `archivePath` again, shared for reading as the
+// first opening was: on Windows the reads through one synchronous handle are
+// served one after another, so each member check running at once reads
+// through a handle of its own.
+std::unique_ptr<ByteSource> OpenArchiveAgain(const CString& archivePath);
+
 // The files directly in one folder of the archive; nothing in a deeper
 // folder, and no directory member, counts as a file.
 class ArchiveFiles : public ReleaseFiles {
 public:
-    ArchiveFiles(ByteSource& source, const ZipDirectory& directory, const std::wstring& folder, const CString& archivePath);
+    // Members are checked through sources that `openAnother` gives, one per
+    // check running at once and kept for the next; without it, all through
+    // `source` (a source in memory, which several threads may read at once).
+    ArchiveFiles(ByteSource& source, const ZipDirectory& directory, const std::wstring& folder, const CString& archivePath,
+                 ArchiveSourceOpener openAnother = nullptr);
 
     // Checks that the deflate and Deflate64 streams of the members that
     // `manifest` does not have checked end where their packed data does
@@ -72,10 +89,8 @@ public:
     bool ListedStreamsEnded(ZipDirectory& refusal) const;
 
     uint64_t SizeOf(const CString& name) const override;
-    Verdict Check(const ManifestEntry& entry, uint32_t& actual, CException*& failure,
-                  const std::function<void(uint64_t)>& onBytes) override;
     bool Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job) override;
-    Verdict Judge(size_t index, const ManifestEntry& entry, uint32_t crc, uint32_t& actual,
+    Verdict Judge(size_t index, const ManifestEntry& entry, const uint32_t* crc, uint32_t& actual,
                   CException*& failure) override;
     void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) override;
 
@@ -89,6 +104,8 @@ private:
     };
     const Found* Find(const CString& name) const;
     void NoteEndedEarly(const MemberCheck& check, const ZipMember& member, ZipDirectory& refusal) const;
+    // Checks `member` through a source of its own while the check runs.
+    MemberCheck CheckThroughOwnSource(const ZipMember& member, const std::function<void(uint64_t)>& onBytes);
     Verdict VerdictOf(const MemberCheck& check, const ZipMember& member, const ManifestEntry& entry, uint32_t& actual,
                       CException*& failure);
 
@@ -102,7 +119,9 @@ private:
     CMemberException m_failure;
     // The first listed member whose stream ended before its packed data.
     ZipDirectory m_refusal;
-    // Checked ahead by the workers: the member and its check, by the
-    // manifest's index.
-    std::vector<std::pair<const ZipMember*, MemberCheck>> m_ahead;
+    // Checked by the workers: the member and its check, by the manifest's index.
+    std::vector<std::pair<const ZipMember*, MemberCheck>> m_checks;
+    ArchiveSourceOpener m_openAnother;
+    std::mutex m_sourcesLock;
+    std::vector<std::unique_ptr<ByteSource>> m_spareSources; // opened, no check running on them
 };

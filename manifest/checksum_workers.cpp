@@ -1,15 +1,11 @@
 #include "manifest/checksum_workers.h"
 
-#include "checksums/checksum_open.h"
-#include "framework/file.h"
 #include "framework/memory_block.h"
 #include "manifest/crc32.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <exception>
 #include <limits>
 #include <new>
 #include <system_error>
@@ -37,26 +33,21 @@ unsigned ProcessorsAvailable()
 }
 
 struct ChecksumWorkers::Job {
-    enum class State { Waiting, Opening, Reading, Queued, Done };
+    enum class State { Waiting, Opening, Reading, Running, Done };
+
+    static constexpr size_t kNoJob = std::numeric_limits<size_t>::max();
 
     ChecksumJob what;
     size_t sameKeyBefore = kNoJob; // the last earlier job with the same key
     State state = State::Waiting;
-    std::shared_ptr<CFile> file; // while pieces are still to be claimed
+    std::shared_ptr<PieceReader> file; // while pieces are still to be claimed
     uint64_t length = 0;
     uint64_t pieces = 0;
-    uint64_t claimed = 0; // pieces handed to readers, in order
+    uint64_t claimed = 0; // pieces handed to threads, in order
     uint64_t ended = 0;   // pieces checksummed or failed
     uint64_t failedPiece = kNoPiece;
     std::vector<uint32_t> crcs; // one per piece
     ChecksumResult result;
-
-    static constexpr size_t kNoJob = std::numeric_limits<size_t>::max();
-
-    uint32_t PieceLength(uint64_t piece) const
-    {
-        return static_cast<uint32_t>(std::min<uint64_t>(kChecksumPiece, length - piece * kChecksumPiece));
-    }
 
     // Keeps the failure of the earliest piece, as a reading in order would meet it.
     void Failed(uint64_t piece, RaisedException error)
@@ -69,20 +60,14 @@ struct ChecksumWorkers::Job {
     }
 };
 
-// A piece read and waiting for its checksum, or (no buffer) a task to run.
-struct ChecksumWorkers::Filled {
-    size_t job;
-    uint64_t piece;
-    CMemoryBlock* buffer;
-};
-
-// What a reader takes on next.
-struct ChecksumWorkers::Claim {
-    enum class Kind { Open, Piece } kind = Kind::Open;
+// What a thread takes on next: a file to open, a piece of one to read and
+// checksum (with a buffer), or a task to run.
+struct ChecksumWorkers::Step {
+    enum class Kind { Open, Piece, Task } kind = Kind::Open;
     size_t job = 0;
     uint64_t piece = 0;
     CMemoryBlock* buffer = nullptr;
-    std::shared_ptr<CFile> file;
+    std::shared_ptr<PieceReader> file;
 };
 
 ChecksumWorkers::ChecksumWorkers(unsigned workers) : m_workers(std::max(workers, 1u)) {}
@@ -94,16 +79,15 @@ ChecksumWorkers::~ChecksumWorkers()
 
 void ChecksumWorkers::Start(std::vector<ChecksumJob> jobs)
 {
+    const unsigned threads = std::max(m_workers, 2u);
     try {
-        for (unsigned at = 0; at < 2 * m_workers; ++at) {
+        for (unsigned at = 0; at < threads; ++at) {
             m_buffers.push_back(std::make_unique<CMemoryBlock>(kChecksumPiece));
             m_freeBuffers.push_back(m_buffers.back().get());
         }
         m_jobs.resize(jobs.size());
-        for (size_t at = 0; at < jobs.size(); ++at) {
+        for (size_t at = 0; at < jobs.size(); ++at)
             m_jobs[at].what = std::move(jobs[at]);
-            m_jobs[at].state = Job::State::Waiting;
-        }
         // Jobs that share a key wait for the one before them.
         std::vector<size_t> order(m_jobs.size());
         for (size_t at = 0; at < order.size(); ++at)
@@ -118,10 +102,8 @@ void ChecksumWorkers::Start(std::vector<ChecksumJob> jobs)
         }
         // Each thread is running before the next one starts: 32-bit Wine
         // emulated by qemu-user crashes when several start at once.
-        for (unsigned at = 0; at < m_workers; ++at) {
-            StartThread([this] { ReaderLoop(); });
-            StartThread([this] { ChecksumLoop(); });
-        }
+        for (unsigned at = 0; at < threads; ++at)
+            StartThread([this] { WorkerLoop(); });
     } catch (const std::bad_alloc&) {
         Stop();
         AfxThrowMemoryException();
@@ -150,12 +132,21 @@ void ChecksumWorkers::StartThread(Loop loop)
 ChecksumResult ChecksumWorkers::TakeNext(const std::function<void(uint64_t)>& onBytes)
 {
     std::unique_lock<std::mutex> lock(m_lock);
+    // Asking for this result, the caller is done with the ones before it: a
+    // job with the same key as one of those may open its file now.
+    m_settled = m_next;
+    m_workersWake.notify_all();
     Job& job = m_jobs.at(m_next);
+    std::exception_ptr reportFailed;
     while (job.state != Job::State::Done) {
         m_resultReady.wait_for(lock, kProgressInterval);
-        if (onBytes) {
+        if (onBytes && !reportFailed) {
             lock.unlock();
-            onBytes(m_bytesDone);
+            try {
+                onBytes(m_bytesDone);
+            } catch (...) {
+                reportFailed = std::current_exception(); // raised once this job's result is taken
+            }
             lock.lock();
         }
     }
@@ -163,79 +154,76 @@ ChecksumResult ChecksumWorkers::TakeNext(const std::function<void(uint64_t)>& on
     job.what = ChecksumJob();
     ++m_next;
     lock.unlock();
-    m_readersWake.notify_all(); // the window of jobs ahead has moved
+    m_workersWake.notify_all(); // the window of jobs ahead has moved
+    if (reportFailed)
+        std::rethrow_exception(reportFailed);
     if (onBytes)
         onBytes(m_bytesDone);
     return result;
 }
 
-// The first thing a reader can take on, in the jobs' order: a file to open,
-// or the next piece of one being read (when a buffer is free). Tasks found
-// on the way are queued for the checksum threads. Only jobs not far ahead of
-// the one whose result is taken next are looked at, so that few files are
-// open at a time.
-bool ChecksumWorkers::NextClaim(Claim& claim)
+// Whether the job may start: a job with the same key as an earlier one
+// waits until the caller is done with that one's result.
+bool ChecksumWorkers::MayStart(const Job& job) const
+{
+    return job.sameKeyBefore == Job::kNoJob || m_settled > job.sameKeyBefore;
+}
+
+// The first step a thread can take on, in the jobs' order: the next piece of
+// a file being read (when a buffer is free), a file to open or a task to
+// run. Only jobs not far ahead of the one whose result is taken next are
+// looked at, so that few files are open at a time.
+bool ChecksumWorkers::NextStep(Step& step)
 {
     const size_t window = 4 * static_cast<size_t>(m_workers) + 4;
     const size_t end = std::min(m_jobs.size(), m_next + window);
     for (size_t at = m_next; at < end; ++at) {
         Job& job = m_jobs[at];
-        if (job.state == Job::State::Waiting) {
-            if (job.sameKeyBefore != Job::kNoJob && m_jobs[job.sameKeyBefore].state != Job::State::Done)
-                continue;
+        if (job.state == Job::State::Waiting && MayStart(job)) {
             if (job.what.task) {
-                job.state = Job::State::Queued;
-                m_filled.push_back({at, 0, nullptr});
-                m_checkersWake.notify_one();
-                continue;
+                if (m_tasksRunning >= m_workers)
+                    continue;
+                ++m_tasksRunning;
+                job.state = Job::State::Running;
+                step = {Step::Kind::Task, at, 0, nullptr, nullptr};
+                return true;
             }
             job.state = Job::State::Opening;
-            claim = {Claim::Kind::Open, at, 0, nullptr, nullptr};
+            step = {Step::Kind::Open, at, 0, nullptr, nullptr};
             return true;
         }
         if (job.state == Job::State::Reading && job.file && !m_freeBuffers.empty()) {
-            claim = {Claim::Kind::Piece, at, job.claimed++, m_freeBuffers.back(), job.file};
+            step = {Step::Kind::Piece, at, job.claimed++, m_freeBuffers.back(), job.file};
             m_freeBuffers.pop_back();
             if (job.claimed == job.pieces)
-                job.file.reset(); // the last reader closes it
+                job.file.reset(); // the last piece's thread closes it
             return true;
         }
     }
     return false;
 }
 
-void ChecksumWorkers::ReaderLoop()
+void ChecksumWorkers::WorkerLoop()
 {
     std::unique_lock<std::mutex> lock(m_lock);
     while (!m_stopping) {
-        Claim claim;
-        if (!NextClaim(claim)) {
-            m_readersWake.wait(lock);
+        Step step;
+        if (!NextStep(step)) {
+            m_workersWake.wait(lock);
             continue;
         }
         lock.unlock();
-        if (claim.kind == Claim::Kind::Open)
-            OpenFile(claim.job);
-        else
-            ReadPiece(claim);
-        lock.lock();
-    }
-}
-
-void ChecksumWorkers::ChecksumLoop()
-{
-    std::unique_lock<std::mutex> lock(m_lock);
-    for (;;) {
-        m_checkersWake.wait(lock, [this] { return m_stopping || !m_filled.empty(); });
-        if (m_stopping)
-            return;
-        const Filled next = m_filled.front();
-        m_filled.pop_front();
-        lock.unlock();
-        if (next.buffer)
-            ChecksumPiece(next);
-        else
-            RunTask(next.job);
+        switch (step.kind) {
+        case Step::Kind::Open:
+            OpenFile(step.job);
+            break;
+        case Step::Kind::Piece:
+            ChecksumPiece(step);
+            break;
+        case Step::Kind::Task:
+            RunTask(step.job);
+            break;
+        }
         lock.lock();
     }
 }
@@ -247,25 +235,23 @@ void ChecksumWorkers::ChecksumLoop()
 void ChecksumWorkers::OpenFile(size_t index)
 {
     Job& job = m_jobs[index];
-    std::shared_ptr<CFile> file;
+    std::shared_ptr<PieceReader> file;
     RaisedException failure;
     LONG unopened = 0;
-    uint64_t length = 0;
     std::vector<uint32_t> crcs;
     try {
-        file = std::make_shared<CFile>();
+        file = std::make_shared<PieceReader>();
         CFileException openError;
-        if (OpenForChecksum(*file, job.what.path, openError, [this] { return m_stopping.load(); })) {
-            length = file->GetLength();
-            crcs.resize(static_cast<size_t>((length + kChecksumPiece - 1) / kChecksumPiece));
-        } else {
+        if (file->Open(job.what.path, kFileCrcOpenFlags, openError, [this] { return m_stopping.load(); }))
+            crcs.resize(static_cast<size_t>(file->Pieces()));
+        else
             unopened = openError.m_lOsError != NO_ERROR ? openError.m_lOsError : -1;
-        }
     } catch (CException* error) {
         failure.reset(error);
     } catch (const std::bad_alloc&) {
         failure.reset(CMemoryException::Instance());
     }
+    const uint64_t length = file ? file->Length() : 0;
     if (failure || crcs.empty())
         file.reset(); // closed before the job ends: whoever hears of its end may open it again
     const std::lock_guard<std::mutex> hold(m_lock);
@@ -280,52 +266,30 @@ void ChecksumWorkers::OpenFile(size_t index)
     job.pieces = crcs.size();
     job.crcs = std::move(crcs);
     job.state = Job::State::Reading;
-    m_readersWake.notify_all();
+    m_workersWake.notify_all();
 }
 
-// One read request for the piece, as a reading in pieces makes it; what it
-// does not deliver counts as zero bytes.
-void ChecksumWorkers::ReadPiece(Claim& claim)
+// One read request for the piece, then its CRC-32 on the same thread, while
+// the piece is still in its core's cache.
+void ChecksumWorkers::ChecksumPiece(Step& step)
 {
-    Job& job = m_jobs[claim.job];
-    const uint32_t length = job.PieceLength(claim.piece);
+    uint32_t crc = 0;
     RaisedException failure;
     try {
-        const UINT got = claim.file->ReadAt(claim.piece * kChecksumPiece, claim.buffer->Data(), length);
-        std::memset(claim.buffer->Data() + got, 0, length - got);
+        crc = step.file->ChecksumPiece(step.piece, step.buffer->Data());
+        m_bytesDone += PieceReader::PieceLength(step.file->Length(), step.piece);
     } catch (CException* error) {
         failure.reset(error);
     }
-    claim.file.reset();
-    // With several workers each reader takes the CRC-32 of its own piece
-    // while the piece is still in its core's cache; the other readers keep
-    // the disk busy meanwhile. One worker hands it to its checksum thread,
-    // so that its reading still overlaps the checksumming.
-    if (!failure && m_workers > 1) {
-        ChecksumPiece({claim.job, claim.piece, claim.buffer});
-        return;
-    }
+    step.file.reset();
     const std::lock_guard<std::mutex> hold(m_lock);
-    if (failure) {
-        job.Failed(claim.piece, std::move(failure));
-        m_freeBuffers.push_back(claim.buffer);
-        PieceEnded(job);
-        return;
-    }
-    m_filled.push_back({claim.job, claim.piece, claim.buffer});
-    m_checkersWake.notify_one();
-}
-
-void ChecksumWorkers::ChecksumPiece(const Filled& piece)
-{
-    Job& job = m_jobs[piece.job];
-    const uint32_t length = job.PieceLength(piece.piece);
-    const uint32_t crc = static_cast<uint32_t>(crc32(crc32(0, Z_NULL, 0), piece.buffer->Data(), length));
-    m_bytesDone += length;
-    const std::lock_guard<std::mutex> hold(m_lock);
-    job.crcs[piece.piece] = crc;
-    m_freeBuffers.push_back(piece.buffer);
-    m_readersWake.notify_one();
+    Job& job = m_jobs[step.job];
+    if (failure)
+        job.Failed(step.piece, std::move(failure));
+    else
+        job.crcs[step.piece] = crc;
+    m_freeBuffers.push_back(step.buffer);
+    m_workersWake.notify_one();
     PieceEnded(job);
 }
 
@@ -348,6 +312,7 @@ void ChecksumWorkers::RunTask(size_t index)
     } catch (const Abandoned&) {
     }
     const std::lock_guard<std::mutex> hold(m_lock);
+    --m_tasksRunning;
     job.result.failure = std::move(failure);
     Ended(job);
 }
@@ -359,12 +324,8 @@ void ChecksumWorkers::PieceEnded(Job& job)
     ++job.ended;
     if (job.ended < job.claimed || (job.claimed < job.pieces && job.failedPiece == kNoPiece))
         return;
-    if (!job.result.failure) {
-        uLong crc = job.crcs[0];
-        for (uint64_t piece = 1; piece < job.pieces; ++piece)
-            crc = crc32_combine(crc, job.crcs[piece], static_cast<z_off_t>(job.PieceLength(piece)));
-        job.result.crc = static_cast<uint32_t>(crc);
-    }
+    if (!job.result.failure)
+        job.result.crc = JoinPieceCrcs(job.crcs, job.length);
     job.crcs = std::vector<uint32_t>();
     Ended(job);
 }
@@ -373,7 +334,7 @@ void ChecksumWorkers::Ended(Job& job)
 {
     job.state = Job::State::Done;
     m_resultReady.notify_all();
-    m_readersWake.notify_all(); // a job with the same key may go on now
+    m_workersWake.notify_all(); // a task may run now
 }
 
 void ChecksumWorkers::Stop()
@@ -382,8 +343,7 @@ void ChecksumWorkers::Stop()
         const std::lock_guard<std::mutex> hold(m_lock);
         m_stopping = true;
     }
-    m_readersWake.notify_all();
-    m_checkersWake.notify_all();
+    m_workersWake.notify_all();
     for (std::thread& thread : m_threads)
         thread.join();
     m_threads.clear();

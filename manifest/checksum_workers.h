@@ -1,17 +1,17 @@
 // Checksums taken by several threads at once and handed back in the order
-// they were asked for. Files are read in pieces by reader threads into a
-// fixed set of buffers while checksum threads take the CRC-32 of the pieces
-// already read; a file's pieces are joined with zlib's crc32_combine. Other
-// work (an archive member's check) runs whole on a checksum thread.
+// they were asked for: one executor, whose threads each take on the next
+// step of the jobs in order (opening a file, reading and checksumming one
+// of its pieces through a PieceReader, or running a task whole), and hand
+// the results back in the jobs' order on the caller's thread.
 #pragma once
 
+#include "checksums/piece_reader.h"
 #include "framework/cstring.h"
 #include "framework/exceptions.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,22 +21,22 @@
 
 class CMemoryBlock;
 
-// Files are read in pieces of this length.
-constexpr uint32_t kChecksumPiece = 1u << 20;
-
 // The processors this process may run on: the default count of workers.
 unsigned ProcessorsAvailable();
 
 // One thing to checksum.
 struct ChecksumJob {
     // A file, opened as GetFileCrc opens it (a file another process holds is
-    // tried again for a while: OpenForChecksum) and read; empty for a task.
+    // tried again for a while: OpenForChecksum) and read in pieces; empty for a task.
     CString path;
-    // Jobs with the same nonempty key never run at once: an earlier job with
-    // that key has ended before a later one opens its file.
+    // Jobs with the same nonempty key never overlap, nor overlap the
+    // caller's handling of an earlier one's result: a later job with that
+    // key starts only once the caller asks for a result after the earlier
+    // one's (verification may open the file again, alone, meanwhile).
     std::wstring key;
-    // Run whole instead of reading `path`; it is told the count of bytes it
-    // has done so far, now and then.
+    // Run whole on one thread instead of reading `path`; it is told the
+    // count of bytes it has done so far, now and then. No more tasks run at
+    // once than there are workers.
     std::function<void(const std::function<void(uint64_t)>& onBytes)> task;
 };
 
@@ -53,34 +53,34 @@ struct ChecksumResult {
 
 class ChecksumWorkers {
 public:
-    // `workers` reader and checksum threads (at least one of each), with two
-    // buffers of kChecksumPiece bytes per worker.
+    // `workers` threads (two for one worker, so that reading overlaps
+    // checksumming), each with one buffer of kChecksumPiece bytes.
     explicit ChecksumWorkers(unsigned workers);
     // Stops the work still going on and waits for the threads.
     ~ChecksumWorkers();
     ChecksumWorkers(const ChecksumWorkers&) = delete;
     ChecksumWorkers& operator=(const ChecksumWorkers&) = delete;
 
-    // Starts the jobs; their results are taken with Take, in this order.
-    // Raises CMemoryException* when the buffers cannot be had.
+    // Starts the jobs; their results are taken with TakeNext, in this order.
+    // Raises CMemoryException* when the buffers or threads cannot be had.
     void Start(std::vector<ChecksumJob> jobs);
     // Waits for the next job's result. Meanwhile `onBytes`, when set, hears
-    // now and then how many bytes all jobs together have done so far.
+    // now and then how many bytes all jobs together have done so far. When
+    // `onBytes` raises, the result is still taken (the next call hands back
+    // the next job's) and the exception leaves once the job has ended.
     ChecksumResult TakeNext(const std::function<void(uint64_t)>& onBytes);
 
 private:
     struct Job;
-    struct Filled;
-    struct Claim;
+    struct Step;
 
     template <typename Loop>
     void StartThread(Loop loop);
-    bool NextClaim(Claim& claim);
-    void ReaderLoop();
-    void ChecksumLoop();
+    bool NextStep(Step& step);
+    bool MayStart(const Job& job) const;
+    void WorkerLoop();
     void OpenFile(size_t index);
-    void ReadPiece(Claim& claim);
-    void ChecksumPiece(const Filled& piece);
+    void ChecksumPiece(Step& step);
     void RunTask(size_t index);
     void PieceEnded(Job& job);
     void Ended(Job& job);
@@ -90,14 +90,14 @@ private:
     std::vector<std::unique_ptr<CMemoryBlock>> m_buffers;
     std::vector<CMemoryBlock*> m_freeBuffers;
     std::vector<Job> m_jobs;
-    std::deque<Filled> m_filled; // pieces read, in the order read, and tasks to run
-    size_t m_next = 0;           // the job whose result is taken next
+    size_t m_next = 0;      // the job whose result is taken next
+    size_t m_settled = 0;   // the caller is done with every result before this one
+    unsigned m_tasksRunning = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<uint64_t> m_bytesDone{0};
 
     std::mutex m_lock;
-    std::condition_variable m_readersWake;
-    std::condition_variable m_checkersWake;
+    std::condition_variable m_workersWake;
     std::condition_variable m_resultReady;
     std::condition_variable m_threadStarted;
     size_t m_running = 0;

@@ -22,19 +22,17 @@ public:
 
     // The length of the file listed as `name`; 0 when there is none.
     virtual uint64_t SizeOf(const CString& name) const = 0;
-    // The verdict on one listed file; `actual` receives its checksum now (0
-    // when there is none). For Unreadable, `failure` tells why; it stays
-    // valid until the next call. `onBytes`, when set, hears now and then how
-    // much of the file has been read. Raises what reading the file raises.
-    virtual Verdict Check(const ManifestEntry& entry, uint32_t& actual, CException*& failure,
-                          const std::function<void(uint64_t)>& onBytes) = 0;
-    // Checking ahead on several workers: sets `job` to what reading the
-    // listed file `index` of the manifest takes, or returns false when its
-    // verdict needs no reading (Check then gives it).
+    // Checking a listed file takes two steps, one way for every count of
+    // workers. First, in the manifest's order and before any reading:
+    // whether the listed file `index` of the manifest is to be read, and
+    // what reading it takes (`job`); false when its verdict needs no reading.
     virtual bool Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job) = 0;
-    // The verdict on the listed file `index`, whose job has ended without
-    // failure with `crc`, as Check gives it.
-    virtual Verdict Judge(size_t index, const ManifestEntry& entry, uint32_t crc, uint32_t& actual,
+    // Then, in the manifest's order, the verdict on the listed file `index`:
+    // `crc` is what its job gave (it ended without failure), or null when
+    // Prepare said it needs no reading. `actual` receives its checksum now
+    // (0 when there is none); for Unreadable, `failure` tells why and stays
+    // valid until the next call.
+    virtual Verdict Judge(size_t index, const ManifestEntry& entry, const uint32_t* crc, uint32_t& actual,
                           CException*& failure) = 0;
     // Calls `visit` with the name of each file that `fileType` selects.
     virtual void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) = 0;

@@ -5,6 +5,7 @@
 #include "manifest/crc32.h"
 #include "manifest/folder_scan.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -80,15 +81,6 @@ public:
 
     uint64_t SizeOf(const CString& name) const override { return m_names.SizeOf(name); }
 
-    Verdict Check(const ManifestEntry& entry, uint32_t& actual, CException*& failure,
-                  const std::function<void(uint64_t)>&) override
-    {
-        m_openError.Set(CFileException::none, -1, nullptr);
-        const Verdict verdict = CheckEntry(m_folder, m_names, entry, actual, m_openError);
-        failure = verdict == Verdict::Unreadable ? &m_openError : nullptr;
-        return verdict;
-    }
-
     bool Prepare(size_t, const ManifestEntry& entry, ChecksumJob& job) override
     {
         CPathBuffer path;
@@ -100,13 +92,20 @@ public:
         return true;
     }
 
-    Verdict Judge(size_t, const ManifestEntry& entry, uint32_t crc, uint32_t& actual, CException*& failure) override
+    Verdict Judge(size_t, const ManifestEntry& entry, const uint32_t* crc, uint32_t& actual,
+                  CException*& failure) override
     {
         m_openError.Set(CFileException::none, -1, nullptr);
+        actual = 0;
         CPathBuffer path;
-        path.Compose(m_folder, entry.name);
-        actual = crc;
-        const Verdict verdict = VerdictOf(path.Get(), entry, crc, m_openError);
+        Verdict verdict = Verdict::Missing;
+        if (crc == nullptr)
+            Locate(m_folder, m_names, entry, path, verdict, m_openError);
+        else {
+            path.Compose(m_folder, entry.name);
+            actual = *crc;
+            verdict = VerdictOf(path.Get(), entry, actual, m_openError);
+        }
         failure = verdict == Verdict::Unreadable ? &m_openError : nullptr;
         return verdict;
     }
@@ -122,27 +121,27 @@ private:
     CFileException m_openError;
 };
 
-// Starts `workers` on the listed files that are to be read; `ahead` tells
+// Starts `workers` on the listed files that are to be read; `read` tells
 // which those are.
-std::unique_ptr<ChecksumWorkers> CheckAhead(ReleaseFiles& files, const ParsedManifest& manifest, unsigned workers,
-                                            std::vector<bool>& ahead)
+std::unique_ptr<ChecksumWorkers> StartReading(ReleaseFiles& files, const ParsedManifest& manifest, unsigned workers,
+                                              std::vector<bool>& read)
 {
     std::vector<ChecksumJob> jobs;
     try {
-        ahead.assign(manifest.entries.size(), false);
+        read.assign(manifest.entries.size(), false);
         for (size_t at = 0; at < manifest.entries.size(); ++at) {
             ChecksumJob job;
             if (files.Prepare(at, manifest.entries[at], job)) {
                 jobs.push_back(std::move(job));
-                ahead[at] = true;
+                read[at] = true;
             }
         }
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();
     }
-    auto checker = std::make_unique<ChecksumWorkers>(workers);
-    checker->Start(std::move(jobs));
-    return checker;
+    auto reading = std::make_unique<ChecksumWorkers>(workers);
+    reading->Start(std::move(jobs));
+    return reading;
 }
 
 void Count(Verdict verdict, VerifyCounts& counts)
@@ -165,18 +164,6 @@ void Count(Verdict verdict, VerifyCounts& counts)
 
 } // namespace
 
-Verdict CheckEntry(const CString& folder, const FolderNames& names, const ManifestEntry& entry, uint32_t& actual,
-                   CFileException& openError)
-{
-    actual = 0;
-    CPathBuffer path;
-    Verdict verdict = Verdict::Missing;
-    if (!Locate(folder, names, entry, path, verdict, openError))
-        return verdict;
-    actual = GetFileCrc(folder, entry.name);
-    return VerdictOf(path.Get(), entry, actual, openError);
-}
-
 VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
                          VerifyReport& report, unsigned workers)
 {
@@ -190,12 +177,9 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
         AfxThrowMemoryException();
     }
     report.OnStart(manifest.entries.size(), bytes);
-    const std::function<void(uint64_t)> onBytes = [&](uint64_t done) { report.OnBytesChecked(done); };
     const std::function<void(uint64_t)> onAllBytes = [&](uint64_t done) { report.OnBytesOfAllChecked(done); };
-    std::vector<bool> ahead;
-    std::unique_ptr<ChecksumWorkers> checker;
-    if (workers > 0)
-        checker = CheckAhead(files, manifest, workers, ahead);
+    std::vector<bool> read;
+    const std::unique_ptr<ChecksumWorkers> reading = StartReading(files, manifest, std::max(workers, 1u), read);
     for (size_t at = 0; at < manifest.entries.size(); ++at) {
         const ManifestEntry& entry = manifest.entries[at];
         report.OnChecking(entry, sizes[at]);
@@ -204,13 +188,13 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
         Verdict verdict = Verdict::Unreadable;
         RaisedException raised;
         try {
-            if (checker && ahead[at]) {
-                ChecksumResult result = checker->TakeNext(onAllBytes);
+            if (read[at]) {
+                ChecksumResult result = reading->TakeNext(onAllBytes);
                 if (result.failure)
                     throw result.failure.release();
-                verdict = files.Judge(at, entry, result.crc, actual, failure);
+                verdict = files.Judge(at, entry, &result.crc, actual, failure);
             } else {
-                verdict = files.Check(entry, actual, failure, onBytes);
+                verdict = files.Judge(at, entry, nullptr, actual, failure);
             }
         } catch (CException* error) {
             raised.reset(error);

@@ -10,14 +10,6 @@
 
 #include <optional>
 
-// The verdict on one listed file; `names` are those `folder` lists. A name
-// that the folder does not list is Missing, even where the system would open
-// another file by it. `actual` receives its checksum now (0 when there is
-// none); for Unreadable, `openError` receives why it cannot be opened.
-// Raises what GetFileCrc raises when the file cannot be read.
-Verdict CheckEntry(const CString& folder, const FolderNames& names, const ManifestEntry& entry, uint32_t& actual,
-                   CFileException& openError);
-
 // What a verification reports, one call per finding, as it goes.
 class VerifyReport {
 public:
@@ -28,10 +20,8 @@ public:
     // A listed file's check begins; `size` is its listed length (0 when the
     // folder does not list it).
     virtual void OnChecking(const ManifestEntry& /*entry*/, uint64_t /*size*/) {}
-    // How much of that file has been read so far, now and then.
-    virtual void OnBytesChecked(uint64_t /*bytes*/) {}
-    // Where several files are read at once: how much of all of them has
-    // been read so far, now and then.
+    // How much of all the listed files has been read so far, now and then
+    // (several are read at once).
     virtual void OnBytesOfAllChecked(uint64_t /*bytes*/) {}
     // `failure` is set for Unreadable only: the open error or what the read raised.
     virtual void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) = 0;
@@ -53,9 +43,10 @@ struct VerifyCounts {
 // Checks every entry in the manifest's order; a file that cannot be read is
 // reported Unreadable and the check goes on. With a file kind, then reports
 // each file that kind selects and the manifest does not list (names compared
-// without regard to case, as the file system does). With `workers`, the
-// files are read by that many workers at once, ahead of the report, which
-// still follows the manifest's order; with none, each is read in turn.
+// without regard to case, as the file system does). The files are read by
+// `workers` workers at once (0 counts as one), ahead of the report, which
+// still follows the manifest's order; each listed file's verdict comes from
+// the place's Prepare and Judge, whatever the count.
 VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
                          VerifyReport& report, unsigned workers = 0);
 // The same over the files of `folder`.

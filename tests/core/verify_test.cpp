@@ -184,16 +184,16 @@ TEST(VerifyFolder, TakesNoOtherSpellingOfANameForTheFileItNames)
     EXPECT_EQ(report.newFiles, std::vector<std::wstring>{longName}) << "listed only under its short name";
 }
 
-TEST(CheckEntry, RefusesAPathTooLongInsteadOfCuttingIt)
+TEST(VerifyFolder, RefusesAPathTooLongInsteadOfCuttingIt)
 {
     TempFolder folder;
-    uint32_t actual = 1;
-    CFileException openError;
-    const CString path(folder.Path().c_str());
-    const Verdict verdict = CheckEntry(path, FolderNames(path), {CString(std::wstring(300, L'n').c_str()), 5}, actual, openError);
-    EXPECT_EQ(verdict, Verdict::Unreadable);
-    EXPECT_EQ(openError.m_cause, CFileException::badPath);
-    EXPECT_EQ(actual, 0u);
+    const std::wstring name(300, L'n');
+    ParsedManifest manifest = ManifestOf(folder, {});
+    manifest.entries.push_back({CString(name.c_str()), 5});
+    RecordingReport report;
+    Verify(folder, manifest, std::nullopt, report);
+    const std::vector<Finding> expected = {{name, Verdict::Unreadable, 5, 0, CFileException::badPath}};
+    EXPECT_EQ(report.findings, expected);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <string>
@@ -114,6 +115,21 @@ TEST_F(ShippedPrograms, ConsoleToolWritesTheTestBuildsBytesForBothKindsAndVerifi
     EXPECT_EQ(verified[1].exitCode, 1u) << testing::PrintToString(verified[1].out + verified[1].err);
     EXPECT_TRUE(Holds(verified[1].out, L"[已更改] 核心.dll（")) << testing::PrintToString(verified[1].out);
     EXPECT_TRUE(Holds(verified[1].out, L"一致 4 个，已更改 1 个，缺失 0 个，无法读取 0 个\r\n校验未通过！\r\n"));
+}
+
+// The 32-bit build's CRC-32 paths (built with the shipped toolchain and
+// flags) against zlib: the folding one where the processor, as 32-bit Wine
+// sees it, offers PCLMULQDQ (qemu-i386 7.2 offers and emulates it too), and
+// the choice falls back to zlib's where it does not.
+TEST_F(ShippedPrograms, The32BitBuildsCrcPathsGiveZlibsValues)
+{
+    const ToolRun run = RunConsoleTool(QUILLFEN_CRC32_CHECK_EXE, {}, kLaunchTimeoutMs);
+    std::printf("%ls", run.out.c_str());
+    EXPECT_EQ(run.exitCode, 0u) << testing::PrintToString(run.out + run.err);
+    EXPECT_TRUE(Holds(run.out, L"zlib ok\r\n")) << testing::PrintToString(run.out);
+    const bool folding = Holds(run.out, L"pclmul ok\r\n");
+    EXPECT_TRUE(folding || Holds(run.out, L"pclmul not available\r\n")) << testing::PrintToString(run.out);
+    EXPECT_TRUE(Holds(run.out, folding ? L"fastest pclmul\r\n" : L"fastest zlib\r\n")) << testing::PrintToString(run.out);
 }
 
 TEST_F(ShippedPrograms, DialogStartsGeneratesTheConsoleToolsBytesShowsItsAboutBoxAndCloses)

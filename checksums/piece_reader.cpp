@@ -1,0 +1,40 @@
+#include "checksums/piece_reader.h"
+
+#include "checksums/checksum_open.h"
+#include "checksums/crc32_clmul.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+bool PieceReader::Open(const CString& path, UINT flags, CFileException& openError,
+                       const std::function<bool()>& stopping)
+{
+    m_length = 0;
+    if (!OpenForChecksum(m_file, path, flags | CFile::osOverlapped, openError, stopping))
+        return false;
+    m_length = m_file.GetLength();
+    return true;
+}
+
+uint32_t PieceReader::PieceLength(uint64_t length, uint64_t piece)
+{
+    return static_cast<uint32_t>(std::min<uint64_t>(kChecksumPiece, length - piece * kChecksumPiece));
+}
+
+uint32_t PieceReader::ChecksumPiece(uint64_t piece, unsigned char* buffer) const
+{
+    const uint32_t length = PieceLength(m_length, piece);
+    const UINT got = m_file.ReadAt(piece * kChecksumPiece, buffer, length);
+    std::memset(buffer + got, 0, length - got);
+    return Crc32Update(0, buffer, length);
+}
+
+uint32_t JoinPieceCrcs(const std::vector<uint32_t>& crcs, uint64_t length)
+{
+    uLong crc = crcs.empty() ? 0 : crcs[0];
+    for (uint64_t piece = 1; piece < crcs.size(); ++piece)
+        crc = crc32_combine(crc, crcs[piece], static_cast<z_off_t>(PieceReader::PieceLength(length, piece)));
+    return static_cast<uint32_t>(crc);
+}

@@ -1,0 +1,11 @@
+// The carry-less-multiply CRC-32 held against zlib's crc32, as a table of
+// cases that both the x86_64 tests and the 32-bit check program run.
+#pragma once
+
+#include "checksums/crc32_clmul.h"
+
+#include <string>
+
+// Runs every case on `path`; returns what the first differing case was and
+// gave, or "" when all gave zlib's values.
+std::string FirstDifferenceFromZlib(Crc32Path path);
