@@ -2,8 +2,8 @@
 
 #include "archive/extra_fields.h"
 #include "archive/zip_records.h"
+#include "formats/platform.h"
 
-#include <windows.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,22 +16,6 @@ constexpr size_t kUnicodePathHeader = 5; // version, then the CRC-32 of the stor
 // Hosts in the high byte of "version made by" whose writers store names in UTF-8.
 constexpr unsigned kHostUnix = 3;
 constexpr unsigned kHostMacOs = 19;
-
-// The bytes in `codePage`, or false when `strict` and they do not decode.
-bool Decode(const char* text, size_t length, UINT codePage, bool strict, std::wstring& name)
-{
-    name.clear();
-    if (length == 0)
-        return true;
-    const DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
-    const int count = static_cast<int>(length); // names are at most 65,535 bytes
-    const int wide = ::MultiByteToWideChar(codePage, flags, text, count, nullptr, 0);
-    if (wide <= 0)
-        return false;
-    name.resize(static_cast<size_t>(wide));
-    ::MultiByteToWideChar(codePage, flags, text, count, name.data(), wide);
-    return true;
-}
 
 // The Unicode Path block's name, when it is there, of version 1, and made
 // for these very stored bytes (a writer that renamed the entry later
@@ -46,8 +30,8 @@ bool FromUnicodePath(const std::string& stored, const unsigned char* extra, size
                             static_cast<uInt>(stored.size()));
     if (zip::Le32(block.data + 1) != static_cast<uint32_t>(crc))
         return false;
-    return Decode(reinterpret_cast<const char*>(block.data + kUnicodePathHeader), block.length - kUnicodePathHeader,
-                  CP_UTF8, true, name) &&
+    return DecodeNameBytes(reinterpret_cast<const char*>(block.data + kUnicodePathHeader),
+                           block.length - kUnicodePathHeader, NameCodePage::Utf8, true, name) &&
            !name.empty();
 }
 
@@ -60,10 +44,10 @@ std::wstring DecodeMemberName(const std::string& stored, uint16_t flags, uint16_
     const unsigned host = versionMadeBy >> 8;
     const bool madeOnUnix = host == kHostUnix || host == kHostMacOs;
     if (flags & zip::kFlagUtf8)
-        Decode(stored.data(), stored.size(), CP_UTF8, false, name);
+        DecodeNameBytes(stored.data(), stored.size(), NameCodePage::Utf8, false, name);
     else if (!FromUnicodePath(stored, extra, extraLength, name) &&
-             !(madeOnUnix && Decode(stored.data(), stored.size(), CP_UTF8, true, name)))
-        Decode(stored.data(), stored.size(), CP_OEMCP, false, name);
+             !(madeOnUnix && DecodeNameBytes(stored.data(), stored.size(), NameCodePage::Utf8, true, name)))
+        DecodeNameBytes(stored.data(), stored.size(), NameCodePage::Oem, false, name);
     std::replace(name.begin(), name.end(), L'\\', L'/');
     return name;
 }

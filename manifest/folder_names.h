@@ -2,17 +2,13 @@
 // them: without regard to case.
 #pragma once
 
+#include "formats/case_fold.h"
 #include "framework/cstring.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-// A name as the file system compares it.
-std::wstring CaseFolded(const wchar_t* name);
-// The same, appended to `folded` (which must not hold `name`).
-void AppendCaseFolded(std::wstring_view name, std::wstring& folded);
 
 class FolderNames {
 public:
