@@ -49,12 +49,20 @@ MemberFault CheckDataDescriptor(SourceWindow& window, const ZipMember& member, u
     const uint64_t room = limit - at;
     if (room < kShortest)
         return MemberFault::DescriptorMissing;
+    // The layout that fills the room to the next record, when one agrees
+    // (the layouts' lengths differ); else the shortest that agrees, the rest
+    // being bytes no record explains.
+    const Layout* taken = nullptr;
     for (const Layout& layout : kLayouts) {
         const size_t candidate = LengthOf(layout);
-        if (candidate <= room && Agrees(window.Bytes(at, candidate), layout, member)) {
-            length = candidate;
-            return MemberFault::None;
-        }
+        if (candidate > room || !Agrees(window.Bytes(at, candidate), layout, member))
+            continue;
+        if (taken == nullptr || candidate == room)
+            taken = &layout;
+    }
+    if (taken != nullptr) {
+        length = LengthOf(*taken);
+        return MemberFault::None;
     }
     return RecordFollows(window.Bytes(at, 4)) ? MemberFault::DescriptorMissing : MemberFault::DescriptorDiffers;
 }

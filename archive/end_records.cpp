@@ -11,6 +11,7 @@ using namespace zip;
 
 struct EndRecord {
     ZipFault fault = ZipFault::None;
+    uint64_t faultOffset = 0;
     uint64_t at = 0; // where the record begins
     unsigned char bytes[end::kSize] = {};
 };
@@ -48,6 +49,27 @@ EndRecord FindEndRecord(SourceWindow& window, uint64_t fileSize)
         if (recordEnd <= tailLength && recordEnd >= padding) {
             record.at = tailStart + at;
             std::memcpy(record.bytes, tail + at, end::kSize);
+            // Another signature in its fields or its comment is another end
+            // record to a reader that takes the last signature it meets; an
+            // earlier record whose comment reaches the end as well holds
+            // this one in its comment, and is the end record to a reader
+            // that checks the directory it points to.
+            for (size_t later = at + 1; later + 4 <= recordEnd; ++later)
+                if (Le32(tail + later) == end::kSignature) {
+                    record.fault = ZipFault::EndRecordInComment;
+                    record.faultOffset = tailStart + later;
+                    return record;
+                }
+            for (size_t earlier = at; earlier-- > 0;) {
+                if (Le32(tail + earlier) != end::kSignature)
+                    continue;
+                const size_t earlierEnd = earlier + end::kSize + Le16(tail + earlier + end::kCommentLength);
+                if (earlierEnd <= tailLength && earlierEnd >= padding) {
+                    record.fault = ZipFault::EndRecordInComment;
+                    record.faultOffset = record.at;
+                    return record;
+                }
+            }
             return record;
         }
         if (wholeRecordFault == ZipFault::None)
@@ -86,7 +108,8 @@ bool Agrees(uint64_t narrow, uint64_t marker, uint64_t wide)
 
 // Reads the ZIP64 end record that the locator before the end record points
 // to, into `values`; returns where it begins (the directory must end there).
-ZipFault ReadZip64End(SourceWindow& window, const EndRecord& record, EndValues& values, uint64_t& recordsStart)
+ZipFault ReadZip64End(SourceWindow& window, const EndRecord& record, EndValues& values, uint64_t& recordsStart,
+                      uint64_t& faultOffset)
 {
     const uint64_t locatorAt = record.at - zip64_locator::kSize;
     unsigned char locator[zip64_locator::kSize];
@@ -98,8 +121,13 @@ ZipFault ReadZip64End(SourceWindow& window, const EndRecord& record, EndValues& 
     if (locatorAt < zip64_end::kSize || at > locatorAt - zip64_end::kSize)
         return ZipFault::BadZip64Records;
     const unsigned char* wide = window.Bytes(at, zip64_end::kSize);
-    if (Le32(wide) != zip64_end::kSignature ||
-        Le64(wide + zip64_end::kRecordSize) != locatorAt - at - zip64_end::kRecordSizeCounted)
+    if (Le32(wide) != zip64_end::kSignature)
+        return ZipFault::BadZip64Records;
+    if (at != locatorAt - zip64_end::kSize) {
+        faultOffset = at;
+        return ZipFault::Zip64EndApart;
+    }
+    if (Le64(wide + zip64_end::kRecordSize) != zip64_end::kSize - zip64_end::kRecordSizeCounted)
         return ZipFault::BadZip64Records;
     const EndValues narrow = values;
     values = {Le32(wide + zip64_end::kDisk),        Le32(wide + zip64_end::kDirectoryDisk),
@@ -128,12 +156,13 @@ DirectoryPlace FindDirectory(SourceWindow& window, uint64_t fileSize)
     const EndRecord record = FindEndRecord(window, fileSize);
     if (record.fault != ZipFault::None) {
         place.fault = record.fault;
+        place.faultOffset = record.faultOffset;
         return place;
     }
     EndValues values = ValuesOf(record.bytes);
     uint64_t recordsStart = record.at;
     if (HasZip64Locator(window, record)) {
-        place.fault = ReadZip64End(window, record, values, recordsStart);
+        place.fault = ReadZip64End(window, record, values, recordsStart, place.faultOffset);
         if (place.fault != ZipFault::None)
             return place;
     }

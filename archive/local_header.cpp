@@ -1,6 +1,6 @@
 #include "archive/local_header.h"
 
-#include "archive/extra_fields.h"
+#include "archive/extra_meaning.h"
 #include "archive/zip_records.h"
 
 #include <cstring>
@@ -48,10 +48,22 @@ MemberFault CompareLocalHeader(const unsigned char* header, const ZipMember& mem
     if (Le16(header + local::kMethod) != member.method)
         return MemberFault::LocalMethod;
 
+    const unsigned char* extra = header + local::kSize + nameLength;
+    if (RepeatsExtraId(extra, extraLength))
+        return MemberFault::LocalExtraRepeated;
+    // A Unicode Path block made for the name renames it for the readers
+    // that read it: the same block in both records, or in neither.
+    ExtraBlock unicodePath;
+    const bool renamed = FindUnicodePath(member.storedName, extra, extraLength, unicodePath);
+    if (renamed != !member.unicodePath.empty() ||
+        (renamed && (unicodePath.length != member.unicodePath.size() ||
+                     std::memcmp(unicodePath.data, member.unicodePath.data(), unicodePath.length) != 0)))
+        return MemberFault::UnicodePathApart;
+
     ExtraBlock wide;
     uint64_t size = Le32(header + local::kSize32);
     uint64_t packedSize = Le32(header + local::kPackedSize);
-    if (!FindExtraBlock(header + local::kSize + nameLength, extraLength, kZip64ExtraId, wide) ||
+    if (!FindExtraBlock(extra, extraLength, kZip64ExtraId, wide) ||
         !TakeWideSizes(wide, size, packedSize))
         return MemberFault::LocalExtraMalformed;
     // Before the data a streaming writer does not know these yet: it writes

@@ -10,5 +10,6 @@
 // descriptor, UTF-8 name), the method, and the CRC-32 and both sizes (their
 // ZIP64 values where a field holds the marker). Where the member announces
 // a data descriptor, the header may hold zeros in their place. Its extra
-// field must be well formed.
+// field must be well formed, hold no id twice, and hold the directory's
+// Unicode Path block made for the name, or none when the directory has none.
 MemberFault CompareLocalHeader(const unsigned char* header, const ZipMember& member);

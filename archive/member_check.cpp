@@ -21,11 +21,14 @@ constexpr size_t kOutputPiece = Deflate64Inflater::kLargestPiece;
 class PackedReader {
 public:
     PackedReader(ByteSource& source, const ZipMember& member, unsigned char* buffer)
-        : m_source(source), m_at(member.dataOffset), m_left(member.packedSize), m_buffer(buffer)
+        : m_source(source), m_start(member.dataOffset), m_at(member.dataOffset), m_left(member.packedSize),
+          m_buffer(buffer)
     {
     }
 
     bool Done() const { return m_left == 0; }
+    // The packed bytes read so far.
+    uint64_t Read() const { return m_at - m_start; }
 
     // Reads the next piece into the buffer; returns its length.
     size_t Next()
@@ -39,6 +42,7 @@ public:
 
 private:
     ByteSource& m_source;
+    uint64_t m_start;
     uint64_t m_at;
     uint64_t m_left;
     unsigned char* m_buffer;
@@ -96,6 +100,13 @@ private:
     uint64_t m_length = 0;
 };
 
+MemberCheck EndedEarly(const ContentsCheck& contents, uint64_t packedUsed)
+{
+    MemberCheck check = contents.Damaged(DamageKind::EndsEarly);
+    check.packedUsed = packedUsed;
+    return check;
+}
+
 MemberCheck CheckStored(PackedReader& packed, unsigned char* input, ContentsCheck& contents)
 {
     while (!packed.Done())
@@ -125,7 +136,8 @@ MemberCheck CheckDeflated(PackedReader& packed, unsigned char* input, unsigned c
         if (!contents.Take(output, ask - stream.avail_out))
             return contents.Damaged(DamageKind::TooLong);
         if (result == Z_STREAM_END) // the stream must end where its data does
-            return stream.avail_in == 0 && packed.Done() ? contents.AtEnd() : contents.Damaged(DamageKind::BadData);
+            return stream.avail_in == 0 && packed.Done() ? contents.AtEnd()
+                                                         : EndedEarly(contents, packed.Read() - stream.avail_in);
         // A corrupt stream, or (no progress without input) one cut short.
         if (result != Z_OK)
             return contents.Damaged(DamageKind::BadData);
@@ -150,7 +162,9 @@ MemberCheck CheckDeflate64(PackedReader& packed, unsigned char* input, ContentsC
         if (!contents.Take(output, count))
             return contents.Damaged(DamageKind::TooLong);
         if (result == Deflate64Inflater::Result::End) // the stream must end where its data does
-            return inflater.UnusedInput() == 0 && packed.Done() ? contents.AtEnd() : contents.Damaged(DamageKind::BadData);
+            return inflater.UnusedInput() == 0 && packed.Done()
+                       ? contents.AtEnd()
+                       : EndedEarly(contents, packed.Read() - inflater.UnusedInput());
         if (result == Deflate64Inflater::Result::BadData)
             return contents.Damaged(DamageKind::BadData);
     }

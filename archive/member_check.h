@@ -22,8 +22,10 @@ enum class DamageKind {
     CrcDiffers, // the contents have the recorded length but another CRC-32
     TooShort,   // the contents end before the recorded length
     TooLong,    // the contents go on past the recorded length (stopped at its end)
-    BadData,    // the deflate or Deflate64 stream is corrupt, ends before its data does or is cut short, or the
-                // packed data does not lie inside the source
+    BadData,    // the deflate or Deflate64 stream is corrupt or cut short, or the packed data does not lie
+                // inside the source
+    EndsEarly,  // the stream ends before its packed data does: the bytes after it are no part of any record,
+                // and a streaming reader goes on to read them as the next one (the archive is refused)
 };
 
 struct MemberCheck {
@@ -33,6 +35,7 @@ struct MemberCheck {
                          // what was computed of what came out, for the record)
     uint64_t length = 0; // the count of bytes that came out and were checked (never more than the
                          // recorded length)
+    uint64_t packedUsed = 0; // for EndsEarly: the packed bytes the stream took
 };
 
 // Inflates (or copies, for stored) the member's data (deflate through zlib,

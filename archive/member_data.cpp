@@ -2,6 +2,7 @@
 
 #include "archive/data_descriptor.h"
 #include "archive/local_header.h"
+#include "archive/signature_scan.h"
 #include "archive/zip_records.h"
 
 #include <algorithm>
@@ -25,6 +26,36 @@ ZipFault Inconsistent(ZipDirectory& directory, const ZipMember& member, MemberFa
     return ZipFault::InconsistentMember;
 }
 
+ZipFault At(ZipDirectory& directory, uint64_t offset, ZipFault fault)
+{
+    directory.faultOffset = offset;
+    return fault;
+}
+
+// In front of the first record only what the offsets leave there (a
+// self-extractor's program), and no local header's signature in it: a
+// reader that walks the file from its first byte would take it for a member.
+ZipFault CheckBytesInFront(SourceWindow& window, ZipDirectory& directory, uint64_t firstRecord)
+{
+    const uint64_t found = FindSignature(window, 0, firstRecord, {local::kSignature});
+    return found == firstRecord ? ZipFault::None : At(directory, found, ZipFault::LocalHeaderInFront);
+}
+
+// A stored member's data with a descriptor after it: a streaming reader
+// cannot know where it ends and stops at the first signature of a
+// descriptor or a local header, whatever follows.
+ZipFault CheckStoredData(SourceWindow& window, ZipDirectory& directory, const ZipMember& member)
+{
+    if (member.method != kMethodStored || (member.flags & kFlagDataDescriptor) == 0)
+        return ZipFault::None;
+    const uint64_t found =
+        FindSignature(window, member.dataOffset, member.packedSize, {descriptor::kSignature, local::kSignature});
+    if (found == member.packedSize)
+        return ZipFault::None;
+    directory.faultOffset = member.dataOffset + found;
+    return Inconsistent(directory, member, MemberFault::SignatureInStoredData);
+}
+
 } // namespace
 
 ZipFault LocateMemberData(SourceWindow& window, ZipDirectory& directory, uint64_t directoryOffset, uint64_t fileSize)
@@ -43,6 +74,13 @@ ZipFault LocateMemberData(SourceWindow& window, ZipDirectory& directory, uint64_
             return ZipFault::CutShort;
         if (header < previousEnd || header > directoryOffset || directoryOffset - header < local::kSize)
             return ZipFault::MembersOverlap;
+        // The members lie back to back: bytes between two are a record to
+        // a streaming reader that no directory entry names.
+        const ZipFault around = index == 0 ? CheckBytesInFront(window, directory, header)
+                                           : header > previousEnd ? At(directory, previousEnd, ZipFault::UnexplainedBytes)
+                                                                  : ZipFault::None;
+        if (around != ZipFault::None)
+            return around;
         const bool last = index + 1 == order.size();
         const uint64_t nextHeader = last ? header : members[order[index + 1]].headerOffset;
         const size_t readAhead = ReadAheadFor(header, nextHeader, window.Capacity());
@@ -70,6 +108,12 @@ ZipFault LocateMemberData(SourceWindow& window, ZipDirectory& directory, uint64_
                 return Inconsistent(directory, member, descriptorFault);
             previousEnd += length;
         }
+        const ZipFault stored = CheckStoredData(window, directory, member);
+        if (stored != ZipFault::None)
+            return stored;
     }
-    return ZipFault::None;
+    // ... and the directory right after the last.
+    if (order.empty())
+        return CheckBytesInFront(window, directory, directoryOffset);
+    return previousEnd < directoryOffset ? At(directory, previousEnd, ZipFault::UnexplainedBytes) : ZipFault::None;
 }

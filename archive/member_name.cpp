@@ -1,18 +1,13 @@
 #include "archive/member_name.h"
 
-#include "archive/extra_fields.h"
+#include "archive/extra_meaning.h"
 #include "archive/zip_records.h"
 #include "formats/platform.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 
 namespace {
 
-constexpr uint16_t kUnicodePathId = 0x7075;
-constexpr unsigned char kUnicodePathVersion = 1;
-constexpr size_t kUnicodePathHeader = 5; // version, then the CRC-32 of the stored name
 // Hosts in the high byte of "version made by" whose writers store names in UTF-8.
 constexpr unsigned kHostUnix = 3;
 constexpr unsigned kHostMacOs = 19;
@@ -23,16 +18,17 @@ constexpr unsigned kHostMacOs = 19;
 bool FromUnicodePath(const std::string& stored, const unsigned char* extra, size_t extraLength, std::wstring& name)
 {
     ExtraBlock block;
-    if (!FindExtraBlock(extra, extraLength, kUnicodePathId, block) || block.data == nullptr ||
-        block.length < kUnicodePathHeader || block.data[0] != kUnicodePathVersion)
+    if (!FindUnicodePath(stored, extra, extraLength, block))
         return false;
-    const uLong crc = crc32(crc32(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(stored.data()),
-                            static_cast<uInt>(stored.size()));
-    if (zip::Le32(block.data + 1) != static_cast<uint32_t>(crc))
-        return false;
-    return DecodeNameBytes(reinterpret_cast<const char*>(block.data + kUnicodePathHeader),
-                           block.length - kUnicodePathHeader, NameCodePage::Utf8, true, name) &&
+    return DecodeNameBytes(reinterpret_cast<const char*>(block.data + kUnicodePathName),
+                           block.length - kUnicodePathName, NameCodePage::Utf8, true, name) &&
            !name.empty();
+}
+
+void AddReading(std::vector<std::wstring>& readings, const std::wstring& name)
+{
+    if (std::find(readings.begin(), readings.end(), name) == readings.end())
+        readings.push_back(name);
 }
 
 } // namespace
@@ -50,6 +46,34 @@ std::wstring DecodeMemberName(const std::string& stored, uint16_t flags, uint16_
         DecodeNameBytes(stored.data(), stored.size(), NameCodePage::Oem, false, name);
     std::replace(name.begin(), name.end(), L'\\', L'/');
     return name;
+}
+
+std::vector<std::wstring> NameReadings(const std::string& stored, uint16_t flags, const unsigned char* extra,
+                                       size_t extraLength)
+{
+    std::vector<std::wstring> readings;
+    std::wstring name;
+    if (flags & zip::kFlagUtf8) {
+        DecodeNameBytes(stored.data(), stored.size(), NameCodePage::Utf8, false, name);
+        readings.push_back(name);
+        return readings;
+    }
+    if (FromUnicodePath(stored, extra, extraLength, name))
+        AddReading(readings, name);
+    if (DecodeNameBytes(stored.data(), stored.size(), NameCodePage::Utf8, true, name))
+        AddReading(readings, name);
+    // The system's OEM code page (Explorer, 7-Zip, Info-ZIP on Windows), then
+    // code page 437, in which Python's zipfile reads them whatever the system.
+    for (NameCodePage codePage : {NameCodePage::Oem, NameCodePage::Cp437}) {
+        DecodeNameBytes(stored.data(), stored.size(), codePage, false, name);
+        AddReading(readings, name);
+    }
+    return readings;
+}
+
+bool UnicodePathNames(const std::string& stored, const unsigned char* extra, size_t extraLength, std::wstring& name)
+{
+    return FromUnicodePath(stored, extra, extraLength, name);
 }
 
 bool HoldsControlCharacter(const std::string& bytes)

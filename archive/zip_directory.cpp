@@ -2,6 +2,7 @@
 
 #include "archive/central_entry.h"
 #include "archive/end_records.h"
+#include "archive/entry_meaning.h"
 #include "archive/member_data.h"
 #include "archive/member_name.h"
 #include "archive/zip_records.h"
@@ -39,16 +40,24 @@ ZipFault ReadEntries(SourceWindow& window, const DirectoryPlace& place, ZipDirec
         if (length > left)
             return ZipFault::BadDirectoryEntry;
         members.emplace_back();
-        const ZipFault fault = ReadCentralEntry(window.Bytes(at, length, readAhead), length, members.back());
+        const unsigned char* entry = window.Bytes(at, length, readAhead);
+        const ZipFault fault = ReadCentralEntry(entry, length, members.back());
         if (fault != ZipFault::None)
             return fault;
         // Readers cut a name at a NUL, or keep it, or turn such characters
         // into others: each would extract another file.
-        const ZipMember& member = members.back();
-        if (HoldsControlCharacter(member.storedName) || HoldsControlCharacter(member.name)) {
-            directory.memberFault = MemberFault::ControlCharacter;
+        ZipMember& member = members.back();
+        EntryMeaning meaning;
+        if (HoldsControlCharacter(member.storedName) || HoldsControlCharacter(member.name))
+            meaning = {ZipFault::InconsistentMember, MemberFault::ControlCharacter, {}};
+        else
+            meaning = CheckEntryMeaning(entry, member);
+        if (meaning.fault != ZipFault::None) {
+            directory.memberFault = meaning.memberFault;
             directory.faultMember = member.name;
-            return ZipFault::InconsistentMember;
+            directory.faultReading = meaning.reading;
+            directory.faultOffset = at;
+            return meaning.fault;
         }
         at += length;
     }
@@ -71,10 +80,17 @@ ZipDirectory Read(ByteSource& source)
     SourceWindow window(source, kWindowSize);
     const DirectoryPlace place = FindDirectory(window, source.Size());
     directory.fault = place.fault;
+    directory.faultOffset = place.faultOffset;
     if (directory.fault == ZipFault::None)
         directory.fault = ReadEntries(window, place, directory);
     if (directory.fault == ZipFault::BadDirectoryEntry && MovedByBytesInFront(window, place))
         directory.fault = ZipFault::BytesInFront;
+    // Nothing between the directory and the end records: a reader that finds
+    // the directory as "the end records less its size" would read that.
+    if (directory.fault == ZipFault::None && place.gap > 0) {
+        directory.fault = ZipFault::BytesBeforeEndRecords;
+        directory.faultOffset = place.offset + place.size;
+    }
     if (directory.fault == ZipFault::None)
         directory.fault = LocateMemberData(window, directory, place.offset, source.Size());
     if (directory.fault != ZipFault::None)

@@ -14,6 +14,12 @@ struct ZipMember {
     std::wstring name;          // the stored name decoded (see DecodeMemberName); '/' separates
                                 // folders ('\\' turned to '/')
     std::string storedName;     // the name's bytes as the directory holds them
+    // Where extractors write it: the name under each reading that mainstream
+    // readers give it, resolved as an extractor on Windows resolves a path
+    // (see ExtractedPath); the first is `name`'s. No two alike.
+    std::vector<std::wstring> paths;
+    std::string unicodePath;    // the directory's Unicode Path block (0x7075) made for this name, whole;
+                                // empty when there is none
     bool directory = false;     // name ends in '/'
     uint64_t size = 0;          // uncompressed length the archive records (ZIP64 extra when 0xFFFFFFFF)
     uint64_t packedSize = 0;
@@ -29,6 +35,8 @@ struct ZipDirectory {
     ZipFault fault = ZipFault::None;
     MemberFault memberFault = MemberFault::None; // for ZipFault::InconsistentMember: how
     std::wstring faultMember;                    // ... and the member's name, decoded
+    std::wstring faultReading;                   // for UnsafeName: the reading that is unsafe
+    uint64_t faultOffset = 0;                    // where the bytes at fault begin, when that tells
     std::vector<ZipMember> members; // in central-directory order; empty on a fault
 };
 

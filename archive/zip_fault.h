@@ -25,6 +25,20 @@ enum class ZipFault {
                           // own start (the directory lies that much further on than they say)
     InconsistentMember,   // one member's records disagree or are malformed (MemberFault says how):
                           // readers that trust different records would extract different bytes
+    // Bytes that no record explains, or records that readers find differently
+    // (`faultOffset` says where):
+    UnexplainedBytes,     // bytes between two members, or between the last one and the directory
+    BytesBeforeEndRecords, // bytes between the directory and the end records (a second directory,
+                          // for readers that find it as "end record minus its size")
+    EndRecordInComment,   // the end record's signature inside its comment: readers that take the
+                          // last signature take another end record
+    Zip64EndApart,        // the ZIP64 end record is not the 56 bytes right before its locator
+    LocalHeaderInFront,   // the bytes in front of the first member hold a local header's signature
+                          // that a reader starting at the file's first byte would take
+    StreamEndsEarly,      // a member's deflate or Deflate64 stream ends before its packed data does
+                          // (`faultMember`): a streaming reader takes the rest for the next record
+    UnsafeName,           // a member's name, under some reader's reading (`faultReading`), holds a
+                          // ".." component, a drive, a leading separator or a ':'
 };
 
 // How a member's records disagree, for ZipFault::InconsistentMember.
@@ -40,4 +54,11 @@ enum class MemberFault {
     LocalExtraMalformed, // the local extra field's blocks run past it, or its ZIP64 block is too short
     DescriptorMissing,   // the data descriptor the member announces is not after its data
     DescriptorDiffers,   // the data descriptor gives another CRC-32 or sizes than the directory
+    LocalExtraRepeated,  // one extra-field id twice in the local header
+    CentralExtraRepeated, // ... in the directory entry
+    UnicodePathApart,    // a Unicode Path field (0x7075) made for the name in one record and not
+                         // alike in the other
+    UnicodePathDiffers,  // ... on a name marked UTF-8, naming another name
+    SignatureInStoredData, // stored, with a data descriptor, and its data holds a record's signature
+                         // at which a streaming reader would end it (`faultOffset`)
 };

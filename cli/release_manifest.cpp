@@ -100,6 +100,13 @@ bool ReleaseManifest::ReadArchive(const CString& archive, ManifestProblem& probl
         CMemberException failure;
         if (!ReadArchiveManifest(m_source, *place.manifest, archive, m_manifest, failure)) {
             problem = ErrorProblem(m_path, &failure);
+            if (failure.m_check.damage == DamageKind::EndsEarly) { // bytes no record explains: refused whole
+                ZipDirectory refusal;
+                refusal.fault = ZipFault::StreamEndsEarly;
+                refusal.faultMember = place.manifest->name;
+                refusal.faultOffset = place.manifest->dataOffset + failure.m_check.packedUsed;
+                problem = ArchiveProblem(archive, refusal);
+            }
             return false;
         }
     } catch (CException* error) {

@@ -10,13 +10,25 @@
 namespace {
 
 // Checks the files the manifest lists where it lies: in its folder, or in
-// its folder inside the archive.
-VerifyCounts VerifyRelease(const CommandLine& line, ReleaseManifest& release, VerifyOutput& output)
+// its folder inside the archive. False, with `problem` set, when checking
+// the archive's members shows bytes that no record explains (a stream that
+// ends before its packed data): the archive is refused, whatever was found.
+bool VerifyRelease(const CommandLine& line, ReleaseManifest& release, VerifyOutput& output, VerifyCounts& counts,
+                   ManifestProblem& problem)
 {
-    if (release.GetKind() == ReleaseManifest::Kind::Folder)
-        return VerifyFolder(line.folder, release.Manifest(), line.fileType, output, WorkersFor(line));
+    if (release.GetKind() == ReleaseManifest::Kind::Folder) {
+        counts = VerifyFolder(line.folder, release.Manifest(), line.fileType, output, WorkersFor(line));
+        return true;
+    }
     ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), line.folder);
-    return VerifyFiles(files, release.Manifest(), line.fileType, output, WorkersFor(line));
+    ZipDirectory refusal;
+    if (files.CheckUnlistedStreams(release.Manifest(), refusal)) {
+        counts = VerifyFiles(files, release.Manifest(), line.fileType, output, WorkersFor(line));
+        if (files.ListedStreamsEnded(refusal))
+            return true;
+    }
+    problem = ArchiveProblem(line.folder, refusal);
+    return false;
 }
 
 } // namespace
@@ -34,7 +46,12 @@ int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
     }
     output->Begin(release.Path(), release.Manifest());
     try {
-        const VerifyCounts counts = VerifyRelease(line, release, *output);
+        VerifyCounts counts;
+        if (!VerifyRelease(line, release, *output, counts, problem)) {
+            progress.Finish();
+            output->Refused(problem);
+            return kExitManifestUnusable;
+        }
         output->End(counts, line.fileType.has_value());
         return counts.AllMatch() ? kExitSuccess : kExitNotVerified;
     } catch (CException* error) {

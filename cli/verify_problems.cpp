@@ -68,6 +68,20 @@ UINT ZipFaultTextId(ZipFault fault)
         return IDS_ZIP_MULTI_DISK;
     case ZipFault::BytesInFront:
         return IDS_ZIP_BYTES_IN_FRONT;
+    case ZipFault::UnexplainedBytes:
+        return IDS_ZIP_UNEXPLAINED_BYTES;
+    case ZipFault::BytesBeforeEndRecords:
+        return IDS_ZIP_BYTES_BEFORE_END_RECORDS;
+    case ZipFault::EndRecordInComment:
+        return IDS_ZIP_END_RECORD_IN_COMMENT;
+    case ZipFault::Zip64EndApart:
+        return IDS_ZIP_ZIP64_END_APART;
+    case ZipFault::LocalHeaderInFront:
+        return IDS_ZIP_LOCAL_HEADER_IN_FRONT;
+    case ZipFault::StreamEndsEarly:
+        return IDS_ZIP_STREAM_ENDS_EARLY;
+    case ZipFault::UnsafeName:
+        return IDS_ZIP_UNSAFE_NAME;
     case ZipFault::InconsistentMember: // worded by InconsistencyText
     case ZipFault::NotAnArchive:
     case ZipFault::None:
@@ -97,6 +111,16 @@ UINT MemberFaultTextId(MemberFault fault)
         return IDS_INCONSISTENT_DESCRIPTOR_MISSING;
     case MemberFault::DescriptorDiffers:
         return IDS_INCONSISTENT_DESCRIPTOR_DIFFERS;
+    case MemberFault::LocalExtraRepeated:
+        return IDS_INCONSISTENT_LOCAL_EXTRA_REPEATED;
+    case MemberFault::CentralExtraRepeated:
+        return IDS_INCONSISTENT_CENTRAL_EXTRA_REPEATED;
+    case MemberFault::UnicodePathApart:
+        return IDS_INCONSISTENT_UNICODE_PATH_APART;
+    case MemberFault::UnicodePathDiffers:
+        return IDS_INCONSISTENT_UNICODE_PATH_DIFFERS;
+    case MemberFault::SignatureInStoredData:
+        return IDS_INCONSISTENT_SIGNATURE_IN_STORED_DATA;
     case MemberFault::ControlCharacter:
     case MemberFault::None:
         break;
@@ -121,12 +145,22 @@ CString ShownMemberName(const std::wstring& name)
     return CString(shown.c_str(), shown.size());
 }
 
+// The texts take what applies of: the offset at fault, or the member's name,
+// then the offset or the reading of its name at fault.
 CString RefusalReason(const ZipDirectory& directory)
 {
-    if (directory.fault != ZipFault::InconsistentMember)
-        return FormatText(ZipFaultTextId(directory.fault));
-    const CString what = FormatText(MemberFaultTextId(directory.memberFault), {ShownMemberName(directory.faultMember)});
-    return FormatText(IDS_ZIP_INCONSISTENT, {what});
+    const CString offset = NumberText(directory.faultOffset);
+    const CString member = ShownMemberName(directory.faultMember);
+    switch (directory.fault) {
+    case ZipFault::InconsistentMember:
+        return FormatText(IDS_ZIP_INCONSISTENT, {FormatText(MemberFaultTextId(directory.memberFault), {member, offset})});
+    case ZipFault::StreamEndsEarly:
+        return FormatText(IDS_ZIP_STREAM_ENDS_EARLY, {member, offset});
+    case ZipFault::UnsafeName:
+        return FormatText(IDS_ZIP_UNSAFE_NAME, {member, ShownMemberName(directory.faultReading)});
+    default:
+        return FormatText(ZipFaultTextId(directory.fault), {offset});
+    }
 }
 
 UINT DamageTextId(DamageKind damage)
@@ -139,6 +173,7 @@ UINT DamageTextId(DamageKind damage)
     case DamageKind::TooLong:
         return IDS_MEMBER_TOO_LONG;
     case DamageKind::BadData:
+    case DamageKind::EndsEarly: // the archive is refused; named so where it is not
     case DamageKind::None:
         break;
     }
@@ -181,6 +216,8 @@ CString FailureText(CException* failure)
         return ExceptionReportText(failure);
     if (member->m_duplicate)
         return FormatText(IDS_MEMBER_DUPLICATE, {member->m_strPath});
+    if (member->m_shared)
+        return FormatText(IDS_MEMBER_NAME_SHARED, {member->m_strPath});
     switch (member->m_check.state) {
     case MemberState::Encrypted:
         return FormatText(IDS_MEMBER_ENCRYPTED, {member->m_strPath});

@@ -12,7 +12,10 @@ set(QUILLFEN_PORTABLE_ARCHIVE
     archive/data_descriptor.cpp
     archive/deflate64_inflater.cpp
     archive/end_records.cpp
+    archive/entry_meaning.cpp
     archive/extra_fields.cpp
+    archive/extra_meaning.cpp
+    archive/extracted_path.cpp
     archive/huffman_table.cpp
     archive/local_header.cpp
     archive/member_check.cpp
@@ -20,6 +23,7 @@ set(QUILLFEN_PORTABLE_ARCHIVE
     archive/member_name.cpp
     archive/memory_source.cpp
     archive/raw_inflater.cpp
+    archive/signature_scan.cpp
     archive/source_window.cpp
     archive/zip_directory.cpp
 )

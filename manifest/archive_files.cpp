@@ -1,5 +1,6 @@
 #include "manifest/archive_files.h"
 
+#include "archive/zip_records.h"
 #include "manifest/folder_names.h"
 #include "manifest/selection.h"
 
@@ -13,14 +14,21 @@ constexpr wchar_t kManifestName[] = L"filecrc.txt";
 // No manifest is this long (as on disk).
 constexpr uint64_t kTooLarge = 0x80000000ull;
 
+// Where an extractor writes the member (without a trailing '/').
+const std::wstring& PathOf(const ZipMember& member)
+{
+    return member.paths.empty() ? member.name : member.paths.front();
+}
+
 // The member's name within `folder` (already case-folded), when it lies
 // directly in it; empty otherwise.
 std::wstring NameDirectlyIn(const ZipMember& member, const std::wstring& foldedFolder)
 {
-    if (member.directory || member.name.size() <= foldedFolder.size() ||
-        CaseFolded(member.name.substr(0, foldedFolder.size()).c_str()) != foldedFolder)
+    const std::wstring& path = PathOf(member);
+    if (member.directory || path.size() <= foldedFolder.size() ||
+        CaseFolded(path.substr(0, foldedFolder.size()).c_str()) != foldedFolder)
         return {};
-    std::wstring name = member.name.substr(foldedFolder.size());
+    std::wstring name = path.substr(foldedFolder.size());
     return name.find(L'/') == std::wstring::npos ? name : std::wstring();
 }
 
@@ -47,8 +55,8 @@ ArchiveManifestPlace FindArchiveManifest(const ZipDirectory& directory)
     const std::wstring wanted = CaseFolded(kManifestName);
     for (const ZipMember& member : directory.members) {
         std::wstring folder;
-        if (member.directory || !TopFolderOf(member.name, folder) ||
-            CaseFolded(member.name.substr(folder.size()).c_str()) != wanted)
+        const std::wstring& path = PathOf(member);
+        if (member.directory || !TopFolderOf(path, folder) || CaseFolded(path.substr(folder.size()).c_str()) != wanted)
             continue;
         if (place.manifest) {
             place.another = &member;
@@ -57,12 +65,24 @@ ArchiveManifestPlace FindArchiveManifest(const ZipDirectory& directory)
         place.manifest = &member;
         place.folder = folder;
     }
+    // Another member that some reader writes where the manifest lies.
+    if (place.manifest && !place.another) {
+        const std::wstring path = CaseFolded(PathOf(*place.manifest).c_str());
+        for (const ZipMember& member : directory.members)
+            if (&member != place.manifest &&
+                std::any_of(member.paths.begin(), member.paths.end(),
+                            [&](const std::wstring& other) { return CaseFolded(other.c_str()) == path; })) {
+                place.another = &member;
+                break;
+            }
+    }
     return place;
 }
 
 void CMemberException::Set(const MemberCheck& check, const ZipMember& member, const CString& archivePath)
 {
     m_duplicate = false;
+    m_shared = false;
     m_check = check;
     m_method = member.method;
     m_strPath = MemberPath(archivePath, member.name);
@@ -72,6 +92,12 @@ void CMemberException::SetDuplicate(const ZipMember& member, const CString& arch
 {
     Set(MemberCheck(), member, archivePath);
     m_duplicate = true;
+}
+
+void CMemberException::SetShared(const ZipMember& member, const CString& archivePath)
+{
+    Set(MemberCheck(), member, archivePath);
+    m_shared = true;
 }
 
 bool ReadArchiveManifest(ByteSource& source, const ZipMember& member, const CString& archivePath,
@@ -110,15 +136,28 @@ CString MemberPath(const CString& archivePath, const std::wstring& memberName)
 
 ArchiveFiles::ArchiveFiles(ByteSource& source, const ZipDirectory& directory, const std::wstring& folder,
                            const CString& archivePath)
-    : m_source(source), m_archivePath(archivePath)
+    : m_source(source), m_archivePath(archivePath), m_directory(directory)
 {
     const std::wstring foldedFolder = CaseFolded(folder.c_str());
     try {
+        // Every reading of every member's name, case-folded, and the first
+        // member to yield it; two members yielding one path make it shared.
+        std::unordered_map<std::wstring, const ZipMember*> yielded;
+        std::unordered_map<std::wstring, bool> sharedPaths;
+        for (const ZipMember& member : directory.members)
+            for (const std::wstring& path : member.paths) {
+                std::wstring folded = CaseFolded(path.c_str());
+                const auto [at, first] = yielded.emplace(folded, &member);
+                if (!first && at->second != &member)
+                    sharedPaths[std::move(folded)] = true;
+            }
         for (const ZipMember& member : directory.members) {
             std::wstring name = NameDirectlyIn(member, foldedFolder);
             if (name.empty())
                 continue;
-            const auto [found, first] = m_files.emplace(CaseFolded(name.c_str()), Found{&member, false});
+            std::wstring folded = CaseFolded(name.c_str());
+            const bool yieldedByAnother = sharedPaths.count(foldedFolder + folded) != 0;
+            const auto [found, first] = m_files.emplace(std::move(folded), Found{&member, false, yieldedByAnother});
             if (!first) { // listed once: as a file of a folder would be
                 found->second.shared = true;
                 continue;
@@ -151,8 +190,11 @@ Verdict ArchiveFiles::Check(const ManifestEntry& entry, uint32_t& actual, CExcep
     if (!found)
         return Verdict::Missing;
     const ZipMember* member = found->member;
-    if (found->shared) {
-        m_failure.SetDuplicate(*member, m_archivePath);
+    if (found->shared || found->yieldedByAnother) {
+        if (found->shared)
+            m_failure.SetDuplicate(*member, m_archivePath);
+        else
+            m_failure.SetShared(*member, m_archivePath);
         failure = &m_failure;
         return Verdict::Unreadable;
     }
@@ -162,7 +204,7 @@ Verdict ArchiveFiles::Check(const ManifestEntry& entry, uint32_t& actual, CExcep
 bool ArchiveFiles::Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job)
 {
     const Found* found = Find(entry.name);
-    if (!found || found->shared) // missing, or carried twice: nothing to read
+    if (!found || found->shared || found->yieldedByAnother) // missing, or carried twice: nothing to read
         return false;
     const ZipMember* member = found->member;
     try {
@@ -189,6 +231,8 @@ Verdict ArchiveFiles::VerdictOf(const MemberCheck& check, const ZipMember& membe
 {
     actual = 0;
     failure = nullptr;
+    if (m_refusal.fault == ZipFault::None)
+        NoteEndedEarly(check, member, m_refusal);
     if (check.state != MemberState::Intact) {
         m_failure.Set(check, member, m_archivePath);
         failure = &m_failure;
@@ -196,6 +240,43 @@ Verdict ArchiveFiles::VerdictOf(const MemberCheck& check, const ZipMember& membe
     }
     actual = check.crc;
     return actual == entry.checksum ? Verdict::Matching : Verdict::Changed;
+}
+
+void ArchiveFiles::NoteEndedEarly(const MemberCheck& check, const ZipMember& member, ZipDirectory& refusal) const
+{
+    if (check.damage != DamageKind::EndsEarly)
+        return;
+    refusal.fault = ZipFault::StreamEndsEarly;
+    refusal.faultMember = member.name;
+    refusal.faultOffset = member.dataOffset + check.packedUsed;
+}
+
+bool ArchiveFiles::CheckUnlistedStreams(const ParsedManifest& manifest, ZipDirectory& refusal)
+{
+    std::vector<bool> checked(m_directory.members.size(), false);
+    for (const ManifestEntry& entry : manifest.entries) {
+        const Found* found = Find(entry.name);
+        if (found && !found->shared && !found->yieldedByAnother)
+            checked[static_cast<size_t>(found->member - m_directory.members.data())] = true;
+    }
+    for (size_t index = 0; index < checked.size(); ++index) {
+        const ZipMember& member = m_directory.members[index];
+        if (checked[index] || member.directory ||
+            (member.method != zip::kMethodDeflated && member.method != zip::kMethodDeflate64))
+            continue;
+        NoteEndedEarly(CheckMember(m_source, member), member, refusal);
+        if (refusal.fault != ZipFault::None)
+            return false;
+    }
+    return true;
+}
+
+bool ArchiveFiles::ListedStreamsEnded(ZipDirectory& refusal) const
+{
+    if (m_refusal.fault == ZipFault::None)
+        return true;
+    refusal = m_refusal;
+    return false;
 }
 
 void ArchiveFiles::ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit)

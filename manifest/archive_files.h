@@ -23,15 +23,21 @@ public:
     // Tells of a name that more than one member of the folder carries:
     // extractors differ on which copy they keep, so none is checked.
     void SetDuplicate(const ZipMember& member, const CString& archivePath);
+    // Tells of a name that another member of the archive yields under some
+    // reader's reading of its name: that reader writes the other file there.
+    void SetShared(const ZipMember& member, const CString& archivePath);
 
     bool m_duplicate = false;
+    bool m_shared = false;
     MemberCheck m_check;
     uint16_t m_method = 0;
     CString m_strPath;
 };
 
 // Where the archive keeps its manifest: a member "filecrc.txt" at its root
-// or inside one top folder, compared without regard to case.
+// or inside one top folder, compared without regard to case, where an
+// extractor writes it (its first path). Another member that some reader
+// writes to the same place is `another`.
 struct ArchiveManifestPlace {
     const ZipMember* manifest = nullptr; // null when there is none
     const ZipMember* another = nullptr;  // set when there is more than one
@@ -55,6 +61,16 @@ class ArchiveFiles : public ReleaseFiles {
 public:
     ArchiveFiles(ByteSource& source, const ZipDirectory& directory, const std::wstring& folder, const CString& archivePath);
 
+    // Checks that the deflate and Deflate64 streams of the members that
+    // `manifest` does not have checked end where their packed data does
+    // (those it has checked are told by their check). False, with
+    // `refusal` telling why, when one does not: the bytes after it are a
+    // record to a streaming reader, and the archive is refused.
+    bool CheckUnlistedStreams(const ParsedManifest& manifest, ZipDirectory& refusal);
+    // After the check: false, with `refusal` telling why, when a listed
+    // member's stream ended before its packed data did.
+    bool ListedStreamsEnded(ZipDirectory& refusal) const;
+
     uint64_t SizeOf(const CString& name) const override;
     Verdict Check(const ManifestEntry& entry, uint32_t& actual, CException*& failure,
                   const std::function<void(uint64_t)>& onBytes) override;
@@ -64,12 +80,15 @@ public:
     void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) override;
 
 private:
-    // A name of the folder: its first member, and whether another carries it too.
+    // A name of the folder: its first member, whether another carries it
+    // too, and whether another yields it under some reading of its name.
     struct Found {
         const ZipMember* member;
         bool shared;
+        bool yieldedByAnother;
     };
     const Found* Find(const CString& name) const;
+    void NoteEndedEarly(const MemberCheck& check, const ZipMember& member, ZipDirectory& refusal) const;
     Verdict VerdictOf(const MemberCheck& check, const ZipMember& member, const ManifestEntry& entry, uint32_t& actual,
                       CException*& failure);
 
@@ -79,7 +98,10 @@ private:
     std::vector<std::pair<std::wstring, const ZipMember*>> m_listed;
     // The same by their name as the file system compares names.
     std::unordered_map<std::wstring, Found> m_files;
+    const ZipDirectory& m_directory;
     CMemberException m_failure;
+    // The first listed member whose stream ended before its packed data.
+    ZipDirectory m_refusal;
     // Checked ahead by the workers: the member and its check, by the
     // manifest's index.
     std::vector<std::pair<const ZipMember*, MemberCheck>> m_ahead;

@@ -479,7 +479,7 @@ TEST(Deflate64Member, IsCheckedAgainstItsRecordedLengthAndCrcAndStoppedAtTheLeng
         {"recorded one byte shorter", stream.packed, size - 1, crc, MemberState::Damaged, DamageKind::TooLong, size - 1},
         {"recorded as 10 bytes", stream.packed, 10, crc, MemberState::Damaged, DamageKind::TooLong, 10},
         {"recorded as empty", stream.packed, 0, crc, MemberState::Damaged, DamageKind::TooLong, 0},
-        {"a byte after the stream", stream.packed + '\0', size, crc, MemberState::Damaged, DamageKind::BadData, size},
+        {"a byte after the stream", stream.packed + '\0', size, crc, MemberState::Damaged, DamageKind::EndsEarly, size},
         {"cut short", stream.packed.substr(0, stream.packed.size() - 1), size, crc, MemberState::Damaged,
          DamageKind::BadData, 0},
     };

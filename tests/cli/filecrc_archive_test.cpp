@@ -119,7 +119,8 @@ TEST_F(ReleaseArchives, VerifiesWhatEveryWriterOfReleasePipelinesPacksEveryFileM
     // A Chinese name in each: Info-ZIP's zip stores it as UTF-8 unmarked,
     // in a Unicode Path block or not, depending on the locale.
     const wchar_t* writers[] = {L"zip-file.zip", L"zip-file-c-locale.zip", L"zip-pipe.zip", L"bsdtar-file.zip",
-                                L"bsdtar-pipe.zip", L"jar.zip", L"py-descriptors.zip", L"7z-utf8-top-folder.zip"};
+                                L"bsdtar-pipe.zip", L"jar.zip", L"py-descriptors.zip", L"7z-utf8-top-folder.zip",
+                                L"honest-raw.zip"};
     for (const wchar_t* writer : writers) {
         const ToolRun run = RunFilecrc({L"verify", Archive(writer), L"--type", L"modules"});
         EXPECT_EQ(run.exitCode, 0u) << testing::PrintToString(writer) << testing::PrintToString(run.err);
@@ -141,6 +142,10 @@ TEST_F(ReleaseArchives, RefusesAnArchiveThatReadsDifferentlyInDifferentExtractor
         {L"name-nul.zip", L"成员 Rel-2.0/a\\u0000.dll 的名称中含有控制字符" + differ},
         {L"bytes-in-front.zip",
          L"压缩包前面拼接了其他数据，而其中记录的位置未随之调整（如 copy /b 拼接所得），各成员的位置无从确定"},
+        {L"record-between.zip",
+         L"位置 56 起的数据不属于任何成员，中央目录中也没有记录，逐个读取本地文件头的解压程序会把它当作成员解出"},
+        {L"dot-dot.zip", L"成员 x/../Rel-2.0/app.dll 的名称按某种解压程序的读法为 x/../Rel-2.0/app.dll，"
+                         L"含有“..”、盘符、开头的路径分隔符或冒号，解压时会写到目标文件夹之外或别处"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunFilecrc({L"verify", Archive(c.archive)});
@@ -152,6 +157,50 @@ TEST_F(ReleaseArchives, RefusesAnArchiveThatReadsDifferentlyInDifferentExtractor
         EXPECT_EQ(json.exitCode, 2u) << testing::PrintToString(c.archive);
         EXPECT_EQ(nlohmann::json::parse(json.outBytes),
                   nlohmann::json({{"error", {{"path", Utf8(Archive(c.archive))}, {"line", nullptr}, {"text", Utf8(c.reason)}}}}));
+    }
+}
+
+TEST_F(ReleaseArchives, RefusesAnArchiveWhoseDeflateStreamEndsBeforeItsPackedDataWhenCheckingIt)
+{
+    // Found only by inflating the member: the lines before it stand, the
+    // verdict is the refusal.
+    const std::wstring reason = L"成员 Rel-2.0/app.dll 的压缩数据在记录的压缩后大小之前就已结束（位置 56 起的数据不属于任何记录），"
+                                L"逐个读取本地文件头的解压程序会把其余的字节当作下一个成员";
+    const std::wstring zip = Archive(L"stream-ends-early.zip");
+    for (const wchar_t* workers : {L"1", L"3"}) {
+        const ToolRun run = RunFilecrc({L"verify", zip, L"--threads", workers});
+        EXPECT_EQ(run.exitCode, 2u);
+        EXPECT_EQ(run.err, L"压缩包 " + zip + L"：" + reason + L"\r\n");
+        EXPECT_EQ(run.out.find(L"校验"), std::wstring::npos) << "no verdict but the refusal";
+    }
+    const ToolRun json = RunFilecrc({L"verify", zip, L"--json"});
+    EXPECT_EQ(json.exitCode, 2u);
+    EXPECT_EQ(nlohmann::json::parse(json.outBytes),
+              nlohmann::json({{"error", {{"path", Utf8(zip)}, {"line", nullptr}, {"text", Utf8(reason)}}}}));
+}
+
+TEST_F(ReleaseArchives, CallsAListedFileUnreadableWhenAnotherMemberLandsOnItUnderSomeReadersReading)
+{
+    const std::wstring app = L"\\Rel-2.0\\app.dll";
+    const std::wstring twice = L" 在压缩包中出现了不止一次，各解压程序保留的副本不同，无法校验";
+    const Lines oneUnreadable = {L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 1 个，新增 0 个", L"校验未通过！"};
+    struct Case {
+        const wchar_t* archive;
+        std::wstring line;
+    };
+    const Case cases[] = {
+        {L"dot-slash.zip", L"[无法读取] app.dll：" + Archive(L"dot-slash.zip") + app + twice},
+        {L"trailing-dot.zip", L"[无法读取] app.dll：" + Archive(L"trailing-dot.zip") + app + twice},
+        // Unmarked UTF-8 from DOS: ours in code page 936, most readers' the listed name.
+        {L"dos-utf8-name.zip", L"[无法读取] 核心.dll：" + Archive(L"dos-utf8-name.zip") +
+                                   L"\\Rel-2.0\\核心.dll 在压缩包中不止一个成员按某种解压程序的读法都会解压到这个名称，各解压程序写出的文件不同，无法校验"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunFilecrc({L"verify", Archive(c.archive), L"--quiet"});
+        EXPECT_EQ(run.exitCode, 1u) << testing::PrintToString(c.archive);
+        Lines expected = {L"清单版本：2.0", c.line};
+        expected.insert(expected.end(), oneUnreadable.begin(), oneUnreadable.end());
+        EXPECT_EQ(run.out, JoinedLines(expected)) << testing::PrintToString(c.archive);
     }
 }
 

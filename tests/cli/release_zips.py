@@ -18,6 +18,7 @@ import struct
 import subprocess
 import sys
 import zipfile
+import zlib
 
 release, out = sys.argv[1], sys.argv[2]
 packable = sys.argv[3] if len(sys.argv) > 3 else None
@@ -201,5 +202,55 @@ pack("name-nul.zip", release_members() + [(top + "/aX.dll", b"x")])
 rewrite("name-nul.zip", lambda data: data.replace((top + "/aX.dll").encode(), (top + "/a\0.dll").encode()))
 shutil.copy(os.path.join(out, "7z-stored-root.zip"), os.path.join(out, "bytes-in-front.zip"))
 rewrite("bytes-in-front.zip", lambda data: b"MZ" + bytes(1022) + data)
+
+# Archives that readers read differently: bytes no record explains, and
+# names that some reader writes onto a listed file.
+def raw_zip(zip_name, members):
+    """members: (name, bytes, deflate, packed_tail, after) written byte by
+    byte: `packed_tail` follows the deflate stream inside the packed size,
+    `after` follows the member outside any record."""
+    local, central = bytearray(), bytearray()
+    for name, data, deflate, packed_tail, after in members:
+        packer = zlib.compressobj(6, zlib.DEFLATED, -15)
+        packed = (packer.compress(data) + packer.flush() if deflate else data) + packed_tail
+        name = name.encode("utf-8")
+        fields = struct.pack("<HHHHIII", 0x800, 8 if deflate else 0, 0, 0x21, zlib.crc32(data), len(packed), len(data))
+        central += (struct.pack("<IHH", 0x02014B50, 20, 20) + fields +
+                    struct.pack("<HHHHHII", len(name), 0, 0, 0, 0, 0, len(local)) + name)
+        local += struct.pack("<IH", 0x04034B50, 20) + fields + struct.pack("<HH", len(name), 0) + name + packed + after
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(members), len(members), len(central), len(local), 0)
+    open(os.path.join(out, zip_name), "wb").write(bytes(local + central + end))
+
+
+def stream_local_record(name, data):
+    """A local record alone, as a streaming reader would take it for a member."""
+    name = name.encode("utf-8")
+    return struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0x800, 0, 0, 0x21, zlib.crc32(data), len(data), len(data),
+                       len(name), 0) + name + data
+
+
+evil = stream_local_record(top + "/app.dll", b"evil")
+plain = [(name, data, True, b"", b"") for name, data in release_members()]
+raw_zip("honest-raw.zip", plain)
+raw_zip("stream-ends-early.zip", [m if not m[0].endswith("/app.dll") else m[:3] + (evil, b"") for m in plain])
+raw_zip("record-between.zip", [m if not m[0].endswith("/app.dll") else m[:4] + (evil,) for m in plain])
+pack("dot-slash.zip", release_members() + [("./" + top + "/app.dll", b"evil")])
+pack("trailing-dot.zip", release_members() + [(top + "/app.dll.", b"evil")])
+pack("dot-dot.zip", release_members() + [("x/../" + top + "/app.dll", b"evil")])
+
+
+class DosUtf8Names(zipfile.ZipInfo):
+    """A name stored in UTF-8 without the mark, by a writer on DOS: most readers read it as UTF-8, Explorer in the OEM code page."""
+
+    def _encodeFilenameFlags(self):
+        return self.filename.encode("utf-8"), self.flag_bits & ~0x800
+
+
+with zipfile.ZipFile(os.path.join(out, "dos-utf8-name.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+    for name, data in release_members():
+        z.writestr(name, data)
+    info = DosUtf8Names(top + "/核心.dll")
+    info.create_system = 0
+    z.writestr(info, b"evil")
 
 open(os.path.join(out, "done"), "w").close()
