@@ -1,10 +1,10 @@
 # make run    builds Quillfen and opens it (under Wine on Linux)
 # make test   runs the whole test suite
-# make bench  runs the benchmark
+# make bench  runs the benchmark (make bench-sfv: only its sfv: line)
 # make fuzz   fuzzes the manifest reader and the ZIP reader (FUZZ_SECONDS=60 each; REPLAY=FILE checks one saved input)
 # make dist   builds the release ZIP build/dist/Quillfen-1.0.0.1.zip
 # make pictures  draws the README's pictures in docs/ from the 32-bit programs
-.PHONY: run test bench fuzz dist pictures build setup clean
+.PHONY: run test bench bench-sfv fuzz dist pictures build setup clean
 
 BUILD := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
@@ -27,6 +27,12 @@ run: build
 bench: build
 	@bash scripts/setup.sh bench
 	@bash scripts/bench.sh
+
+# The benchmark's sfv: line alone, from the x86_64 build.
+bench-sfv: setup
+	@cmake -S . -B $(BUILD)/x64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-mingw.cmake $(CMAKE_FLAGS) -DQUILLFEN_TESTS=ON -DQUILLFEN_BENCH=ON >/dev/null
+	@cmake --build $(BUILD)/x64 -j2 --target generate_bench
+	@bash scripts/bench.sh sfv
 
 fuzz: build
 	@bash scripts/fuzz.sh

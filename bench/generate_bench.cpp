@@ -15,12 +15,15 @@
 //   generate_bench --memory generate|verify <folder> <result file>
 // is the child that one operation runs in for a working-set figure, and
 //   generate_bench --peer-runner <bench-peer.sh> <scratch folder> <parent id>
-// the child that starts the peers for the measuring process.
+// the child that starts the peers for the measuring process, and
+//   generate_bench --sfv <fixture folder>
+// runs the SFV part alone (make bench-sfv).
 #include "archive_bench.h"
 #include "bench_files.h"
 #include "host_tool.h"
 #include "scale_bench.h"
 #include "scoped_handle.h"
+#include "sfv_bench.h"
 #include "timed_runs.h"
 
 #include "manifest/crc32.h"
@@ -46,6 +49,7 @@ constexpr size_t kSmallSize = size_t(4) << 10;
 constexpr int kRepetitions = 25;
 constexpr int kScaleRounds = 7;
 constexpr int kArchiveRounds = 9;
+constexpr int kSfvRounds = 9;
 constexpr DWORD kSettleMs = 200;
 
 const std::wstring k7zip = L"/usr/bin/7z";
@@ -487,6 +491,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
         TimeArchives(PrepareArchives(root, large, peers), large.names.size(), modules.get(),
                      PrepareDeflate64Archive(root, peers), peers);
     const ScaleFigures scale = MeasureScale(root, kScaleRounds);
+    const SfvFigures sfv = MeasureSfv(large, root, kSfvRounds);
     // Last: emptying the page cache throws out every other fixture too.
     const ColdTimings cold = options.Cold() ? TimeCold(large, largeCrcs, peers, options) : ColdTimings();
 
@@ -550,6 +555,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     std::printf("peak working set of a generation (%u workers, 64 x 16 MiB files): %.1f MiB (%.1f MiB before it)\n",
                 cores, MiB(workingSet.peak), MiB(workingSet.atStart));
     PrintScale(scale, loads);
+    PrintSfv(sfv, large.TotalBytes());
     PrintDiff(diffs);
     if (options.Shipped32())
         PrintShipped32(bytes, files, big, many);
@@ -605,6 +611,22 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     return 0;
 }
 
+// The SFV part alone, for `generate_bench --sfv <fixture folder>`: the large
+// folder made or kept, stamped, and verified through filecrc.txt and an SFV
+// file in turns.
+int RunSfvPart(const std::wstring& root)
+{
+    if (!::CreateDirectoryW(root.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        throw std::runtime_error("cannot create " + Utf8(root));
+    int written = 0;
+    const FixtureFolder large = PrepareFixture(root + L"\\large", L"large", kLargeFiles, kLargeSize, 1, written);
+    std::vector<BYTE> buffer(kLargeSize);
+    WarmUp(large, buffer);
+    Generate(large.path, DefaultWorkers());
+    PrintSfv(MeasureSfv(large, root, kSfvRounds), large.TotalBytes());
+    return 0;
+}
+
 // Reads the optional parts from argv[3] on; false on anything else.
 bool ParseOptions(int argc, wchar_t** argv, Options& options)
 {
@@ -644,6 +666,8 @@ int wmain(int argc, wchar_t** argv)
     try {
         if (argc == 5 && std::wstring(argv[1]) == L"--memory")
             return RunMemoryChild(argv[2], argv[3], argv[4]);
+        if (argc == 3 && std::wstring(argv[1]) == L"--sfv")
+            return RunSfvPart(argv[2]);
         if (argc == 5 && std::wstring(argv[1]) == L"--peer-runner")
             return ServePeerRuns(argv[2], argv[3], static_cast<DWORD>(std::wcstoul(argv[4], nullptr, 10)));
         Options options;

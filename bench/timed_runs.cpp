@@ -8,6 +8,7 @@
 #include "manifest/generate.h"
 #include "manifest/parallel_checksums.h"
 #include "manifest/selection.h"
+#include "manifest/sfv_manifest.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -107,6 +108,32 @@ double TimeMatchingVerification(const std::wstring& folder, size_t files, unsign
     const double seconds = Now() - start;
     if (!counts.AllMatch() || counts.matching != static_cast<int>(files))
         throw std::runtime_error("verification found differences in " + Utf8(folder));
+    return seconds;
+}
+
+double TimeMatchingSfvVerification(const std::wstring& folder, const std::wstring& list, size_t files,
+                                   unsigned workers)
+{
+    const double start = Now();
+    VerifyCounts counts;
+    try {
+        SfvManifest sfv;
+        CFileException openError;
+        if (!ReadSfvManifest(CString(list.c_str()), sfv, openError))
+            throw std::runtime_error("cannot open " + Utf8(list));
+        const CString path(folder.c_str());
+        FolderNames names(path);
+        ResolvePaddedNames(names, sfv);
+        SilentReport report;
+        counts = VerifyFolder(path, std::move(names), sfv.manifest, std::nullopt, report, workers);
+        counts.malformed = static_cast<int>(sfv.badLines.size());
+    } catch (CException* error) {
+        error->Delete();
+        throw std::runtime_error("verification raised in " + Utf8(folder));
+    }
+    const double seconds = Now() - start;
+    if (!counts.AllMatch() || counts.matching != static_cast<int>(files))
+        throw std::runtime_error("verification through " + Utf8(list) + " found differences");
     return seconds;
 }
 

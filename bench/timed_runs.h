@@ -27,6 +27,12 @@ VerifyCounts Verify(const std::wstring& folder, int& faultLine, unsigned workers
 // of its `files` listed files matching; throws std::runtime_error otherwise.
 double TimeMatchingVerification(const std::wstring& folder, size_t files, unsigned workers = 0);
 
+// Seconds for one verification of `folder` through the SFV file `list` as
+// filecrc verify LIST does it: ReadSfvManifest, the padded names resolved,
+// VerifyFolder; it must find all of its `files` listed files matching.
+double TimeMatchingSfvVerification(const std::wstring& folder, const std::wstring& list, size_t files,
+                                   unsigned workers);
+
 struct MemoryUse {
     size_t atStart = 0; // working set before the operation
     size_t peak = 0;    // peak working set of the process

@@ -60,12 +60,15 @@ public:
             m_line.command = Command::Verify;
         else if (Is(command, L"diff"))
             m_line.command = Command::Diff;
+        else if (Is(command, L"export"))
+            m_line.command = Command::Export;
         else
             return Fail(FormatText(IDS_CLI_UNKNOWN_COMMAND, {command}));
 
         bool optionsEnded = false;
         int pathsGiven = 0;
-        const int pathsTaken = m_line.command == Command::Diff ? 2 : 1;
+        const bool twoPaths = m_line.command == Command::Diff || m_line.command == Command::Export;
+        const int pathsTaken = twoPaths ? 2 : 1;
         for (m_at = 2; m_at < m_argc && m_line.error.IsEmpty(); ++m_at) {
             const wchar_t* argument = m_argv[m_at];
             if (optionsEnded || argument[0] != L'-' || argument[1] == L'\0') {
@@ -85,6 +88,8 @@ public:
             return Fail(FormatText(IDS_CLI_FOLDER_NEEDED));
         if (m_line.error.IsEmpty() && m_line.command == Command::Diff && (m_line.folder.IsEmpty() || m_line.newSide.IsEmpty()))
             return Fail(FormatText(IDS_CLI_SIDES_NEEDED));
+        if (m_line.error.IsEmpty() && m_line.command == Command::Export && (m_line.folder.IsEmpty() || m_line.newSide.IsEmpty()))
+            return Fail(FormatText(IDS_CLI_EXPORT_NEEDED));
         return m_line;
     }
 
@@ -104,6 +109,9 @@ private:
         }
         return m_argv[++m_at];
     }
+
+    // Whether the command reads the files a manifest lists.
+    bool ReadsFiles() const { return m_line.command == Command::Generate || m_line.command == Command::Verify; }
 
     // Refuses an option that the command does not take; false then.
     bool TakenHere(const wchar_t* option, bool taken)
@@ -125,8 +133,8 @@ private:
 
     void TakeProgress(const wchar_t* option, bool shown)
     {
-        // A diff reads two manifests and nothing long: it draws no progress.
-        if (!TakenHere(option, m_line.command != Command::Diff))
+        // A diff or an export reads manifests and nothing long: it draws no progress.
+        if (!TakenHere(option, ReadsFiles()))
             return;
         if (m_line.progress)
             Fail(FormatText(*m_line.progress == shown ? IDS_CLI_OPTION_REPEATED : IDS_CLI_PROGRESS_CONFLICT, {option}));
@@ -147,7 +155,7 @@ private:
                 m_versionGiven = true;
             }
         } else if (Is(option, L"--type")) {
-            if (!TakenHere(option, m_line.command != Command::Diff))
+            if (!TakenHere(option, ReadsFiles()))
                 return;
             if (m_line.fileType) {
                 Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
@@ -159,7 +167,7 @@ private:
                     Fail(FormatText(IDS_CLI_BAD_TYPE, {value}));
             }
         } else if (Is(option, L"--threads")) {
-            if (!TakenHere(option, m_line.command != Command::Diff))
+            if (!TakenHere(option, ReadsFiles()))
                 return;
             if (m_line.threads) {
                 Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
@@ -171,9 +179,9 @@ private:
                     Fail(FormatText(IDS_CLI_BAD_THREADS, {value}));
             }
         } else if (Is(option, L"--json")) {
-            TakeSwitch(option, m_line.json);
+            TakeSwitch(option, m_line.json, m_line.command != Command::Export);
         } else if (Is(option, L"--quiet")) {
-            TakeSwitch(option, m_line.quiet, m_line.command != Command::Generate);
+            TakeSwitch(option, m_line.quiet, m_line.command == Command::Verify || m_line.command == Command::Diff);
         } else if (Is(option, L"--progress")) {
             TakeProgress(option, true);
         } else if (Is(option, L"--no-progress")) {

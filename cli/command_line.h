@@ -1,7 +1,9 @@
 // The command line of filecrc.exe:
 //   filecrc generate FOLDER --version TEXT [--type zip|modules] [--json] [--progress|--no-progress] [--threads N]
 //   filecrc verify FOLDER [--type zip|modules] [--json] [--quiet] [--progress|--no-progress] [--threads N]
+//   filecrc verify FILE.sfv [--type zip|modules] [--json] [--quiet] [--progress|--no-progress] [--threads N]
 //   filecrc diff OLD NEW [--json] [--quiet]
+//   filecrc export SIDE OUT.sfv
 //   filecrc --help
 #pragma once
 
@@ -9,13 +11,13 @@
 
 #include <optional>
 
-enum class Command { Help, Generate, Verify, Diff };
+enum class Command { Help, Generate, Verify, Diff, Export };
 
 struct CommandLine {
     Command command = Command::Help;
     // Texts exactly as given; empty when not given.
-    CString folder;   // diff: OLD
-    CString newSide;  // diff: NEW
+    CString folder;   // diff: OLD; export: SIDE
+    CString newSide;  // diff: NEW; export: OUT
     CString version;
     std::optional<int> fileType;
     bool json = false;  // one JSON document on standard output instead of the text lines

@@ -10,3 +10,5 @@ int RunGenerate(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
 int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err);
 // Tells which files changed between two manifests, reading nothing else.
 int RunDiff(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err);
+// Writes a manifest's checksums as an SFV file, reading nothing else.
+int RunExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err);

@@ -11,7 +11,10 @@ int RunDiff(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
     ReleaseManifest before;
     ReleaseManifest after;
     ManifestProblem problem;
-    if (!before.Read(line.folder, true, problem) || !after.Read(line.newSide, true, problem)) {
+    // An SFV side is taken whole or not at all: a line that is no entry
+    // could hide a file.
+    if (!before.Read(line.folder, true, problem) || !before.EveryLineRead(problem) ||
+        !after.Read(line.newSide, true, problem) || !after.EveryLineRead(problem)) {
         if (line.json)
             WriteProblemJson(out, problem);
         else

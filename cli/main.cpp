@@ -1,5 +1,6 @@
 // filecrc.exe: the console companion of Quillfen. Generates filecrc.txt as
-// the dialog does, verifies a folder against it, or compares two manifests.
+// the dialog does, verifies a folder against it, compares two manifests,
+// or writes and checks SFV files.
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/message_text.h"
@@ -25,6 +26,8 @@ int Run(int argc, wchar_t** argv, ConsoleWriter& out, ConsoleWriter& err)
         return RunVerify(line, out, err);
     case Command::Diff:
         return RunDiff(line, out, err);
+    case Command::Export:
+        return RunExport(line, out, err);
     case Command::Help:
         break;
     }

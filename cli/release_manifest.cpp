@@ -1,5 +1,6 @@
 #include "cli/release_manifest.h"
 
+#include "cli/sfv_texts.h"
 #include "cli/verify_problems.h"
 #include "manifest/archive_files.h"
 #include "res/resource.h"
@@ -26,10 +27,26 @@ bool NothingAt(const CString& path, DWORD& attributes)
     }
 }
 
-bool EndsWithTxt(const CString& path)
+bool EndsWith(const CString& path, const wchar_t* extension)
 {
     const int length = path.GetLength();
-    return length >= 4 && _wcsicmp(path.GetString() + length - 4, L".txt") == 0;
+    return length >= 4 && _wcsicmp(path.GetString() + length - 4, extension) == 0;
+}
+
+// The folder that holds the file at `path`, in full; "." when the system
+// cannot tell.
+CString FolderHolding(const CString& path)
+{
+    wchar_t full[MAX_PATH];
+    wchar_t* name = nullptr;
+    const DWORD length = ::GetFullPathNameW(path, MAX_PATH, full, &name);
+    if (length == 0 || length >= MAX_PATH || name == nullptr || name == full)
+        return L".";
+    *name = L'\0';
+    // "C:\" is the drive "C:", to which names are joined with a backslash.
+    if (name - full > 1 && name[-1] == L'\\')
+        name[-1] = L'\0';
+    return full;
 }
 
 } // namespace
@@ -46,7 +63,9 @@ bool ReleaseManifest::Read(const CString& path, bool manifestFiles, ManifestProb
     const bool isFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     if (!isFile)
         return ReadOnDisk(Kind::Folder, path, problem);
-    if (manifestFiles && EndsWithTxt(path))
+    if (EndsWith(path, L".sfv"))
+        return ReadSfv(path, problem);
+    if (manifestFiles && EndsWith(path, L".txt"))
         return ReadOnDisk(Kind::ManifestFile, path, problem);
     return ReadArchive(path, problem);
 }
@@ -115,6 +134,44 @@ bool ReleaseManifest::ReadArchive(const CString& archive, ManifestProblem& probl
         return false;
     }
     return Parsed(problem);
+}
+
+bool ReleaseManifest::ReadSfv(const CString& path, ManifestProblem& problem)
+{
+    m_kind = Kind::Sfv;
+    m_path = path;
+    m_sfvFolder = FolderHolding(path);
+    try {
+        CFileException openError;
+        if (!ReadSfvManifest(path, m_sfv, openError)) {
+            problem = ErrorProblem(path, &openError);
+            return false;
+        }
+    } catch (CException* error) {
+        problem = ErrorProblem(path, error);
+        error->Delete();
+        return false;
+    }
+    if (m_sfv.tooLarge) {
+        problem = TextProblem(path, IDS_SFV_TOO_LARGE, {path});
+        return false;
+    }
+    if (m_sfv.manifest.entries.empty()) {
+        // Nothing would be verified: the first line that is no entry says
+        // why, if there is one.
+        problem = m_sfv.badLines.empty() ? TextProblem(path, IDS_SFV_NO_ENTRIES, {path})
+                                         : BadLineProblem(path, m_sfv.badLines.front());
+        return false;
+    }
+    return true;
+}
+
+bool ReleaseManifest::EveryLineRead(ManifestProblem& problem) const
+{
+    if (m_kind != Kind::Sfv || m_sfv.badLines.empty())
+        return true;
+    problem = BadLineProblem(m_path, m_sfv.badLines.front());
+    return false;
 }
 
 bool ReleaseManifest::Parsed(ManifestProblem& problem)

@@ -1,30 +1,41 @@
 // The manifest of a release as a command names it: the filecrc.txt of a
 // folder, the one inside a release ZIP (at its root or in one top folder),
-// or, where the command takes it, a manifest file named directly. Read by
-// the strict reader; a manifest that cannot be used is told as a problem.
+// a manifest file named directly where the command takes it, or an SFV
+// file (a name ending in ".sfv"), the checksum list other tools write. Read
+// by the strict reader; a manifest that cannot be used is told as a problem.
 #pragma once
 
 #include "archive/file_source.h"
 #include "archive/zip_directory.h"
 #include "cli/verify_output.h"
+#include "manifest/sfv_manifest.h"
 
 #include <string>
 
 class ReleaseManifest {
 public:
-    enum class Kind { Folder, Archive, ManifestFile };
+    enum class Kind { Folder, Archive, ManifestFile, Sfv };
 
     // Reads the manifest that `path` names: a folder's filecrc.txt; a file is
     // a release ZIP, or, with `manifestFiles`, a manifest itself when its name
-    // ends in ".txt". False, with `problem` telling why, when the path names
-    // nothing, or the archive or manifest cannot be read or is malformed.
+    // ends in ".txt"; a file whose name ends in ".sfv" is an SFV file. False,
+    // with `problem` telling why, when the path names nothing, or the
+    // archive or manifest cannot be read or is malformed, or an SFV file
+    // has no entry.
     bool Read(const CString& path, bool manifestFiles, ManifestProblem& problem);
 
     Kind GetKind() const { return m_kind; }
     // The manifest's own path: inside an archive, the archive's path, a
     // backslash and the member's path.
     const CString& Path() const { return m_path; }
-    const ParsedManifest& Manifest() const { return m_manifest; }
+    const ParsedManifest& Manifest() const { return m_kind == Kind::Sfv ? m_sfv.manifest : m_manifest; }
+    // False, with `problem` naming the first, when an SFV file has lines
+    // that are no entry: for commands that take every line or none.
+    bool EveryLineRead(ManifestProblem& problem) const;
+
+    // An SFV file's entries, lines and encoding; its folder, in full.
+    SfvManifest& Sfv() { return m_sfv; }
+    const CString& SfvFolder() const { return m_sfvFolder; }
 
     // An archive's bytes, its directory and the manifest's folder in it.
     FileSource& Source() { return m_source; }
@@ -35,6 +46,7 @@ private:
     // A folder's filecrc.txt, or a manifest file named directly.
     bool ReadOnDisk(Kind kind, const CString& path, ManifestProblem& problem);
     bool ReadArchive(const CString& archive, ManifestProblem& problem);
+    bool ReadSfv(const CString& path, ManifestProblem& problem);
     bool Parsed(ManifestProblem& problem);
 
     Kind m_kind = Kind::Folder;
@@ -43,4 +55,6 @@ private:
     FileSource m_source;
     ZipDirectory m_directory;
     std::wstring m_folderInArchive;
+    SfvManifest m_sfv;
+    CString m_sfvFolder;
 };

@@ -7,7 +7,23 @@
 #include "manifest/archive_files.h"
 #include "manifest/verify.h"
 
+#include <utility>
+
 namespace {
+
+// Checks the files an SFV file lists, relative to the folder that holds it:
+// a name padded with blanks is taken without them where only that is there.
+VerifyCounts VerifySfv(const CommandLine& line, ReleaseManifest& release, VerifyOutput& output)
+{
+    SfvManifest& list = release.Sfv();
+    FolderNames names(release.SfvFolder());
+    ResolvePaddedNames(names, list);
+    output.BeginSfv(release.Path(), release.SfvFolder(), list);
+    VerifyCounts counts =
+        VerifyFolder(release.SfvFolder(), std::move(names), list.manifest, line.fileType, output, WorkersFor(line));
+    counts.malformed = static_cast<int>(list.badLines.size());
+    return counts;
+}
 
 // Checks the files the manifest lists where it lies: in its folder, or in
 // its folder inside the archive. False, with `problem` set, when checking
@@ -18,6 +34,10 @@ bool VerifyRelease(const CommandLine& line, ReleaseManifest& release, VerifyOutp
 {
     if (release.GetKind() == ReleaseManifest::Kind::Folder) {
         counts = VerifyFolder(line.folder, release.Manifest(), line.fileType, output, WorkersFor(line));
+        return true;
+    }
+    if (release.GetKind() == ReleaseManifest::Kind::Sfv) {
+        counts = VerifySfv(line, release, output);
         return true;
     }
     ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), line.folder);
@@ -44,7 +64,8 @@ int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
         output->Refused(problem);
         return kExitManifestUnusable;
     }
-    output->Begin(release.Path(), release.Manifest());
+    if (release.GetKind() != ReleaseManifest::Kind::Sfv)
+        output->Begin(release.Path(), release.Manifest());
     try {
         VerifyCounts counts;
         if (!VerifyRelease(line, release, *output, counts, problem)) {

@@ -1,6 +1,7 @@
 #include "cli/verify_output.h"
 
 #include "cli/json_document.h"
+#include "cli/sfv_texts.h"
 #include "cli/verify_problems.h"
 
 namespace {
@@ -32,40 +33,73 @@ public:
         m_files = Json::array();
     }
 
+    void BeginSfv(const CString& path, const CString& folder, const SfvManifest& list) override
+    {
+        m_sfvNotes.Start(list);
+        m_manifest = {{"path", JsonText(path)},
+                      {"version", ""},
+                      {"folder", JsonText(folder)},
+                      {"format", "sfv"},
+                      {"encoding", EncodingName(list.encoding)}};
+        m_files = Json::array();
+        m_malformed = Json::array();
+        m_padded = Json::array();
+    }
+
     void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) override
     {
+        const int line = m_sfvNotes.BeforeEntry(m_noteBadLine, m_notePadded);
         const bool found = verdict == Verdict::Matching || verdict == Verdict::Changed;
-        m_files.push_back({{"name", JsonText(entry.name)},
-                           {"status", StatusName(verdict)},
-                           {"expected", entry.checksum},
-                           {"actual", found ? Json(actual) : Json()},
-                           {"reason", verdict == Verdict::Unreadable ? Json(JsonText(FailureText(failure))) : Json()}});
+        Json file = {{"name", JsonText(entry.name)},
+                     {"status", StatusName(verdict)},
+                     {"expected", entry.checksum},
+                     {"actual", found ? Json(actual) : Json()},
+                     {"reason", verdict == Verdict::Unreadable ? Json(JsonText(FailureText(failure))) : Json()}};
+        if (m_sfvNotes.Started())
+            file["line"] = line;
+        m_files.push_back(std::move(file));
     }
 
     void OnNewFile(const wchar_t* name) override
     {
-        m_files.push_back(
-            {{"name", JsonText(CString(name))}, {"status", "new"}, {"expected", nullptr}, {"actual", nullptr}, {"reason", nullptr}});
+        Json file = {{"name", JsonText(CString(name))}, {"status", "new"}, {"expected", nullptr}, {"actual", nullptr}, {"reason", nullptr}};
+        if (m_sfvNotes.Started())
+            file["line"] = nullptr;
+        m_files.push_back(std::move(file));
     }
 
     void End(const VerifyCounts& counts, bool newFilesLooked) override
     {
         m_progress.Finish();
-        WriteJson(m_out, {{"manifest", m_manifest},
-                          {"files", m_files},
-                          {"summary",
-                           {{"matching", counts.matching},
-                            {"changed", counts.changed},
-                            {"missing", counts.missing},
-                            {"unreadable", counts.unreadable},
-                            {"new", newFilesLooked ? Json(counts.added) : Json()}}},
-                          {"verified", counts.AllMatch()}});
+        Json summary = {{"matching", counts.matching},
+                        {"changed", counts.changed},
+                        {"missing", counts.missing},
+                        {"unreadable", counts.unreadable},
+                        {"new", newFilesLooked ? Json(counts.added) : Json()}};
+        Json document = {{"manifest", m_manifest}, {"files", m_files}};
+        if (m_sfvNotes.Started()) {
+            m_sfvNotes.Rest(m_noteBadLine, m_notePadded);
+            summary["malformed"] = counts.malformed;
+            document["malformed"] = m_malformed;
+            document["padded"] = m_padded;
+        }
+        document["summary"] = summary;
+        document["verified"] = counts.AllMatch();
+        WriteJson(m_out, document);
     }
 
 private:
     ConsoleWriter& m_out;
     Json m_manifest;
     Json m_files;
+    Json m_malformed;
+    Json m_padded;
+    const SfvNotes::BadLineVisit m_noteBadLine = [this](const sfv::BadLine& bad) {
+        m_malformed.push_back({{"line", bad.line}, {"text", JsonText(LineFaultText(bad.fault))}});
+    };
+    const SfvNotes::PaddedVisit m_notePadded = [this](const SfvPaddedName& padded) {
+        m_padded.push_back({{"line", padded.line}, {"written", JsonText(padded.written)}, {"used", JsonText(padded.used)}});
+    };
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "cli/console_writer.h"
 #include "cli/progress_line.h"
+#include "cli/sfv_notes.h"
 #include "manifest/verify.h"
 
 #include <memory>
@@ -24,6 +25,10 @@ public:
     virtual void Refused(const ManifestProblem& problem) = 0;
     // The manifest is read; the check begins.
     virtual void Begin(const CString& path, const ParsedManifest& manifest) = 0;
+    // In Begin's place for an SFV file: the files it lists lie in `folder`;
+    // its lines that are no entry and its padded names are told among the
+    // entries, in its line order.
+    virtual void BeginSfv(const CString& path, const CString& folder, const SfvManifest& list) = 0;
     // The check is done; `newFilesLooked` when new files were looked for.
     virtual void End(const VerifyCounts& counts, bool newFilesLooked) = 0;
 
@@ -34,6 +39,7 @@ public:
 
 protected:
     ProgressLine& m_progress;
+    SfvNotes m_sfvNotes;
 };
 
 // The text lines; with `quiet`, none for a matching file.

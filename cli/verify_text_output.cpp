@@ -1,6 +1,7 @@
 #include "cli/verify_output.h"
 
 #include "cli/message_text.h"
+#include "cli/sfv_texts.h"
 #include "cli/verify_problems.h"
 #include "res/resource.h"
 
@@ -20,8 +21,15 @@ public:
         m_out.WriteLine(FormatText(IDS_VERIFY_VERSION, {manifest.version}));
     }
 
+    void BeginSfv(const CString& path, const CString&, const SfvManifest& list) override
+    {
+        m_sfvNotes.Start(list);
+        m_out.WriteLine(FormatText(IDS_SFV_HEADER, {path, EncodingText(list.encoding)}));
+    }
+
     void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) override
     {
+        m_sfvNotes.BeforeEntry(m_sayBadLine, m_sayPadded);
         switch (verdict) {
         case Verdict::Matching:
             if (!m_quiet)
@@ -39,15 +47,22 @@ public:
         }
     }
 
-    void OnNewFile(const wchar_t* name) override { Say(FormatText(IDS_VERIFY_NEW, {name})); }
+    void OnNewFile(const wchar_t* name) override
+    {
+        m_sfvNotes.Rest(m_sayBadLine, m_sayPadded);
+        Say(FormatText(IDS_VERIFY_NEW, {name}));
+    }
 
     void End(const VerifyCounts& counts, bool newFilesLooked) override
     {
+        m_sfvNotes.Rest(m_sayBadLine, m_sayPadded);
         m_progress.Finish();
         CString summary = FormatText(IDS_VERIFY_SUMMARY, {NumberText(counts.matching), NumberText(counts.changed),
                                                           NumberText(counts.missing), NumberText(counts.unreadable)});
         if (newFilesLooked)
             summary += FormatText(IDS_VERIFY_SUMMARY_NEW, {NumberText(counts.added)});
+        if (counts.malformed > 0)
+            summary += FormatText(IDS_VERIFY_SUMMARY_MALFORMED, {NumberText(counts.malformed)});
         m_out.WriteLine(summary);
         m_out.WriteLine(FormatText(counts.AllMatch() ? IDS_VERIFY_PASSED : IDS_VERIFY_FAILED));
     }
@@ -64,6 +79,12 @@ private:
     ConsoleWriter& m_out;
     ConsoleWriter& m_err;
     bool m_quiet;
+    const SfvNotes::BadLineVisit m_sayBadLine = [this](const sfv::BadLine& bad) {
+        Say(FormatText(IDS_SFV_BAD_LINE, {NumberText(static_cast<unsigned>(bad.line)), LineFaultText(bad.fault)}));
+    };
+    const SfvNotes::PaddedVisit m_sayPadded = [this](const SfvPaddedName& padded) {
+        Say(FormatText(IDS_SFV_PADDED, {NumberText(static_cast<unsigned>(padded.line)), padded.written, padded.used}));
+    };
 };
 
 } // namespace

@@ -6,6 +6,9 @@ set(QUILLFEN_PORTABLE_FORMATS
     formats/case_fold.cpp
     formats/manifest_pairing.cpp
     formats/manifest_parser.cpp
+    formats/sfv_reader.cpp
+    formats/sfv_writer.cpp
+    formats/unicode_text.cpp
 )
 set(QUILLFEN_PORTABLE_ARCHIVE
     archive/central_entry.cpp

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,7 +76,7 @@ void ReportNewFiles(ReleaseFiles& files, const ParsedManifest& manifest, int fil
 // The files of a folder on disk.
 class FolderFiles : public ReleaseFiles {
 public:
-    explicit FolderFiles(const CString& folder) : m_folder(folder), m_names(folder) {}
+    FolderFiles(const CString& folder, FolderNames names) : m_folder(folder), m_names(std::move(names)) {}
 
     uint64_t SizeOf(const CString& name) const override { return m_names.SizeOf(name); }
 
@@ -226,6 +227,12 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
 VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
                           VerifyReport& report, unsigned workers)
 {
-    FolderFiles files(folder);
+    return VerifyFolder(folder, FolderNames(folder), manifest, newFilesOfType, report, workers);
+}
+
+VerifyCounts VerifyFolder(const CString& folder, FolderNames names, const ParsedManifest& manifest,
+                          std::optional<int> newFilesOfType, VerifyReport& report, unsigned workers)
+{
+    FolderFiles files(folder, std::move(names));
     return VerifyFiles(files, manifest, newFilesOfType, report, workers);
 }

@@ -45,8 +45,9 @@ struct VerifyCounts {
     int missing = 0;
     int unreadable = 0;
     int added = 0;
+    int malformed = 0; // lines of a checksum list that are no entry
 
-    bool AllMatch() const { return changed == 0 && missing == 0 && unreadable == 0 && added == 0; }
+    bool AllMatch() const { return changed == 0 && missing == 0 && unreadable == 0 && added == 0 && malformed == 0; }
 };
 
 // Checks every entry in the manifest's order; a file that cannot be read is
@@ -60,3 +61,7 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
 // The same over the files of `folder`.
 VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
                           VerifyReport& report, unsigned workers = 0);
+// The same over the files of `folder` that `names` lists (names that lead
+// into subfolders among them).
+VerifyCounts VerifyFolder(const CString& folder, FolderNames names, const ParsedManifest& manifest,
+                          std::optional<int> newFilesOfType, VerifyReport& report, unsigned workers = 0);

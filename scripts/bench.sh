@@ -15,9 +15,6 @@ filecrc64="$root/build/x64/filecrc.exe"
 drop_cache="$root/scripts/bench-drop-cache.sh"
 data="$root/build/bench-data"
 report="$logs/bench.txt"
-for built in "$exe" "$filecrc32" "$bound32" "$filecrc64"; do
-    [ -f "$built" ] || { echo "$built is not built: run make bench"; exit 1; }
-done
 mkdir -p "$data"
 
 # Wine's drive Z: is the host's root folder.
@@ -25,6 +22,20 @@ windows_path() {
     local path=$1
     printf 'Z:%s' "${path//\//\\}"
 }
+
+# `bench.sh sfv`: the sfv: line alone (make bench-sfv).
+if [ "${1:-}" = sfv ]; then
+    [ -f "$exe" ] || { echo "$exe is not built: run make bench-sfv"; exit 1; }
+    wine_session_start
+    status=0
+    "$wine64" "$exe" --sfv "$(windows_path "$data")" >"$logs/bench-sfv.txt" 2>&1 || status=$?
+    cat "$logs/bench-sfv.txt"
+    exit "$status"
+fi
+
+for built in "$exe" "$filecrc32" "$bound32" "$filecrc64"; do
+    [ -f "$built" ] || { echo "$built is not built: run make bench"; exit 1; }
+done
 
 # Why the shipped 32-bit programs are not timed here; nothing where they run
 # natively. A registered and enabled qemu-i386 handler runs every 32-bit

@@ -16,10 +16,8 @@ packages=(
     p7zip-full
     libarchive-tools zip unzip default-jdk-headless
     clang-16 libclang-rt-16-dev zlib1g-dev
+    cksfv rhash
 )
-case "${1:-}" in
-bench) packages+=(rhash) ;;
-esac
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

@@ -382,6 +382,8 @@ TEST(Filecrc, ExplainsItselfAndRefusesCommandLinesItCannotUnderstand)
         EXPECT_NE(run.out.find(L"filecrc generate 文件夹 --version 版本号 [--type zip|modules]"), std::wstring::npos);
         EXPECT_NE(run.out.find(L"filecrc verify 文件夹 [--type zip|modules]"), std::wstring::npos);
         EXPECT_NE(run.out.find(L"filecrc diff 旧清单 新清单 [--json] [--quiet]"), std::wstring::npos);
+        EXPECT_NE(run.out.find(L"filecrc verify 文件.sfv"), std::wstring::npos);
+        EXPECT_NE(run.out.find(L"filecrc export 清单 输出.sfv"), std::wstring::npos);
         EXPECT_NE(run.out.find(L"重定向到文件或管道时为 UTF-8"), std::wstring::npos);
         for (const wchar_t* option : {L"--json", L"--quiet", L"--progress", L"--no-progress", L"--threads"})
             EXPECT_NE(run.out.find(option), std::wstring::npos) << testing::PrintToString(option);
@@ -421,6 +423,10 @@ TEST(Filecrc, ExplainsItselfAndRefusesCommandLinesItCannotUnderstand)
         {{L"verify", L"C:\\x", L"--threads"}, L"选项 --threads 后面缺少取值"},
         {{L"verify", L"C:\\x", L"--threads", L"2", L"--threads", L"2"}, L"选项 --threads 重复出现"},
         {{L"diff", L"C:\\x", L"C:\\y", L"--threads", L"2"}, L"命令 diff 不接受选项 --threads"},
+        {{L"export", L"C:\\x"}, L"请指定要导出的清单和要写入的 SFV 文件"},
+        {{L"export", L"C:\\x", L"C:\\y.sfv", L"C:\\z"}, L"多余的参数：C:\\z"},
+        {{L"export", L"C:\\x", L"C:\\y.sfv", L"--json"}, L"命令 export 不接受选项 --json"},
+        {{L"export", L"C:\\x", L"C:\\y.sfv", L"--threads", L"2"}, L"命令 export 不接受选项 --threads"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunFilecrc(c.arguments);

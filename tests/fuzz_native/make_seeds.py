@@ -21,8 +21,8 @@ one folder per target:
   manifest/          manifests as generation writes them, with awkward names,
                      versions and folders, and refused ones
 
-The corpora are kept: a stamp named after this script's hash marks a
-finished folder.
+The corpora are kept: a stamp named after what they were made from (this
+script, release_zips.py, the fixtures' names) marks a finished folder.
 """
 import hashlib
 import os
@@ -144,8 +144,14 @@ def main():
     if len(sys.argv) != 3:
         sys.exit("usage: make_seeds.py ZIP_FIXTURES OUT_FOLDER")
     fixtures, out = sys.argv[1], sys.argv[2]
-    with open(__file__, "rb") as script:
-        stamp = os.path.join(out, ".made-" + hashlib.sha256(script.read()).hexdigest()[:16])
+    # Made again when this script, the writers' script or the fixtures change.
+    made_from = hashlib.sha256()
+    for script in (__file__, os.path.join(ROOT, "tests/cli/release_zips.py")):
+        with open(script, "rb") as f:
+            made_from.update(f.read())
+    small = os.path.join(fixtures, "small")
+    made_from.update(repr(sorted(os.listdir(small)) if os.path.isdir(small) else []).encode())
+    stamp = os.path.join(out, ".made-" + made_from.hexdigest()[:16])
     if os.path.exists(stamp):
         return
     shutil.rmtree(out, ignore_errors=True)

@@ -1,0 +1,66 @@
+// Reading SFV files, the plain CRC-32 lists that checksum tools write and
+// read: bytes in, the entries with their line numbers out, and every line
+// that is neither entry, comment nor blank told with its number. Plain
+// C++: the one thing that needs the system, the ANSI code page, is handed in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sfv {
+
+// How the file's bytes were read.
+enum class Encoding {
+    Utf8,       // no byte order mark, the bytes valid UTF-8
+    Utf8Bom,    // EF BB BF
+    Utf16LeBom, // FF FE
+    Utf16BeBom, // FE FF
+    Ansi,       // no byte order mark and not UTF-8: the system's ANSI code page
+};
+
+// Why a line is not taken as an entry.
+enum class LineFault {
+    NotAnEntry,           // neither "name 8hex", "CRC32 (name) = 8hex", comment nor blank
+    NotDecodable,         // its bytes are not valid in the file's encoding
+    NameEmpty,            // no name, or one of blanks only
+    NameAbsolute,         // begins with "\" or "/"
+    NameDrive,            // holds ":", a drive ("C:") or a stream
+    NameParent,           // a component of dots only: ".", ".."
+    NameEmptyComponent,   // two separators in a row, or one at the end
+    NameInvalidCharacter, // * ? " < > | or a control character
+    NameDevice,           // a component names a device: CON, NUL.txt, COM1, ...
+};
+
+struct Entry {
+    int line = 0;        // counted from 1
+    std::u16string name; // as written, "\" and "/" as they stand; blanks kept
+    uint32_t crc = 0;
+    bool tagged = false; // written "CRC32 (name) = 8hex"
+};
+
+struct BadLine {
+    int line = 0;
+    LineFault fault = LineFault::NotAnEntry;
+};
+
+struct ReadResult {
+    Encoding encoding = Encoding::Utf8;
+    std::vector<Entry> entries;    // in the file's order
+    std::vector<BadLine> badLines; // in the file's order
+};
+
+// Appends the UTF-16 of `bytes` read in the system's ANSI code page to
+// `text`; false when they are not valid there.
+using AnsiDecoder = bool (*)(std::string_view bytes, std::u16string& text);
+
+// Reads a whole SFV file. Line ends may be CR LF, LF or CR CR LF, and the
+// last line may have none. Raises only std::bad_alloc.
+ReadResult ReadSfv(std::string_view bytes, AnsiDecoder decodeAnsi);
+
+// Why `name` may not be opened inside the list's folder; NotAnEntry when it
+// may. A name may hold subfolders, separated by "\" or "/".
+LineFault CheckName(std::u16string_view name);
+
+} // namespace sfv

@@ -1,0 +1,13 @@
+// Putting a finished file in place of another in one step, and taking away
+// a file left unfinished.
+#pragma once
+
+#include "framework/exceptions.h"
+
+// Moves the file `from` to `to`, replacing a file there, and returns when
+// the move is on the disk (MoveFileExW, MOVEFILE_REPLACE_EXISTING and
+// MOVEFILE_WRITE_THROUGH). Raises CFileException* naming `to` when the
+// system refuses.
+void AfxReplaceFile(const wchar_t* from, const wchar_t* to);
+// Deletes `path`; false when the system refuses.
+bool AfxRemoveFile(const wchar_t* path);

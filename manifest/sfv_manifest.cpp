@@ -1,0 +1,84 @@
+#include "manifest/sfv_manifest.h"
+
+#include "formats/ansi_decoder.h"
+#include "framework/file.h"
+#include "framework/memory_block.h"
+
+#include <new>
+#include <string_view>
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "names are UTF-16 on both sides");
+
+constexpr ULONGLONG kTooLarge = 1ULL << 30;
+
+CString NameText(const std::u16string& name)
+{
+    CString text(reinterpret_cast<const wchar_t*>(name.data()), name.size());
+    text.Replace(L"/", L"\\");
+    return text;
+}
+
+} // namespace
+
+SfvManifest ParseSfvManifest(const void* bytes, size_t count)
+{
+    SfvManifest list;
+    try {
+        sfv::ReadResult read = sfv::ReadSfv(std::string_view(static_cast<const char*>(bytes), count), sfv::DecodeAnsi);
+        list.encoding = read.encoding;
+        list.badLines = std::move(read.badLines);
+        list.manifest.entries.reserve(read.entries.size());
+        list.entryLines.reserve(read.entries.size());
+        for (const sfv::Entry& entry : read.entries) {
+            list.manifest.entries.push_back({NameText(entry.name), entry.crc});
+            list.entryLines.push_back(entry.line);
+        }
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+    return list;
+}
+
+bool ReadSfvManifest(const CString& path, SfvManifest& list, CFileException& openError)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &openError))
+        return false;
+    const ULONGLONG length = file.GetLength();
+    if (length >= kTooLarge) {
+        list = SfvManifest();
+        list.tooLarge = true;
+        return true;
+    }
+    CMemoryBlock contents(static_cast<size_t>(length));
+    size_t filled = 0;
+    while (filled < contents.Size()) {
+        const UINT read = file.Read(contents.Data() + filled, static_cast<UINT>(contents.Size() - filled));
+        if (read == 0)
+            break;
+        filled += read;
+    }
+    list = ParseSfvManifest(contents.Data(), filled);
+    return true;
+}
+
+void ResolvePaddedNames(const FolderNames& names, SfvManifest& list)
+{
+    if (!names.Known())
+        return;
+    for (size_t at = 0; at < list.manifest.entries.size(); ++at) {
+        CString& name = list.manifest.entries[at].name;
+        std::wstring_view trimmed = name.Str();
+        while (!trimmed.empty() && (trimmed.back() == L' ' || trimmed.back() == L'\t'))
+            trimmed.remove_suffix(1);
+        if (trimmed.size() == name.Str().size() || names.Lists(name))
+            continue;
+        CString used(trimmed.data(), trimmed.size());
+        if (!names.Lists(used))
+            continue;
+        list.padded.push_back({list.entryLines[at], name, used});
+        name = used;
+    }
+}
