@@ -8,6 +8,9 @@
 # build/fuzz/findings/TARGET/ and the sanitizer's report.
 #
 #   make fuzz [FUZZ_SECONDS=N]
+#   FUZZ_SECONDS=1800 FUZZ_AT_ONCE=1 FUZZ_NATIVE_ONLY=1 FUZZ_LOGS=/tmp/logs nice -n 5 bash scripts/fuzz.sh
+#                             a long campaign: every native target at once,
+#                             the Wine campaigns left out, the logs elsewhere
 #   make fuzz REPLAY=FILE     one saved input again: a native target's when
 #                             the file lies in a folder named after it
 #                             (findings/TARGET, regressions/TARGET), else the
@@ -15,7 +18,7 @@
 set -eu
 source "$(dirname "$0")/fuzz-targets.sh"
 seconds="${FUZZ_SECONDS:-60}"
-logs="$root/build/logs"
+logs="${FUZZ_LOGS:-$root/build/logs}"
 
 replay_native() {
     local target
@@ -30,8 +33,13 @@ replay_native() {
     done
 }
 
-# One target for $seconds; the summary lines from its log.
+# One target for $seconds; the summary lines from its log (into $2 when
+# given, to be told later).
 run_native() {
+    if [ $# -gt 1 ]; then
+        run_native "$1" >"$2" 2>&1
+        return
+    fi
     local target=$1 log="$logs/fuzz-$target.log"
     local corpus="$root/build/fuzz-corpus/$target" findings="$fuzz_build/findings/$target"
     mkdir -p "$corpus" "$findings"
@@ -84,10 +92,26 @@ fi
 fuzz_build_targets
 mkdir -p "$logs"
 status=0
-for target in "${fuzz_targets[@]}"; do
-    run_native "$target" || status=1
-done
-run_wine || status=1
+if [ -n "${FUZZ_AT_ONCE:-}" ]; then
+    reports=$(mktemp -d)
+    pids=()
+    for target in "${fuzz_targets[@]}"; do
+        run_native "$target" "$reports/$target" &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" || status=1
+    done
+    for target in "${fuzz_targets[@]}"; do
+        cat "$reports/$target"
+    done
+    rm -rf "$reports"
+else
+    for target in "${fuzz_targets[@]}"; do
+        run_native "$target" || status=1
+    done
+fi
+[ -n "${FUZZ_NATIVE_ONLY:-}" ] || run_wine || status=1
 
 # Further campaigns run here, after the readers' own.
 

@@ -19,8 +19,8 @@
 namespace {
 
 // Contents past this are not decoded (a few bytes may stand for gigabytes):
-// enough for two of the decoder's pieces, so that its window slides.
-constexpr uint64_t kMostContents = uint64_t(1) << 19;
+// more than one of the decoder's pieces, so that its window slides.
+constexpr uint64_t kMostContents = Deflate64Inflater::kLargestPiece + (uint64_t(64) << 10);
 constexpr size_t kAsks[8] = {1, 7, 258, 4096, 65535, 65537, 100000, Deflate64Inflater::kLargestPiece};
 
 struct Decoded {

@@ -20,6 +20,9 @@ one folder per target:
                      and 31), behind the byte that says how to cut it
   manifest/          manifests as generation writes them, with awkward names,
                      versions and folders, and refused ones
+  sfv_file/          SFV files that cksfv and RHash write, and by hand in each
+                     encoding (UTF-8 with and without its mark, UTF-16 both
+                     ways, code page 936), tagged lines, line ends, refused lines
 
 The corpora are kept: a stamp named after what they were made from (this
 script, release_zips.py, the fixtures' names) marks a finished folder.
@@ -140,6 +143,38 @@ def manifest_seeds(out):
         save(out, name + ".txt", data)
 
 
+def sfv_seeds(out, scratch):
+    """SFV files as checksum tools write them (cksfv, RHash, where installed)
+    and by hand in every encoding and line form the reader takes."""
+    release = os.path.join(scratch, "sfv-release")
+    files = {"app.dll": b"MZ app", "setup.exe": b"MZ setup", "核心.dll": b"core", "sub dir/readme.txt": b"read me"}
+    for name, data in files.items():
+        os.makedirs(os.path.dirname(os.path.join(release, name)), exist_ok=True)
+        save(release, name, data)
+    names = sorted(files)
+    for tool, command in (("cksfv", ["cksfv", "-b"] + names), ("rhash", ["rhash", "--sfv"] + names)):
+        if shutil.which(tool):
+            written = subprocess.run(command, cwd=release, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+            if written:
+                save(out, tool + ".sfv", written)
+    lines = ["%s %08X" % (name, zlib.crc32(files[name])) for name in names]
+    text = "; written by hand\r\n" + "".join(line + "\r\n" for line in lines)
+    seeds = {
+        "utf8.sfv": text.encode("utf-8"),
+        "utf8-mark.sfv": b"\xef\xbb\xbf" + text.encode("utf-8"),
+        "utf16le.sfv": b"\xff\xfe" + text.encode("utf-16-le"),
+        "utf16be.sfv": b"\xfe\xff" + text.encode("utf-16-be"),
+        "ansi-936.sfv": text.encode("cp936"),
+        "tagged.sfv": "".join("CRC32 (%s) = %08x\n" % (name, zlib.crc32(files[name])) for name in names).encode(),
+        "cr-cr-lf-no-last-end.sfv": "\r\r\n".join(lines).encode("utf-8"),
+        "refused-lines.sfv": ("\\abs 00000000\r\nC:x 00000000\r\n.. 00000000\r\nCON.txt 00000000\r\n"
+                              "a*b 00000000\r\nno checksum\r\nshort 1234567\r\n  padded  0000000A  \r\n").encode(),
+        "odd-utf16.sfv": b"\xff\xfe" + "a 00000001\r\n".encode("utf-16-le") + b"b",
+    }
+    for name, data in seeds.items():
+        save(out, name, data)
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: make_seeds.py ZIP_FIXTURES OUT_FOLDER")
@@ -155,11 +190,12 @@ def main():
     if os.path.exists(stamp):
         return
     shutil.rmtree(out, ignore_errors=True)
-    folders = {name: os.path.join(out, name) for name in ("zip_archive", "deflate64_stream", "manifest")}
+    folders = {name: os.path.join(out, name) for name in ("zip_archive", "deflate64_stream", "manifest", "sfv_file")}
     for folder in folders.values():
         os.makedirs(folder)
     with tempfile.TemporaryDirectory() as scratch:
         zip_seeds(fixtures, folders["zip_archive"], scratch)
+        sfv_seeds(folders["sfv_file"], scratch)
     deflate64_seeds(folders["zip_archive"], folders["deflate64_stream"])
     manifest_seeds(folders["manifest"])
     open(stamp, "w").close()
