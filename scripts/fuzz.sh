@@ -113,6 +113,7 @@ else
 fi
 [ -n "${FUZZ_NATIVE_ONLY:-}" ] || run_wine || status=1
 
-# Further campaigns run here, after the readers' own.
+# Further campaigns (the differential one against real extractors) run here,
+# after the readers' own: one call each, adding to $status.
 
 exit $status
