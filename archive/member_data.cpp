@@ -43,11 +43,16 @@ ZipFault CheckBytesInFront(SourceWindow& window, ZipDirectory& directory, uint64
 
 // A stored member's data with a descriptor after it: a streaming reader
 // cannot know where it ends and stops at the first signature of a
-// descriptor or a local header, whatever follows.
+// descriptor or a local header, whatever follows; without the descriptor's
+// signature it finds no end at all.
 ZipFault CheckStoredData(SourceWindow& window, ZipDirectory& directory, const ZipMember& member)
 {
     if (member.method != kMethodStored || (member.flags & kFlagDataDescriptor) == 0)
         return ZipFault::None;
+    // Only the descriptor's signature ends such data for it (every writer
+    // that writes one after stored data writes the signature).
+    if (Le32(window.Bytes(member.dataOffset + member.packedSize, 4)) != descriptor::kSignature)
+        return Inconsistent(directory, member, MemberFault::StoredDescriptorUnsigned);
     const uint64_t found =
         FindSignature(window, member.dataOffset, member.packedSize, {descriptor::kSignature, local::kSignature});
     if (found == member.packedSize)
@@ -67,6 +72,10 @@ ZipFault LocateMemberData(SourceWindow& window, ZipDirectory& directory, uint64_
               [&members](size_t a, size_t b) { return members[a].headerOffset < members[b].headerOffset; });
 
     uint64_t previousEnd = 0; // where the member before ends (its data, or its descriptor)
+    // Bytes between two members, told once every member is found well
+    // placed: a member placed wrong explains them better.
+    ZipFault gap = ZipFault::None;
+    uint64_t gapAt = 0;
     for (size_t index = 0; index < order.size(); ++index) {
         ZipMember& member = members[order[index]];
         const uint64_t header = member.headerOffset;
@@ -76,11 +85,10 @@ ZipFault LocateMemberData(SourceWindow& window, ZipDirectory& directory, uint64_
             return ZipFault::MembersOverlap;
         // The members lie back to back: bytes between two are a record to
         // a streaming reader that no directory entry names.
-        const ZipFault around = index == 0 ? CheckBytesInFront(window, directory, header)
-                                           : header > previousEnd ? At(directory, previousEnd, ZipFault::UnexplainedBytes)
-                                                                  : ZipFault::None;
-        if (around != ZipFault::None)
-            return around;
+        if (index > 0 && header > previousEnd && gap == ZipFault::None) {
+            gap = ZipFault::UnexplainedBytes;
+            gapAt = previousEnd;
+        }
         const bool last = index + 1 == order.size();
         const uint64_t nextHeader = last ? header : members[order[index + 1]].headerOffset;
         const size_t readAhead = ReadAheadFor(header, nextHeader, window.Capacity());
@@ -113,7 +121,11 @@ ZipFault LocateMemberData(SourceWindow& window, ZipDirectory& directory, uint64_
             return stored;
     }
     // ... and the directory right after the last.
-    if (order.empty())
-        return CheckBytesInFront(window, directory, directoryOffset);
-    return previousEnd < directoryOffset ? At(directory, previousEnd, ZipFault::UnexplainedBytes) : ZipFault::None;
+    if (gap == ZipFault::None && !order.empty() && previousEnd < directoryOffset) {
+        gap = ZipFault::UnexplainedBytes;
+        gapAt = previousEnd;
+    }
+    if (gap != ZipFault::None)
+        return At(directory, gapAt, gap);
+    return CheckBytesInFront(window, directory, order.empty() ? directoryOffset : members[order.front()].headerOffset);
 }

@@ -61,4 +61,6 @@ enum class MemberFault {
     UnicodePathDiffers,  // ... on a name marked UTF-8, naming another name
     SignatureInStoredData, // stored, with a data descriptor, and its data holds a record's signature
                          // at which a streaming reader would end it (`faultOffset`)
+    StoredDescriptorUnsigned, // stored, with a data descriptor without its signature: a streaming reader
+                         // finds no end to its data
 };

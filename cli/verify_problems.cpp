@@ -121,6 +121,8 @@ UINT MemberFaultTextId(MemberFault fault)
         return IDS_INCONSISTENT_UNICODE_PATH_DIFFERS;
     case MemberFault::SignatureInStoredData:
         return IDS_INCONSISTENT_SIGNATURE_IN_STORED_DATA;
+    case MemberFault::StoredDescriptorUnsigned:
+        return IDS_INCONSISTENT_STORED_DESCRIPTOR_UNSIGNED;
     case MemberFault::ControlCharacter:
     case MemberFault::None:
         break;

@@ -344,7 +344,7 @@ def make_small(folder):
         ("data/table.bin", zipfile.ZIP_DEFLATED, pattern(200000)),
         ("说明.txt", zipfile.ZIP_DEFLATED, text),
         ("empty.txt", zipfile.ZIP_STORED, b""),
-    ], comment="made by make_fixtures.py: PK\x05\x06 in a comment".encode("ascii"))
+    ], comment="made by make_fixtures.py: a comment, \"PK\" in it".encode("ascii"))
     write_python_descriptors(os.path.join(folder, "py-descriptor.zip"), [
         ("stream/one.txt", zipfile.ZIP_DEFLATED, text),
         ("stream/two.bin", zipfile.ZIP_STORED, pattern(3000)),

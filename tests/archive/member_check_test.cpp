@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 namespace {
@@ -92,8 +94,6 @@ TEST(CheckMember, TellsDamagedContentsMethodsAndEncryptionApart)
          MemberState::Damaged, DamageKind::TooLong},
         {"deflate block of no type", deflated, [](std::string& a, size_t, size_t d) { a[d] = '\xFF'; },
          MemberState::Damaged, DamageKind::BadData},
-        {"deflate stream cut short", deflated, [](std::string& a, size_t e, size_t) { AddToField(a, e + 20, -50); },
-         MemberState::Damaged, DamageKind::BadData},
         {"encrypted", deflated, flags(0x0001), MemberState::Encrypted, DamageKind::None},
         {"strongly encrypted", deflated, flags(0x0041), MemberState::Encrypted, DamageKind::None},
         {"method 12 (bzip2)", deflated, method(12), MemberState::UnsupportedMethod, DamageKind::None},
@@ -140,6 +140,25 @@ TEST(CheckMember, StopsAMemberThatInflatesToMoreThanItsRecordedLength)
     EXPECT_EQ(checked.check.length, 1000u);
     EXPECT_EQ(checked.reported, 1000u);
     EXPECT_EQ(checked.check.crc, 0x060B1780u) << "the CRC-32 of the 1,000 zero bytes taken";
+}
+
+TEST(CheckMember, CallsADeflateStreamCutShortBadData)
+{
+    // Recorded so in an archive, the bytes cut off would lie between two
+    // records, and the directory is refused; the member alone is damaged.
+    const std::string archive = ReadFileBytes(FixturePath(L"small", L"py-mixed.zip"));
+    MemorySource source(archive.data(), archive.size());
+    const ZipDirectory directory = ReadZipDirectory(source);
+    ASSERT_EQ(directory.fault, ZipFault::None);
+    const auto table = std::find_if(directory.members.begin(), directory.members.end(),
+                                    [](const ZipMember& member) { return member.name == L"data/table.bin"; });
+    ASSERT_NE(table, directory.members.end());
+    ZipMember cut = *table;
+    cut.packedSize -= 50;
+    const MemberCheck check = CheckMember(source, cut);
+    EXPECT_EQ(check.state, MemberState::Damaged);
+    EXPECT_EQ(check.damage, DamageKind::BadData);
+    EXPECT_LT(check.length, cut.size);
 }
 
 TEST(CheckMember, CallsADataOutsideTheSourceDamagedWithoutReadingIt)

@@ -143,6 +143,15 @@ TEST(StrictLayout, RefusesEveryArchiveThatReadersReadDifferentlyNamingWhereAndWh
              return BuildZip(a);
          },
          ZipFault::InconsistentMember, MemberFault::SignatureInStoredData, "Rel/readme.txt", -2},
+        {"a stored member with a descriptor without its signature",
+         [] {
+             RawArchive a = Release();
+             a.members[2] = Member("Rel/readme.txt", "text", false);
+             a.members[2].descriptor = true;
+             a.members[2].descriptorSignature = false;
+             return BuildZip(a);
+         },
+         ZipFault::InconsistentMember, MemberFault::StoredDescriptorUnsigned, "Rel/readme.txt", -1},
         // Extra fields read differently.
         {"two ZIP64 blocks in a directory entry",
          [] {
@@ -311,7 +320,7 @@ TEST(StrictLayout, ResolvesEveryReadersReadingOfANameWhereAnExtractorOnWindowsWr
         {"backslashes", Member("Rel\\app.dll", kEvilBytes), {L"Rel/app.dll"}},
         {"a directory", Member("Rel/sub/", ""), {L"Rel/sub"}},
         {"UTF-8 made on DOS: ours in code page 936, most readers' in UTF-8", dosUtf8,
-         {L"鐣岄潰.dll", L"界面.dll", Utf16("\xE2\x95\xA0\xC3\xB2\xC3\xA5\xE2\x95\xA0\xC2\xA5\xC2\xA2.dll")}},
+         {L"鐣岄潰.dll", L"界面.dll", L"\x3C4\xF2\xEE\x398\xA5\xF3.dll"}},
         {"code page 936 made on DOS: Python's in code page 437", cp936,
          {L"核心.dll", Utf16("\xE2\x95\x91\xE2\x95\xA6\xE2\x95\xA8\xE2\x94\x80.dll")}},
         {"marked UTF-8: one reading", marked, {L"界面.dll"}},

@@ -133,7 +133,7 @@ std::string BuildZip(const RawArchive& archive)
                (m.descriptor ? std::string(12, '\0') : sizes) + Le(m.name.size(), 2) + Le(localExtra.size(), 2) + m.name +
                localExtra + packed;
         if (m.descriptor)
-            out += Le(0x08074b50, 4) + sizes;
+            out += (m.descriptorSignature ? Le(0x08074b50, 4) : std::string()) + sizes;
         out += m.after;
         central += Le(0x02014b50, 4) + Le(m.madeBy, 2) + Le(20, 2) + Le(flags, 2) + Le(method, 2) + time + sizes +
                    Le(m.name.size(), 2) + Le(m.extra.size(), 2) + Le(0, 2) + Le(0, 2) + Le(0, 2) + Le(0, 4) +

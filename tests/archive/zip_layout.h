@@ -37,7 +37,8 @@ struct RawMember {
     std::string extra;        // in both records, unless `localExtra` is given
     const char* localExtra = nullptr; // the local record's extra field when it differs (with `localExtraLength`)
     size_t localExtraLength = 0;
-    bool descriptor = false;  // zeros in the local header, a descriptor with signature after the data
+    bool descriptor = false;  // zeros in the local header, a descriptor after the data
+    bool descriptorSignature = true; // ... with its signature
     std::string packedTail;   // bytes after the packed stream, counted in the packed size
     std::string after;        // bytes after the member (and its descriptor), no part of it
 };

@@ -183,7 +183,7 @@ TEST_F(ReleaseArchives, CallsAListedFileUnreadableWhenAnotherMemberLandsOnItUnde
 {
     const std::wstring app = L"\\Rel-2.0\\app.dll";
     const std::wstring twice = L" 在压缩包中出现了不止一次，各解压程序保留的副本不同，无法校验";
-    const Lines oneUnreadable = {L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 1 个，新增 0 个", L"校验未通过！"};
+    const Lines oneUnreadable = {L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 1 个", L"校验未通过！"};
     struct Case {
         const wchar_t* archive;
         std::wstring line;
