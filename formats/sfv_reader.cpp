@@ -63,16 +63,37 @@ bool IsDevice(std::u16string_view component)
     std::u16string_view stem = component.substr(0, component.find(u'.'));
     while (!stem.empty() && stem.back() == u' ')
         stem.remove_suffix(1);
-    std::u16string upper;
-    for (char16_t unit : stem)
-        upper.push_back(Upper(unit));
-    for (const char16_t* device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"})
-        if (upper == device)
-            return true;
-    if (upper.size() != 4 || (upper.compare(0, 3, u"COM") != 0 && upper.compare(0, 3, u"LPT") != 0))
+    // No device name is longer than seven characters: most names stop here.
+    constexpr size_t kLongest = 7;
+    if (stem.size() < 3 || stem.size() > kLongest)
         return false;
-    const char16_t number = upper[3];
+    char16_t upper[kLongest];
+    for (size_t at = 0; at < stem.size(); ++at)
+        upper[at] = Upper(stem[at]);
+    const std::u16string_view name(upper, stem.size());
+    for (std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"})
+        if (name == device)
+            return true;
+    if (name.size() != 4 || (name.substr(0, 3) != u"COM" && name.substr(0, 3) != u"LPT"))
+        return false;
+    const char16_t number = name[3];
     return (number >= u'1' && number <= u'9') || number == u'\u00B9' || number == u'\u00B2' || number == u'\u00B3';
+}
+
+bool IsInvalidInName(char16_t unit)
+{
+    switch (unit) {
+    case u'*':
+    case u'?':
+    case u'"':
+    case u'<':
+    case u'>':
+    case u'|':
+    case 0x7F:
+        return true;
+    default:
+        return unit < 0x20;
+    }
 }
 
 LineFault CheckComponent(std::u16string_view component)
@@ -82,7 +103,7 @@ LineFault CheckComponent(std::u16string_view component)
     if (component.find_first_not_of(u". ") == std::u16string_view::npos)
         return component.find(u'.') == std::u16string_view::npos ? LineFault::NameEmpty : LineFault::NameParent;
     for (char16_t unit : component)
-        if (unit < 0x20 || unit == 0x7F || std::u16string_view(u"*?\"<>|").find(unit) != std::u16string_view::npos)
+        if (IsInvalidInName(unit))
             return LineFault::NameInvalidCharacter;
     return IsDevice(component) ? LineFault::NameDevice : LineFault::NotAnEntry;
 }

@@ -51,7 +51,12 @@ bool NextCodePoint(std::string_view bytes, size_t& at, char32_t& point)
 
 bool DecodeUtf8(std::string_view bytes, std::u16string& text)
 {
+    text.reserve(text.size() + bytes.size());
     for (size_t at = 0; at < bytes.size();) {
+        if (static_cast<uint8_t>(bytes[at]) < 0x80) {
+            text.push_back(static_cast<char16_t>(bytes[at++]));
+            continue;
+        }
         char32_t point = 0;
         if (!NextCodePoint(bytes, at, point))
             return false;

@@ -13,11 +13,13 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "names are UTF-16 on both sid
 
 constexpr ULONGLONG kTooLarge = 1ULL << 30;
 
-CString NameText(const std::u16string& name)
+// A name as the system takes it, "/" made "\\".
+CString NameText(std::u16string& name)
 {
-    CString text(reinterpret_cast<const wchar_t*>(name.data()), name.size());
-    text.Replace(L"/", L"\\");
-    return text;
+    for (char16_t& unit : name)
+        if (unit == u'/')
+            unit = u'\\';
+    return CString(reinterpret_cast<const wchar_t*>(name.data()), name.size());
 }
 
 } // namespace
@@ -31,7 +33,7 @@ SfvManifest ParseSfvManifest(const void* bytes, size_t count)
         list.badLines = std::move(read.badLines);
         list.manifest.entries.reserve(read.entries.size());
         list.entryLines.reserve(read.entries.size());
-        for (const sfv::Entry& entry : read.entries) {
+        for (sfv::Entry& entry : read.entries) {
             list.manifest.entries.push_back({NameText(entry.name), entry.crc});
             list.entryLines.push_back(entry.line);
         }

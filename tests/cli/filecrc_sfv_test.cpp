@@ -132,7 +132,7 @@ TEST_F(FilecrcSfv, ReadsHandMadeListsInEveryEncodingLineEndAndForm)
           L"[格式错误] 第 7 行：既不是注释，也不是“文件名 8位十六进制CRC”或“CRC32 (文件名) = 8位十六进制CRC”",
           L"[已更改] 核心.zip（清单中为 1，现在为 891568578）", L"[缺失] gone.zip",
           L"[格式错误] 第 10 行：文件名含有“.”或“..”，会指向文件夹之外，不会打开", kAppMatches,
-          L"一致 2 个，已更改 1 个，缺失 1 个，无法读取 0 个，格式错误 5 行", L"校验未通过！"}},
+          L"一致 2 个，已更改 1 个，缺失 1 个，无法读取 0 个，格式错误 6 行", L"校验未通过！"}},
         {"a bad line after the last entry comes before the summary", "app.zip CBF43926\nzz\n", L"UTF-8", 1,
          {kAppMatches, L"[格式错误] 第 2 行：既不是注释，也不是“文件名 8位十六进制CRC”或“CRC32 (文件名) = 8位十六进制CRC”",
           L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 0 个，格式错误 1 行", L"校验未通过！"}},
