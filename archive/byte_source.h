@@ -9,8 +9,9 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
     virtual uint64_t Size() const = 0;
-    // Reads exactly `count` bytes at `offset`; raises CFileException* on a
-    // read error (the framework's exception, as CFile::Read does). Never
-    // asked for bytes outside [0, Size()).
+    // Reads exactly `count` bytes at `offset`; raises the source's own error
+    // on a read error (FileSource, the programs' adapter, the framework's
+    // CFileException* with the path, as CFile::Read does). The readers let it
+    // pass untouched. Never asked for bytes outside [0, Size()).
     virtual void ReadAt(uint64_t offset, void* buffer, size_t count) = 0;
 };

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "archive/huffman_table.h"
-#include "framework/memory_block.h"
+#include "formats/platform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +30,7 @@ public:
         BadData, // the stream is corrupt, or its packed data ended before it did
     };
 
-    // Raises CMemoryException* when its buffers cannot be had.
+    // Raises the platform's out-of-memory error when its buffers cannot be had.
     explicit Deflate64Inflater(Pull pull);
 
     // Decodes up to `limit` bytes (at most kLargestPiece) of contents and
@@ -87,7 +87,7 @@ private:
     unsigned m_bitCount = 0;
     unsigned m_padding = 0; // zero bits added to the buffer past the end of the packed data
 
-    CMemoryBlock m_window; // the last 64 KiB of contents, then the piece being decoded
+    ByteBlock m_window; // the last 64 KiB of contents, then the piece being decoded
     unsigned char* m_base;
     size_t m_at = 0;           // where the next byte of contents goes
     uint64_t m_producedBefore = 0; // contents handed out before this call's piece

@@ -4,7 +4,7 @@
 // rather than bit by bit.
 #pragma once
 
-#include "framework/memory_block.h"
+#include "formats/platform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@ public:
     // A table for codes of up to `symbols` symbols (at most 288, deflate's
     // largest alphabet), whose first level is indexed by `primaryBits` bits
     // (at most 10); longer codes go through a second level.
-    // Raises CMemoryException* when its block cannot be had.
+    // Raises the platform's out-of-memory error when its block cannot be had.
     HuffmanTable(unsigned symbols, unsigned primaryBits);
 
     // Builds the code whose lengths (0: symbol unused) are given, one per
@@ -51,6 +51,6 @@ private:
     unsigned m_primaryBits;
     uint32_t m_primaryMask;
     size_t m_capacity; // entries: the first level and the most that second levels can take
-    CMemoryBlock m_block;
+    ByteBlock m_block;
     uint32_t* m_entries;
 };

@@ -3,8 +3,7 @@
 #include "archive/deflate64_inflater.h"
 #include "archive/raw_inflater.h"
 #include "archive/zip_records.h"
-#include "framework/exceptions.h"
-#include "framework/memory_block.h"
+#include "formats/platform.h"
 
 #include <zlib.h>
 
@@ -133,7 +132,7 @@ MemberCheck CheckDeflated(PackedReader& packed, unsigned char* input, unsigned c
         stream.avail_out = ask;
         const int result = inflate(&stream, Z_NO_FLUSH);
         if (result == Z_MEM_ERROR)
-            AfxThrowMemoryException();
+            RaiseOutOfMemory();
         if (!contents.Take(output, ask - stream.avail_out))
             return contents.Damaged(DamageKind::TooLong);
         if (result == Z_STREAM_END) // the stream must end where its data does
@@ -183,7 +182,7 @@ MemberCheck Check(ByteSource& source, const ZipMember& member, const std::functi
     if (member.dataOffset > source.Size() || member.packedSize > source.Size() - member.dataOffset)
         return contents.Damaged(DamageKind::BadData);
 
-    CMemoryBlock buffers(kInputPiece + kOutputPiece);
+    ByteBlock buffers(kInputPiece + kOutputPiece);
     unsigned char* input = buffers.Data();
     PackedReader packed(source, member, input);
     if (member.method == zip::kMethodStored)

@@ -43,7 +43,8 @@ struct MemberCheck {
 // (never the whole member in memory: about 1.3 MiB whatever its size) and
 // takes zlib's crc32 of the output. `onBytes`, when set, is called now and
 // then with the count of uncompressed bytes produced so far. Raises what the
-// source raises, and CMemoryException* when the buffers cannot be had.
+// source raises, and the platform's out-of-memory error (CMemoryException*
+// in the programs) when the buffers cannot be had.
 MemberCheck CheckMember(ByteSource& source, const ZipMember& member, const std::function<void(uint64_t)>& onBytes = {});
 
 // The member's contents as they come out, piece by piece, never past the

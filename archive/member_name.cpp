@@ -2,34 +2,15 @@
 
 #include "archive/extra_meaning.h"
 #include "archive/zip_records.h"
-
-#include <windows.h>
+#include "formats/platform.h"
 
 #include <algorithm>
 
 namespace {
 
-// Python's zipfile reads unmarked names in code page 437, whatever the system.
-constexpr UINT kCodePage437 = 437;
 // Hosts in the high byte of "version made by" whose writers store names in UTF-8.
 constexpr unsigned kHostUnix = 3;
 constexpr unsigned kHostMacOs = 19;
-
-// The bytes in `codePage`, or false when `strict` and they do not decode.
-bool Decode(const char* text, size_t length, UINT codePage, bool strict, std::wstring& name)
-{
-    name.clear();
-    if (length == 0)
-        return true;
-    const DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
-    const int count = static_cast<int>(length); // names are at most 65,535 bytes
-    const int wide = ::MultiByteToWideChar(codePage, flags, text, count, nullptr, 0);
-    if (wide <= 0)
-        return false;
-    name.resize(static_cast<size_t>(wide));
-    ::MultiByteToWideChar(codePage, flags, text, count, name.data(), wide);
-    return true;
-}
 
 // The Unicode Path block's name, when it is there, of version 1, and made
 // for these very stored bytes (a writer that renamed the entry later
@@ -39,8 +20,8 @@ bool FromUnicodePath(const std::string& stored, const unsigned char* extra, size
     ExtraBlock block;
     if (!FindUnicodePath(stored, extra, extraLength, block))
         return false;
-    return Decode(reinterpret_cast<const char*>(block.data + kUnicodePathName), block.length - kUnicodePathName,
-                  CP_UTF8, true, name) &&
+    return DecodeNameBytes(reinterpret_cast<const char*>(block.data + kUnicodePathName),
+                           block.length - kUnicodePathName, NameCodePage::Utf8, true, name) &&
            !name.empty();
 }
 
@@ -59,10 +40,10 @@ std::wstring DecodeMemberName(const std::string& stored, uint16_t flags, uint16_
     const unsigned host = versionMadeBy >> 8;
     const bool madeOnUnix = host == kHostUnix || host == kHostMacOs;
     if (flags & zip::kFlagUtf8)
-        Decode(stored.data(), stored.size(), CP_UTF8, false, name);
+        DecodeNameBytes(stored.data(), stored.size(), NameCodePage::Utf8, false, name);
     else if (!FromUnicodePath(stored, extra, extraLength, name) &&
-             !(madeOnUnix && Decode(stored.data(), stored.size(), CP_UTF8, true, name)))
-        Decode(stored.data(), stored.size(), CP_OEMCP, false, name);
+             !(madeOnUnix && DecodeNameBytes(stored.data(), stored.size(), NameCodePage::Utf8, true, name)))
+        DecodeNameBytes(stored.data(), stored.size(), NameCodePage::Oem, false, name);
     std::replace(name.begin(), name.end(), L'\\', L'/');
     return name;
 }
@@ -73,16 +54,18 @@ std::vector<std::wstring> NameReadings(const std::string& stored, uint16_t flags
     std::vector<std::wstring> readings;
     std::wstring name;
     if (flags & zip::kFlagUtf8) {
-        Decode(stored.data(), stored.size(), CP_UTF8, false, name);
+        DecodeNameBytes(stored.data(), stored.size(), NameCodePage::Utf8, false, name);
         readings.push_back(name);
         return readings;
     }
     if (FromUnicodePath(stored, extra, extraLength, name))
         AddReading(readings, name);
-    if (Decode(stored.data(), stored.size(), CP_UTF8, true, name))
+    if (DecodeNameBytes(stored.data(), stored.size(), NameCodePage::Utf8, true, name))
         AddReading(readings, name);
-    for (UINT codePage : {UINT(CP_OEMCP), kCodePage437}) {
-        Decode(stored.data(), stored.size(), codePage, false, name);
+    // The system's OEM code page (Explorer, 7-Zip, Info-ZIP on Windows), then
+    // code page 437, in which Python's zipfile reads them whatever the system.
+    for (NameCodePage codePage : {NameCodePage::Oem, NameCodePage::Cp437}) {
+        DecodeNameBytes(stored.data(), stored.size(), codePage, false, name);
         AddReading(readings, name);
     }
     return readings;

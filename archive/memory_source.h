@@ -5,6 +5,14 @@
 
 #include "archive/byte_source.h"
 
+#include <stdexcept>
+
+// What a MemorySource raises when asked for bytes outside its buffer.
+class ReadOutsideSource : public std::out_of_range {
+public:
+    ReadOutsideSource() : std::out_of_range("read outside the source") {}
+};
+
 class MemorySource : public ByteSource {
 public:
     // The buffer must outlive the source and stay unchanged.
@@ -12,7 +20,7 @@ public:
 
     uint64_t Size() const override { return m_size; }
     // A request that reaches outside [0, Size()) copies nothing: it is noted
-    // (ReadOutside()) and raises CFileException* (endOfFile).
+    // (ReadOutside()) and raises ReadOutsideSource.
     void ReadAt(uint64_t offset, void* buffer, size_t count) override;
 
     bool ReadOutside() const { return m_readOutside; }

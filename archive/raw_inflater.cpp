@@ -1,12 +1,12 @@
 #include "archive/raw_inflater.h"
 
-#include "framework/exceptions.h"
+#include "formats/platform.h"
 
 RawInflater::RawInflater()
 {
     // Negative window bits: a raw stream, with the largest (32 KiB) window.
     if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK)
-        AfxThrowMemoryException();
+        RaiseOutOfMemory();
 }
 
 RawInflater::~RawInflater()

@@ -6,7 +6,7 @@
 
 class RawInflater {
 public:
-    // Raises CMemoryException* when zlib cannot have its state.
+    // Raises the platform's out-of-memory error when zlib cannot have its state.
     RawInflater();
     ~RawInflater();
     RawInflater(const RawInflater&) = delete;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "archive/byte_source.h"
-#include "framework/memory_block.h"
+#include "formats/platform.h"
 
 class SourceWindow {
 public:
@@ -20,7 +20,7 @@ public:
 
 private:
     ByteSource& m_source;
-    CMemoryBlock m_block;
+    ByteBlock m_block;
     uint64_t m_start = 0;
     size_t m_filled = 0;
 };

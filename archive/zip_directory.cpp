@@ -6,7 +6,7 @@
 #include "archive/member_data.h"
 #include "archive/member_name.h"
 #include "archive/zip_records.h"
-#include "framework/exceptions.h"
+#include "formats/platform.h"
 
 #include <algorithm>
 #include <new>
@@ -105,6 +105,6 @@ ZipDirectory ReadZipDirectory(ByteSource& source)
     try {
         return Read(source);
     } catch (const std::bad_alloc&) {
-        AfxThrowMemoryException();
+        RaiseOutOfMemory();
     }
 }

@@ -49,5 +49,5 @@ struct ZipDirectory {
 // count from the file's start, and refused (BytesInFront) when they count
 // from its own.
 // Never reads outside the source. Raises only what the source raises (and
-// CMemoryException* on memory exhaustion).
+// the platform's out-of-memory error, CMemoryException* in the programs).
 ZipDirectory ReadZipDirectory(ByteSource& source);

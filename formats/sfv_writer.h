@@ -32,8 +32,9 @@ struct WriteResult {
 
 // The SFV file: "; " and `comment` (its line breaks made blanks, halves of
 // surrogate pairs made U+FFFD), then each entry in order, the name, one
-// blank and the CRC-32 as eight upper-case hex digits. Refuses at the first
-// name that SFV cannot carry. Raises only std::bad_alloc.
+// blank and the CRC-32 as eight upper-case hex digits (a name that would
+// read back as the tagged form "CRC32 (x) = 8HEX" is written in that form).
+// Refuses at the first name that SFV cannot carry. Raises only std::bad_alloc.
 WriteResult WriteSfv(std::u16string_view comment, const std::vector<ExportEntry>& entries);
 
 } // namespace sfv

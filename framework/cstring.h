@@ -6,12 +6,15 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 class CString {
 public:
     CString() = default;
     CString(const wchar_t* text);
     CString(const wchar_t* text, size_t length);
+    // Takes the text over; never allocates.
+    explicit CString(std::wstring&& text) noexcept : m_text(std::move(text)) {}
 
     int GetLength() const { return static_cast<int>(m_text.size()); }
     bool IsEmpty() const { return m_text.empty(); }

@@ -2,6 +2,7 @@
 // them: without regard to case. A name may lead into subfolders.
 #pragma once
 
+#include "formats/case_fold.h"
 #include "framework/cstring.h"
 
 #include <cstdint>
@@ -9,11 +10,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-// A name as the file system compares it.
-std::wstring CaseFolded(const wchar_t* name);
-// The same, appended to `folded` (which must not hold `name`).
-void AppendCaseFolded(std::wstring_view name, std::wstring& folded);
 
 class FolderNames {
 public:

@@ -1,18 +1,12 @@
-// What changed between two manifests: their entries paired by name as the
-// file system compares names (without regard to case), and each pair, or
+// What changed between two manifests: their entries paired by
+// formats/manifest_pairing (by name, without regard to case), each pair, or
 // lone entry, given its status.
 #pragma once
 
+#include "formats/manifest_pairing.h"
 #include "manifest/manifest_reader.h"
 
 #include <vector>
-
-enum class DiffStatus {
-    Same,    // in both, with equal checksums
-    Changed, // in both, with different checksums
-    Added,   // only in the new manifest
-    Removed, // only in the old manifest
-};
 
 struct DiffEntry {
     DiffStatus status = DiffStatus::Same;

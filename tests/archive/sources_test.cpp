@@ -113,9 +113,8 @@ TEST(MemorySource, RefusesAndNotesAReadOutsideItsBuffer)
         bool raised = false;
         try {
             source.ReadAt(c.offset, into.data(), c.count);
-        } catch (CFileException* error) {
+        } catch (const ReadOutsideSource&) {
             raised = true;
-            error->Delete();
         }
         EXPECT_EQ(raised, c.outside) << c.offset << "+" << c.count;
         EXPECT_EQ(source.ReadOutside(), c.outside) << c.offset << "+" << c.count;

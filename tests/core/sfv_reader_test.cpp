@@ -180,7 +180,8 @@ TEST(SfvReader, ComesBackFromEveryCutAndBitFlipWithoutFault)
 
 TEST(SfvWriter, WritesUtf8LinesWithUpperCaseHexThatTheReaderReadsBack)
 {
-    const std::u16string names[] = {u"app.zip", u"核心 模块.dll", u"𝄞.zip", u"file DEADBEEF"};
+    // The last would read as the tagged form of "x.zip", were it not written in that form.
+    const std::u16string names[] = {u"app.zip", u"核心 模块.dll", u"𝄞.zip", u"file DEADBEEF", u"crc32 (x.zip) ="};
     std::vector<sfv::ExportEntry> entries;
     uint32_t crc = 0x0BADF00D;
     for (const std::u16string& name : names)

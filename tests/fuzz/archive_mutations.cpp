@@ -346,6 +346,18 @@ void ArchiveMutator::MutateDeflate64(std::string& input)
     if (streams.empty())
         return;
     const auto [data, length] = streams[Below(streams.size())];
+    ChangeDeflate64Stream(input, data, length);
+}
+
+void ArchiveMutator::MutateDeflate64Stream(std::string& stream, uint64_t seed)
+{
+    Reseed(seed);
+    if (!stream.empty())
+        ChangeDeflate64Stream(stream, 0, stream.size());
+}
+
+void ArchiveMutator::ChangeDeflate64Stream(std::string& input, size_t data, size_t length)
+{
     const size_t bits = length * 8;
     size_t bit = 0;
     switch (Below(4)) {

@@ -16,6 +16,11 @@ class ArchiveMutator : public SeededMutator {
 public:
     ArchiveMutator(std::vector<std::string> seeds, uint64_t seed);
 
+    // A whole Deflate64 stream (no archive around it) changed as
+    // MutateDeflate64 changes one inside an archive, with a random source
+    // seeded anew with `seed`.
+    void MutateDeflate64Stream(std::string& stream, uint64_t seed);
+
 private:
     void MutateOnce(std::string& input) override;
     // A value at or past an edge for a field of `width` bytes of `input`.
@@ -35,5 +40,9 @@ private:
     // A control character put into a member's name, in both its records.
     void PutControlCharacterInName(std::string& input);
     void MutateDeflate64(std::string& input);
+    // Bits flipped in the block header, in the code lengths or anywhere, or
+    // a run of bytes set to zeros or ones, in the stream of `length` bytes at
+    // `data`.
+    void ChangeDeflate64Stream(std::string& input, size_t data, size_t length);
     void ShrinkDeflate64Size(std::string& input);
 };

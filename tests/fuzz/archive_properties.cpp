@@ -3,7 +3,6 @@
 #include "archive/member_check.h"
 #include "archive/memory_source.h"
 #include "archive/zip_directory.h"
-#include "framework/exceptions.h"
 
 #include <algorithm>
 #include <numeric>
@@ -136,8 +135,9 @@ InputCheck CheckArchiveInput(const std::string& bytes, const void* placed)
             check.failure = CheckLocalHeader(bytes, index, directory.members[index]);
         for (size_t index = 0; index < directory.members.size() && check.failure.empty(); ++index)
             check.failure = CheckContents(source, index, directory.members[index]);
-    } catch (CException* error) {
-        error->Delete();
+    } catch (const ReadOutsideSource&) {
+        check.failure = "the reader asked for bytes outside the input";
+    } catch (...) { // the only other is the platform's out-of-memory error
         check.failure = "the reader raised an exception";
     }
     if (source.ReadOutside())

@@ -2,13 +2,9 @@
 #pragma once
 
 #include "campaign.h"
+#include "manifest_line_count.h"
 
 #include <string>
-
-// The number of lines of a manifest's bytes: its CR LF pairs, and one more
-// when anything follows the last of them (or when there is none at all).
-// Bytes without the UTF-16LE byte order mark count as one line.
-int LinesOf(const std::string& bytes);
 
 // Parses `bytes`, read from `placed` (the same bytes, placed where a read
 // past their end faults), and checks that a refused input names a fault on

@@ -27,11 +27,22 @@ void SeededMutator::Keep(const std::string& input)
         m_kept[Below(m_kept.size())] = input;
 }
 
+void SeededMutator::ChangeSeveralTimes(std::string& input)
+{
+    for (size_t count = 1 + Below(4); count > 0; --count)
+        MutateOnce(input);
+}
+
+void SeededMutator::Mutate(std::string& input, uint64_t seed)
+{
+    Reseed(seed);
+    ChangeSeveralTimes(input);
+}
+
 std::string SeededMutator::Next()
 {
     std::string input = AnyBase();
-    for (size_t count = 1 + Below(4); count > 0; --count)
-        MutateOnce(input);
+    ChangeSeveralTimes(input);
     if (input.size() > m_largestInput)
         input = AnySeed();
     return input;

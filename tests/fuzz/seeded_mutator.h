@@ -22,10 +22,16 @@ public:
     std::string Next() override;
     void Keep(const std::string& input) override;
 
+    // Changes `input` in one to four ways, drawn from a random source seeded
+    // anew with `seed`: for an engine that picks the input and the seed
+    // (libFuzzer's custom mutator).
+    void Mutate(std::string& input, uint64_t seed);
+
 protected:
     size_t Below(size_t bound) { return bound == 0 ? 0 : static_cast<size_t>(m_random() % bound); }
     const std::string& AnySeed() { return m_seeds[Below(m_seeds.size())]; }
     const std::string& AnyBase() { return m_kept.empty() || Below(2) == 0 ? AnySeed() : m_kept[Below(m_kept.size())]; }
+    void Reseed(uint64_t seed) { m_random.seed(seed); }
 
     // One change of the format's own kinds, or of ChangeBytes's.
     virtual void MutateOnce(std::string& input) = 0;
@@ -38,6 +44,8 @@ protected:
     void ChangeBytes(size_t kind, std::string& input, const std::string& telling, size_t maxInserted);
 
 private:
+    void ChangeSeveralTimes(std::string& input);
+
     std::vector<std::string> m_seeds;
     std::vector<std::string> m_kept;
     std::mt19937_64 m_random;

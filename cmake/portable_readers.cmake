@@ -1,0 +1,32 @@
+# The readers of outside bytes that know no Windows: plain C++17 over zlib.
+# The programs build them with formats/platform_windows.cpp (and the
+# archive's FileSource); the native fuzz build (tests/fuzz_native) with
+# formats/platform_posix.cpp. Paths are relative to the source tree's root.
+set(QUILLFEN_PORTABLE_FORMATS
+    formats/case_fold.cpp
+    formats/manifest_pairing.cpp
+    formats/manifest_parser.cpp
+    formats/sfv_reader.cpp
+    formats/sfv_writer.cpp
+    formats/unicode_text.cpp
+)
+set(QUILLFEN_PORTABLE_ARCHIVE
+    archive/central_entry.cpp
+    archive/data_descriptor.cpp
+    archive/deflate64_inflater.cpp
+    archive/end_records.cpp
+    archive/entry_meaning.cpp
+    archive/extra_fields.cpp
+    archive/extra_meaning.cpp
+    archive/extracted_path.cpp
+    archive/huffman_table.cpp
+    archive/local_header.cpp
+    archive/member_check.cpp
+    archive/member_data.cpp
+    archive/member_name.cpp
+    archive/memory_source.cpp
+    archive/raw_inflater.cpp
+    archive/signature_scan.cpp
+    archive/source_window.cpp
+    archive/zip_directory.cpp
+)

@@ -1,0 +1,205 @@
+#!/usr/bin/python3
+"""Makes the seed corpora of the native fuzz targets.
+
+    make_seeds.py ZIP_FIXTURES OUT_FOLDER
+
+ZIP_FIXTURES is the folder of tests/archive/make_fixtures.py (its small
+archives must be there: `make_fixtures.py FOLDER --small`). OUT_FOLDER gets
+one folder per target:
+
+  zip_archive/       the small fixture archives (Python's zipfile, 7-Zip with
+                     deflate and Deflate64, records written by hand, the ones
+                     whose records disagree) and the archives that
+                     tests/cli/release_zips.py packs of a small stamped release
+                     with every writer (Info-ZIP zip and bsdtar to a file and
+                     to a pipe, jar, 7-Zip, Python's zipfile, damaged and
+                     refused ones)
+  deflate64_stream/  the packed data of every Deflate64 member of those
+                     archives, and of every deflate member (deflate is
+                     Deflate64 but for length code 285 and distance codes 30
+                     and 31), behind the byte that says how to cut it
+  manifest/          manifests as generation writes them, with awkward names,
+                     versions and folders, and refused ones
+  sfv_file/          SFV files that cksfv and RHash write, and by hand in each
+                     encoding (UTF-8 with and without its mark, UTF-16 both
+                     ways, code page 936), tagged lines, line ends, refused lines
+
+The corpora are kept: a stamp named after what they were made from (this
+script, release_zips.py, the fixtures' names) marks a finished folder.
+"""
+import hashlib
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+def save(folder, name, data):
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(data)
+
+
+def manifest(version, entries, folder):
+    """The bytes generation writes: UTF-16LE with its byte order mark."""
+    lines = ["Version:" + version] + ["%s;%d" % entry for entry in entries] + ["Folder:" + folder]
+    return b"\xff\xfe" + "".join(line + "\r\n" for line in lines).encode("utf-16-le", "surrogatepass")
+
+
+def stamped_release(folder):
+    """A small release folder with its filecrc.txt, as release_zips.py wants it."""
+    files = {"app.dll": b"MZ" + bytes(range(256)) * 8, "setup.exe": b"MZ setup " * 300, "empty.dll": b"",
+             "核心.dll": b"core " * 100}
+    os.makedirs(folder)
+    for name, data in files.items():
+        save(folder, name, data)
+    entries = [(name, zlib.crc32(data)) for name, data in sorted(files.items())]
+    save(folder, "filecrc.txt", manifest("1.0.0.1", entries, "D:\\release\\1.0.0.1"))
+
+
+def zip_seeds(fixtures, out, scratch):
+    small = os.path.join(fixtures, "small")
+    if not os.path.isdir(small):
+        sys.exit("make_seeds.py: no archives in %s (tests/archive/make_fixtures.py makes them)" % small)
+    for folder, prefix in ((small, "fixture-"), (os.path.join(small, "inconsistent"), "inconsistent-")):
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".zip"):
+                shutil.copy(os.path.join(folder, name), os.path.join(out, prefix + name))
+    release = os.path.join(scratch, "Quillfen-1.0.0.1")
+    stamped_release(release)
+    packed = os.path.join(scratch, "packed")
+    subprocess.run([sys.executable, os.path.join(ROOT, "tests/cli/release_zips.py"), release, packed, release],
+                   check=True, stdout=subprocess.DEVNULL, env=dict(os.environ, PYTHONWARNINGS="ignore"))
+    for name in sorted(os.listdir(packed)):
+        if name.endswith(".zip"):
+            shutil.copy(os.path.join(packed, name), os.path.join(out, "release-" + name))
+
+
+def packed_streams(path):
+    """(method, packed bytes) of every deflate and Deflate64 member of a ZIP."""
+    data = open(path, "rb").read()
+    try:
+        infos = zipfile.ZipFile(path).infolist()
+    except (zipfile.BadZipFile, NotImplementedError, ValueError):
+        return []
+    streams = []
+    for info in infos:
+        at = info.header_offset
+        if info.compress_type not in (8, 9) or data[at:at + 4] != b"PK\x03\x04":
+            continue
+        name_length, extra_length = struct.unpack_from("<HH", data, at + 26)
+        begin = at + 30 + name_length + extra_length
+        streams.append((info.compress_type, data[begin:begin + info.compress_size]))
+    return streams
+
+
+def deflate64_seeds(zips, out):
+    seen = set()
+    for name in sorted(os.listdir(zips)):
+        for method, stream in packed_streams(os.path.join(zips, name)):
+            if not stream or stream in seen or len(stream) > 64 << 10:
+                continue
+            seen.add(stream)
+            # The first byte says how to cut the stream: whole pieces (0xFF)
+            # for the first of each, byte by byte (0x00) for the second.
+            for cut in (b"\xff", b"\x00"):
+                save(out, "%s-%d-%s.d64" % ("deflate64" if method == 9 else "deflate", len(seen), cut.hex()),
+                     cut + stream)
+
+
+def manifest_seeds(out):
+    names = [("app.zip", 3421780262), ("a;b.zip", 0), ("\U0001F600.zip", 1), ("中文 发布.zip", 4294967295),
+             ("%s%n.zip", 891568578), ("notes.zip.bak", 7), ("lib.dll", 12), ("setup.EXE", 99), ("x.dll.exe", 10)]
+    good = {
+        "ordinary": manifest("2.3.0", names[:3], "D:\\release\\2.3.0"),
+        "no-entries": manifest("1", [], "C:\\"),
+        "awkward-texts": manifest(" 正式版 %s;1\t", names, "\\\\server\\share\\发布\\"),
+        "version-like": manifest("Version:1;2", names[3:], "D:\\r"),
+        "same-name-twice": manifest("1.0", [("App.zip", 1), ("app.ZIP", 2), ("APP.zip", 1)], "D:\\r"),
+        "long-name": manifest("1.0", [("n" * 255 + ".zip", 5)], "D:\\r"),
+    }
+    refused = {
+        "no-byte-order-mark": good["ordinary"][2:],
+        "odd-length": good["ordinary"] + b"\x00",
+        "cut-short": good["ordinary"][:-4],
+        "no-folder-line": manifest("1.0", names[:1], "x")[:-len("Folder:x\r\n".encode("utf-16-le"))],
+        "checksum-leading-zero": manifest("1.0", [("a.zip", 1)], "D:\\r").replace("1\r".encode("utf-16-le"),
+                                                                                  "01\r".encode("utf-16-le")),
+        "checksum-too-large": manifest("1.0", [("a.zip", 4294967296)], "D:\\r"),
+        "unsafe-names": manifest("1.0", [("..", 1), ("a\\b.zip", 2), ("CON.zip", 3)], "D:\\r"),
+        "no-separator": manifest("1.0", [], "D:\\r").replace("Folder".encode("utf-16-le"),
+                                                            "a.zip\r\nFolder".encode("utf-16-le")),
+        "content-after-folder": manifest("1.0", [], "D:\\r") + "a.zip;1\r\n".encode("utf-16-le"),
+        "lone-surrogate": b"\xff\xfe" + "Version:1\r\n".encode("utf-16-le") + b"\x00\xd8;\x001\x00\r\x00\n\x00" +
+                          "Folder:x\r\n".encode("utf-16-le"),
+    }
+    for name, data in list(good.items()) + list(refused.items()):
+        save(out, name + ".txt", data)
+
+
+def sfv_seeds(out, scratch):
+    """SFV files as checksum tools write them (cksfv, RHash, where installed)
+    and by hand in every encoding and line form the reader takes."""
+    release = os.path.join(scratch, "sfv-release")
+    files = {"app.dll": b"MZ app", "setup.exe": b"MZ setup", "核心.dll": b"core", "sub dir/readme.txt": b"read me"}
+    for name, data in files.items():
+        os.makedirs(os.path.dirname(os.path.join(release, name)), exist_ok=True)
+        save(release, name, data)
+    names = sorted(files)
+    for tool, command in (("cksfv", ["cksfv", "-b"] + names), ("rhash", ["rhash", "--sfv"] + names)):
+        if shutil.which(tool):
+            written = subprocess.run(command, cwd=release, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+            if written:
+                save(out, tool + ".sfv", written)
+    lines = ["%s %08X" % (name, zlib.crc32(files[name])) for name in names]
+    text = "; written by hand\r\n" + "".join(line + "\r\n" for line in lines)
+    seeds = {
+        "utf8.sfv": text.encode("utf-8"),
+        "utf8-mark.sfv": b"\xef\xbb\xbf" + text.encode("utf-8"),
+        "utf16le.sfv": b"\xff\xfe" + text.encode("utf-16-le"),
+        "utf16be.sfv": b"\xfe\xff" + text.encode("utf-16-be"),
+        "ansi-936.sfv": text.encode("cp936"),
+        "tagged.sfv": "".join("CRC32 (%s) = %08x\n" % (name, zlib.crc32(files[name])) for name in names).encode(),
+        "cr-cr-lf-no-last-end.sfv": "\r\r\n".join(lines).encode("utf-8"),
+        "refused-lines.sfv": ("\\abs 00000000\r\nC:x 00000000\r\n.. 00000000\r\nCON.txt 00000000\r\n"
+                              "a*b 00000000\r\nno checksum\r\nshort 1234567\r\n  padded  0000000A  \r\n").encode(),
+        "odd-utf16.sfv": b"\xff\xfe" + "a 00000001\r\n".encode("utf-16-le") + b"b",
+    }
+    for name, data in seeds.items():
+        save(out, name, data)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: make_seeds.py ZIP_FIXTURES OUT_FOLDER")
+    fixtures, out = sys.argv[1], sys.argv[2]
+    # Made again when this script, the writers' script or the fixtures change.
+    made_from = hashlib.sha256()
+    for script in (__file__, os.path.join(ROOT, "tests/cli/release_zips.py")):
+        with open(script, "rb") as f:
+            made_from.update(f.read())
+    small = os.path.join(fixtures, "small")
+    made_from.update(repr(sorted(os.listdir(small)) if os.path.isdir(small) else []).encode())
+    stamp = os.path.join(out, ".made-" + made_from.hexdigest()[:16])
+    if os.path.exists(stamp):
+        return
+    shutil.rmtree(out, ignore_errors=True)
+    folders = {name: os.path.join(out, name) for name in ("zip_archive", "deflate64_stream", "manifest", "sfv_file")}
+    for folder in folders.values():
+        os.makedirs(folder)
+    with tempfile.TemporaryDirectory() as scratch:
+        zip_seeds(fixtures, folders["zip_archive"], scratch)
+        sfv_seeds(folders["sfv_file"], scratch)
+    deflate64_seeds(folders["zip_archive"], folders["deflate64_stream"])
+    manifest_seeds(folders["manifest"])
+    open(stamp, "w").close()
+
+
+if __name__ == "__main__":
+    main()
