@@ -1,11 +1,11 @@
 #include "archive_bench.h"
 
 #include "archive/file_source.h"
-#include "manifest/archive_files.h"
+#include "release/archive_files.h"
 #include "manifest/folder_scan.h"
 #include "manifest/generate.h"
 #include "manifest/selection.h"
-#include "manifest/verify.h"
+#include "release/verify.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 #include "timed_runs.h"
 
 #include "formats/sfv_writer.h"
-#include "manifest/sfv_manifest.h"
+#include "release/sfv_manifest.h"
 
 #include <algorithm>
 #include <cstdio>

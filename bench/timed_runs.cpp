@@ -4,11 +4,11 @@
 #include "host_tool.h"
 
 #include "framework/exceptions.h"
-#include "manifest/checksum_workers.h"
+#include "checksums/checksum_workers.h"
 #include "manifest/generate.h"
-#include "manifest/parallel_checksums.h"
+#include "checksums/parallel_checksums.h"
 #include "manifest/selection.h"
-#include "manifest/sfv_manifest.h"
+#include "release/sfv_manifest.h"
 
 #include <windows.h>
 #include <psapi.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "manifest/manifest_diff.h"
-#include "manifest/verify.h"
+#include "release/verify.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/message_text.h"
-#include "manifest/checksum_workers.h"
+#include "checksums/checksum_workers.h"
 #include "manifest/selection.h"
 #include "res/resource.h"
 

@@ -7,7 +7,7 @@
 #include "framework/exception_report.h"
 #include "manifest/folder_scan.h"
 #include "manifest/generate.h"
-#include "manifest/parallel_checksums.h"
+#include "checksums/parallel_checksums.h"
 #include "manifest/selection.h"
 #include "res/resource.h"
 

@@ -2,7 +2,7 @@
 
 #include "cli/sfv_texts.h"
 #include "cli/verify_problems.h"
-#include "manifest/archive_files.h"
+#include "release/archive_files.h"
 #include "res/resource.h"
 
 #include <cwchar>

@@ -3,7 +3,7 @@
 // handed out in the file's line order between the entries' verdicts.
 #pragma once
 
-#include "manifest/sfv_manifest.h"
+#include "release/sfv_manifest.h"
 
 #include <functional>
 

@@ -4,8 +4,8 @@
 #include "cli/exit_codes.h"
 #include "cli/release_manifest.h"
 #include "cli/verify_problems.h"
-#include "manifest/archive_files.h"
-#include "manifest/verify.h"
+#include "release/archive_files.h"
+#include "release/verify.h"
 
 #include <utility>
 

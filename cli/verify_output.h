@@ -6,7 +6,7 @@
 #include "cli/console_writer.h"
 #include "cli/progress_line.h"
 #include "cli/sfv_notes.h"
-#include "manifest/verify.h"
+#include "release/verify.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "cli/message_text.h"
 #include "framework/exception_report.h"
-#include "manifest/archive_files.h"
+#include "release/archive_files.h"
 #include "res/resource.h"
 
 namespace {

@@ -14,6 +14,7 @@ given, one member a line: the name (UTF-8, '/' between folders, a trailing
 Archives that this version of the script made are kept: a stamp named after
 the script's own hash marks each finished folder.
 """
+import fcntl
 import hashlib
 import io
 import os
@@ -500,15 +501,24 @@ def make_deflate64_large(folder):
 
 
 def build(folder, maker, stamp):
-    if os.path.exists(os.path.join(folder, stamp)):
-        return
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    maker(folder)
-    for name in sorted(os.listdir(folder)):
-        if name.endswith(".zip"):  # every archive must pass 7-Zip's own test
-            subprocess.run(["7z", "t", "-bd", name], cwd=folder, check=True, stdout=subprocess.DEVNULL)
-    open(os.path.join(folder, stamp), "w").close()
+    # Made beside the folder and moved into place when whole, under a lock:
+    # two test runs that share the folder (a work tree's link to another's)
+    # wait for each other instead of writing over each other's archives.
+    os.makedirs(os.path.dirname(os.path.abspath(folder)), exist_ok=True)
+    with open(os.path.abspath(folder) + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if os.path.exists(os.path.join(folder, stamp)):
+            return
+        partial = folder + ".partial"
+        shutil.rmtree(partial, ignore_errors=True)
+        os.makedirs(partial)
+        maker(partial)
+        for name in sorted(os.listdir(partial)):
+            if name.endswith(".zip"):  # every archive must pass 7-Zip's own test
+                subprocess.run(["7z", "t", "-bd", name], cwd=partial, check=True, stdout=subprocess.DEVNULL)
+        open(os.path.join(partial, stamp), "w").close()
+        shutil.rmtree(folder, ignore_errors=True)
+        os.rename(partial, folder)
 
 
 def main():

@@ -4,7 +4,7 @@
 #include "filecrc_runner.h"
 #include "temp_folder.h"
 
-#include "manifest/checksum_workers.h"
+#include "checksums/checksum_workers.h"
 #include "manifest/crc32.h"
 #include "manifest/generate.h"
 #include "manifest/manifest_reader.h"

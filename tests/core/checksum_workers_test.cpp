@@ -2,7 +2,7 @@
 // caller's progress report does, and a file never opened again while the
 // caller still judges an earlier result for it.
 #include "framework/exceptions.h"
-#include "manifest/checksum_workers.h"
+#include "checksums/checksum_workers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "framework/exception_report.h"
 #include "manifest/generate.h"
 #include "manifest/selection.h"
-#include "manifest/verify.h"
+#include "release/verify.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "archive/byte_source.h"
 #include "archive/member_check.h"
 #include "archive/zip_directory.h"
-#include "manifest/release_files.h"
+#include "release/release_files.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "manifest/sfv_manifest.h"
+#include "release/sfv_manifest.h"
 
 #include "formats/ansi_decoder.h"
 #include "framework/file.h"

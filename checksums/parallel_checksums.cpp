@@ -1,7 +1,7 @@
-#include "manifest/parallel_checksums.h"
+#include "checksums/parallel_checksums.h"
 
 #include "framework/path_buffer.h"
-#include "manifest/checksum_workers.h"
+#include "checksums/checksum_workers.h"
 #include "manifest/folder_scan.h"
 
 #include <new>

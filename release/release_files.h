@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/exceptions.h"
-#include "manifest/checksum_workers.h"
+#include "checksums/checksum_workers.h"
 #include "manifest/manifest_reader.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "manifest/folder_names.h"
+#include "release/folder_names.h"
 
 #include "framework/exceptions.h"
 #include "manifest/folder_scan.h"

@@ -7,7 +7,7 @@
 
 #include "formats/sfv_reader.h"
 #include "framework/exceptions.h"
-#include "manifest/folder_names.h"
+#include "release/folder_names.h"
 #include "manifest/manifest_reader.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
-#include "manifest/archive_files.h"
+#include "release/archive_files.h"
 
 #include "archive/file_source.h"
 #include "archive/zip_records.h"
-#include "manifest/folder_names.h"
+#include "release/folder_names.h"
 #include "manifest/selection.h"
 
 #include <algorithm>

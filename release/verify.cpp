@@ -1,4 +1,4 @@
-#include "manifest/verify.h"
+#include "release/verify.h"
 
 #include "framework/file.h"
 #include "framework/path_buffer.h"

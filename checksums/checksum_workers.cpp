@@ -1,4 +1,4 @@
-#include "manifest/checksum_workers.h"
+#include "checksums/checksum_workers.h"
 
 #include "framework/memory_block.h"
 #include "manifest/crc32.h"

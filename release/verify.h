@@ -4,9 +4,9 @@
 #pragma once
 
 #include "framework/exceptions.h"
-#include "manifest/folder_names.h"
+#include "release/folder_names.h"
 #include "manifest/manifest_reader.h"
-#include "manifest/release_files.h"
+#include "release/release_files.h"
 
 #include <optional>
 
