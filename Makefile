@@ -4,7 +4,7 @@
 # make fuzz   fuzzes the manifest reader and the ZIP reader (FUZZ_SECONDS=60 each; REPLAY=FILE checks one saved input)
 # make dist   builds the release ZIP build/dist/Quillfen-1.0.0.1.zip
 # make pictures  draws the README's pictures in docs/ from the 32-bit programs
-.PHONY: run test bench bench-sfv fuzz dist pictures build setup clean
+.PHONY: run test bench bench-sfv fuzz dist pictures build setup clean bench-build
 
 BUILD := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
@@ -13,9 +13,17 @@ setup:
 	@bash scripts/setup.sh
 
 build: setup
-	@cmake -S . -B $(BUILD)/i686 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-mingw.cmake $(CMAKE_FLAGS) -DQUILLFEN_BENCH=ON >/dev/null
+	@cmake -S . -B $(BUILD)/i686 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-mingw.cmake $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)/i686 -j2
-	@cmake -S . -B $(BUILD)/x64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-mingw.cmake $(CMAKE_FLAGS) -DQUILLFEN_TESTS=ON -DQUILLFEN_BENCH=ON >/dev/null
+	@cmake -S . -B $(BUILD)/x64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-mingw.cmake $(CMAKE_FLAGS) -DQUILLFEN_TESTS=ON >/dev/null
+	@cmake --build $(BUILD)/x64 -j2
+
+# The benchmark's programs are built only for make bench (they take a
+# minute of the build that make test does not need).
+bench-build: build
+	@cmake -S . -B $(BUILD)/i686 -DQUILLFEN_BENCH=ON >/dev/null
+	@cmake --build $(BUILD)/i686 -j2
+	@cmake -S . -B $(BUILD)/x64 -DQUILLFEN_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)/x64 -j2
 
 test: build
@@ -24,7 +32,7 @@ test: build
 run: build
 	@bash scripts/run.sh
 
-bench: build
+bench: bench-build
 	@bash scripts/setup.sh bench
 	@bash scripts/bench.sh
 
