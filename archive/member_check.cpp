@@ -3,6 +3,7 @@
 #include "archive/deflate64_inflater.h"
 #include "archive/raw_inflater.h"
 #include "archive/zip_records.h"
+#include "crc/crc32_clmul.h"
 #include "formats/platform.h"
 
 #include <zlib.h>
@@ -53,7 +54,7 @@ private:
 class ContentsCheck {
 public:
     ContentsCheck(const ZipMember& member, const std::function<void(uint64_t)>& onBytes, const ContentsSink& sink)
-        : m_member(member), m_onBytes(onBytes), m_sink(sink), m_crc(crc32(0, Z_NULL, 0))
+        : m_member(member), m_onBytes(onBytes), m_sink(sink)
     {
     }
 
@@ -65,11 +66,7 @@ public:
     bool Take(const unsigned char* bytes, size_t count)
     {
         const size_t fits = static_cast<size_t>(std::min<uint64_t>(count, Room()));
-        for (size_t done = 0; done < fits;) { // zlib counts lengths in 32 bits
-            const uInt piece = static_cast<uInt>(std::min<size_t>(fits - done, kInputPiece));
-            m_crc = crc32(m_crc, bytes + done, piece);
-            done += piece;
-        }
+        m_crc = Crc32Update(m_crc, bytes, fits);
         m_length += fits;
         if (fits > 0 && m_sink)
             m_sink(bytes, fits);
@@ -91,12 +88,12 @@ public:
     }
 
 private:
-    uint32_t Crc() const { return static_cast<uint32_t>(m_crc); }
+    uint32_t Crc() const { return m_crc; }
 
     const ZipMember& m_member;
     const std::function<void(uint64_t)>& m_onBytes;
     const ContentsSink& m_sink;
-    uLong m_crc;
+    uint32_t m_crc = 0;
     uint64_t m_length = 0;
 };
 

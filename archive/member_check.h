@@ -39,10 +39,10 @@ struct MemberCheck {
 };
 
 // Inflates (or copies, for stored) the member's data (deflate through zlib,
-// Deflate64 through our own decoder) through fixed buffers
-// (never the whole member in memory: about 1.3 MiB whatever its size) and
-// takes zlib's crc32 of the output. `onBytes`, when set, is called now and
-// then with the count of uncompressed bytes produced so far. Raises what the
+// Deflate64 through our own decoder) through fixed buffers (never the whole
+// member in memory: about 1.3 MiB whatever its size) and takes the CRC-32
+// of the output (Crc32Update). `onBytes`, when set, is called now and then
+// with the count of uncompressed bytes produced so far. Raises what the
 // source raises, and the platform's out-of-memory error (CMemoryException*
 // in the programs) when the buffers cannot be had.
 MemberCheck CheckMember(ByteSource& source, const ZipMember& member, const std::function<void(uint64_t)>& onBytes = {});

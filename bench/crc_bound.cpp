@@ -8,7 +8,7 @@
 // checksums took, so that the 32-bit build's CRC alone can be compared with
 // the x86_64 build's.
 //   crc_bound
-#include "checksums/crc32_clmul.h"
+#include "crc/crc32_clmul.h"
 
 #include "scoped_handle.h"
 

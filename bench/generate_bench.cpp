@@ -26,7 +26,8 @@
 #include "sfv_bench.h"
 #include "timed_runs.h"
 
-#include "checksums/crc32_clmul.h"
+#include "checksums/piece_reader.h"
+#include "crc/crc32_clmul.h"
 #include "manifest/crc32.h"
 
 #include <windows.h>
@@ -179,13 +180,14 @@ CrcTable WarmUp(const FixtureFolder& folder, std::vector<BYTE>& buffer)
     return expected;
 }
 
-// Seconds for the CRC-32 on `path` over `buffer`, `passes` times.
-double TimeCrc(Crc32Path path, const std::vector<BYTE>& buffer, int passes)
+// Seconds for the CRC-32 on `path` over the first `length` bytes of
+// `buffer`, `passes` times.
+double TimeCrc(Crc32Path path, const std::vector<BYTE>& buffer, size_t length, int passes)
 {
     volatile uint32_t sink = 0;
     const double start = Now();
     for (int pass = 0; pass < passes; ++pass)
-        sink = sink + Crc32UpdateOn(path, 0, buffer.data(), buffer.size());
+        sink = sink + Crc32UpdateOn(path, 0, buffer.data(), length);
     return Now() - start;
 }
 
@@ -221,7 +223,8 @@ double TimeLimit(const FixtureFolder& folder, const CrcTable& expected, std::vec
 // when the shipped 32-bit build is left out; bound32Splits holds what the
 // bound reports of its measured rounds.
 struct Timings {
-    std::vector<double> gen, verify, inTurn, read, crc, crcPclmul, limit, mapped, sevenZip, rhash, gen32, bound32, gen64;
+    std::vector<double> gen, verify, inTurn, read, crc, crcPclmul, crcPiece, crcPiecePclmul, limit, mapped, sevenZip,
+        rhash, gen32, bound32, gen64;
     std::vector<BoundSplit> bound32Splits;
 };
 
@@ -250,6 +253,7 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
                    std::vector<BYTE>& buffer, bool withCrc, const Options& options)
 {
     const int crcPasses = static_cast<int>(folder.TotalBytes() / buffer.size());
+    const int piecePasses = static_cast<int>(folder.TotalBytes() / kChecksumPiece);
     const bool pclmul = Crc32PathAvailable(Crc32Path::Pclmul);
     std::vector<std::vector<BYTE>> coreBuffers(DefaultWorkers(), std::vector<BYTE>(buffer.size()));
     Timings timings;
@@ -258,8 +262,16 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
         {&timings.verify, [&] { return TimeMatchingVerification(folder.path, folder.names.size(), DefaultWorkers()); }},
         {&timings.inTurn, [&] { return TimeGeneration(folder, expected, 0); }},
         {&timings.read, [&] { return TimeReading(folder, buffer); }},
-        {&timings.crc, [&] { return withCrc ? TimeCrc(Crc32Path::Zlib, buffer, crcPasses) : 0.0; }},
-        {&timings.crcPclmul, [&] { return withCrc && pclmul ? TimeCrc(Crc32Path::Pclmul, buffer, crcPasses) : 0.0; }},
+        {&timings.crc, [&] { return withCrc ? TimeCrc(Crc32Path::Zlib, buffer, buffer.size(), crcPasses) : 0.0; }},
+        {&timings.crcPclmul, [&] {
+            return withCrc && pclmul ? TimeCrc(Crc32Path::Pclmul, buffer, buffer.size(), crcPasses) : 0.0;
+        }},
+        // A worker's piece, over and over: in the core's cache, as a piece
+        // just read is when its CRC is taken.
+        {&timings.crcPiece, [&] { return withCrc ? TimeCrc(Crc32Path::Zlib, buffer, kChecksumPiece, piecePasses) : 0.0; }},
+        {&timings.crcPiecePclmul, [&] {
+            return withCrc && pclmul ? TimeCrc(Crc32Path::Pclmul, buffer, kChecksumPiece, piecePasses) : 0.0;
+        }},
         {&timings.limit, [&] { return TimeLimit(folder, expected, coreBuffers); }},
         {&timings.mapped, [&] { return withCrc ? TimeMappedCrc(folder, expected) : 0.0; }},
         {&timings.sevenZip, [&] { return TimePeer(peers, folder, k7zip, k7zipArgs, expected, "7-Zip"); }},
@@ -559,6 +571,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     const double limitBest = MBps(bytes, *std::min_element(big.limit.begin(), big.limit.end()));
     const double multiplied = cores / (1 / read + 1 / crcFastest);
     const Ratio pclmulToZlib = pclmul ? RatioOf(big.crc, big.crcPclmul) : Ratio();
+    const Ratio piecePclmulToZlib = pclmul ? RatioOf(big.crcPiece, big.crcPiecePclmul) : Ratio();
     const Ratio genToLimit = RatioOf(limitTimes, big.gen);
     const Ratio verifyToLimit = RatioOf(limitTimes, big.verify);
     const Ratio verifyVs7zip = RatioOf(big.sevenZip, big.verify);
@@ -578,11 +591,18 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
                 MBps(bytes, Median(big.inTurn)), inTurnVs7zip.median);
     std::printf("read:   %6.0f MB/s  whole-file reads into one reused buffer\n", read);
     std::printf("crc:    %6.0f MB/s  zlib crc32 over a 16 MiB buffer in memory, one core\n", crc);
-    if (pclmul)
-        std::printf("crc:    %6.0f MB/s  pclmul: folding with PCLMULQDQ, one core; pclmul/zlib %.2f (rounds %.2f to "
-                    "%.2f), best %.2f\n",
+    std::printf("crc:    %6.0f MB/s  zlib crc32 over a worker's %u KiB piece, again and again (in the core's cache), "
+                "one core\n",
+                MBps(bytes, Median(big.crcPiece)), kChecksumPiece / 1024);
+    if (pclmul) {
+        std::printf("crc:    %6.0f MB/s  pclmul: folding with PCLMULQDQ over the 16 MiB buffer, one core; pclmul/zlib "
+                    "%.2f (rounds %.2f to %.2f), best %.2f\n",
                     crcPclmul, pclmulToZlib.median, pclmulToZlib.lowest, pclmulToZlib.highest, pclmulToZlib.best);
-    else
+        std::printf("crc:    %6.0f MB/s  pclmul over the worker's piece, one core; pclmul/zlib %.2f (rounds %.2f to "
+                    "%.2f), best %.2f\n",
+                    MBps(bytes, Median(big.crcPiecePclmul)), piecePclmulToZlib.median, piecePclmulToZlib.lowest,
+                    piecePclmulToZlib.highest, piecePclmulToZlib.best);
+    } else
         std::printf("crc:    pclmul: left out: this processor has no PCLMULQDQ\n");
     std::printf("crc:    vpclmul: not built (no processor here to prove it on); the workers take %s\n",
                 Crc32PathName(FastestCrc32Path()));
@@ -621,8 +641,8 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     std::printf("targets (gen and verify: to-limit >= 0.80 of the measured limit, vs-7zip >= 3.00, best rounds): %s\n",
                 Verdict(genToLimit.best >= 0.80 && verifyToLimit.best >= 0.80 && vs7zip.best >= 3.0 &&
                         verifyVs7zip.best >= 3.0));
-    std::printf("targets (crc: pclmul >= 4.00 x zlib on one core, best rounds): %s\n",
-                pclmul ? Verdict(pclmulToZlib.best >= 4.0) : "left out");
+    std::printf("targets (crc: pclmul >= 4.00 x zlib on one core over the worker's piece, best rounds): %s\n",
+                pclmul ? Verdict(piecePclmulToZlib.best >= 4.0) : "left out");
     // The shipped build's and the cold part's last lines, or why they are left out.
     char shipped32Line[256];
     char coldLine[256];
@@ -635,11 +655,18 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
                     Verdict(toBound32 >= 0.85 && vsX64 >= 0.80));
         std::snprintf(shipped32Line, sizeof shipped32Line, "shipped32: ratio-to-bound %.2f vs-x64 %.2f", toBound32,
                       vsX64);
+        // Whole processes, each from its start to its end: the console tool
+        // (both builds) against 7z h.
+        const double x64Vs7zip = RatioOf(big.sevenZip, big.gen64).best;
+        const double shipped32Vs7zip = RatioOf(big.sevenZip, big.gen32).best;
+        std::printf("targets (whole process: filecrc generate vs 7z h >= 3.00, best rounds): %s\n",
+                    Verdict(x64Vs7zip >= 3.0 && shipped32Vs7zip >= 3.0));
+        std::printf("whole-process: x64 vs-7zip %.2f shipped32 vs-7zip %.2f\n", x64Vs7zip, shipped32Vs7zip);
     }
     if (options.Cold()) {
         const double coldVs7zip = RatioOf(cold.sevenZip, cold.gen).best;
         const double coldToInTurn = RatioOf(cold.inTurn, cold.gen).best;
-        bool met = coldVs7zip >= 1.0 && coldToInTurn >= 1.0;
+        bool met = coldVs7zip >= 1.5 && coldToInTurn >= 1.0;
         std::snprintf(coldLine, sizeof coldLine, "cold: vs-7zip %.2f to-in-turn %.2f", coldVs7zip, coldToInTurn);
         if (options.Shipped32()) {
             const double cold32Vs7zip = RatioOf(cold.sevenZip, cold.gen32).best;
@@ -647,7 +674,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
             std::snprintf(coldLine, sizeof coldLine, "cold: vs-7zip %.2f to-in-turn %.2f shipped32 %.2f", coldVs7zip,
                           coldToInTurn, cold32Vs7zip);
         }
-        std::printf("targets (cold: vs-7zip >= 1.00 and to-in-turn >= 1.00, best rounds): %s\n", Verdict(met));
+        std::printf("targets (cold: vs-7zip >= 1.50 and to-in-turn >= 1.00, best rounds): %s\n", Verdict(met));
     }
     std::printf("targets (archive: vs-7z-t >= 0.90; modules: vs-7z-t >= 1.70, best rounds): %s\n",
                 Verdict(archiveVs7z >= 0.90 && (!modules || modulesVs7z >= 1.70)));
@@ -656,6 +683,8 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
                 Verdict(deflate64Vs7z >= 0.80));
     std::printf("limit: %.0f MB/s gen-to-limit: %.2f verify-to-limit: %.2f vs-7zip: %.2f verify-vs-7zip: %.2f\n",
                 limitBest, genToLimit.best, verifyToLimit.best, vs7zip.best, verifyVs7zip.best);
+    if (pclmul)
+        std::printf("crc: pclmul-to-zlib piece %.2f buffer %.2f\n", piecePclmulToZlib.best, pclmulToZlib.best);
     std::printf("%s\n%s\n", shipped32Line, coldLine);
     if (modules)
         std::printf("archive: vs-7z-t %.2f modules vs-7z-t %.2f\n", archiveVs7z, modulesVs7z);

@@ -1,7 +1,7 @@
 #include "checksums/piece_reader.h"
 
 #include "checksums/checksum_open.h"
-#include "checksums/crc32_clmul.h"
+#include "crc/crc32_clmul.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,5 @@
-# The readers of outside bytes that know no Windows: plain C++17 over zlib.
+# The readers of outside bytes that know no Windows, and the CRC-32 they
+# take: plain C++17 over zlib.
 # The programs build them with formats/platform_windows.cpp (and the
 # archive's FileSource); the native fuzz build (tests/fuzz_native) with
 # formats/platform_posix.cpp. Paths are relative to the source tree's root.
@@ -9,6 +10,9 @@ set(QUILLFEN_PORTABLE_FORMATS
     formats/sfv_reader.cpp
     formats/sfv_writer.cpp
     formats/unicode_text.cpp
+)
+set(QUILLFEN_PORTABLE_CRC
+    crc/crc32_clmul.cpp
 )
 set(QUILLFEN_PORTABLE_ARCHIVE
     archive/central_entry.cpp

@@ -1,7 +1,5 @@
 #include "framework/file.h"
 
-#include <optional>
-
 namespace {
 
 DWORD AccessFor(UINT flags)
@@ -37,21 +35,30 @@ DWORD CreationFor(UINT flags)
     return OPEN_EXISTING;
 }
 
-// The event one overlapped read is waited for by.
-class ReadEvent {
+// The event this thread's overlapped reads are waited for by: made on its
+// first such read, closed when the thread ends. Each read resets it as it
+// begins, so one event serves them all, one after another.
+class ThreadReadEvent {
 public:
-    ReadEvent() : m_event(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~ReadEvent()
+    ThreadReadEvent() = default;
+    ~ThreadReadEvent()
     {
         if (m_event)
             ::CloseHandle(m_event);
     }
-    ReadEvent(const ReadEvent&) = delete;
-    ReadEvent& operator=(const ReadEvent&) = delete;
-    HANDLE Get() const { return m_event; }
+    ThreadReadEvent(const ThreadReadEvent&) = delete;
+    ThreadReadEvent& operator=(const ThreadReadEvent&) = delete;
+
+    // Null when no event can be had (GetLastError tells why).
+    HANDLE Get()
+    {
+        if (!m_event)
+            m_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        return m_event;
+    }
 
 private:
-    HANDLE m_event;
+    HANDLE m_event = nullptr;
 };
 
 } // namespace
@@ -126,12 +133,11 @@ UINT CFile::ReadAt(ULONGLONG offset, void* buffer, UINT count) const
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    std::optional<ReadEvent> event;
     if (m_bOverlapped) {
-        event.emplace();
-        if (!event->Get())
+        thread_local ThreadReadEvent event;
+        at.hEvent = event.Get();
+        if (!at.hEvent)
             AfxThrowOsFileError(static_cast<LONG>(::GetLastError()), m_strFileName);
-        at.hEvent = event->Get();
     }
     DWORD read = 0;
     if (!::ReadFile(m_hFile, buffer, count, &read, &at)) {

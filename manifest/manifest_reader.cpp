@@ -1,8 +1,7 @@
 #include "manifest/manifest_reader.h"
 
-#include "framework/file.h"
-#include "framework/memory_block.h"
 #include "framework/path_buffer.h"
+#include "manifest/small_file.h"
 
 #include <new>
 #include <utility>
@@ -43,24 +42,16 @@ bool ReadManifestFile(const CString& folder, ParsedManifest& manifest, CFileExce
 
 bool ReadManifestAt(const CString& path, ParsedManifest& manifest, CFileException& openError)
 {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &openError))
+    switch (ReadSmallFile(path, kTooLarge, openError,
+                          [&](const unsigned char* bytes, size_t count) { manifest = ParseManifest(bytes, count); })) {
+    case SmallFileRead::Unopened:
         return false;
-
-    const ULONGLONG length = file.GetLength();
-    if (length >= kTooLarge) {
+    case SmallFileRead::TooLarge:
         manifest = ParsedManifest();
         manifest.fault = ManifestFault::TooLarge;
         return true;
+    case SmallFileRead::Read:
+        break;
     }
-    CMemoryBlock contents(static_cast<size_t>(length));
-    size_t filled = 0;
-    while (filled < contents.Size()) {
-        const UINT read = file.Read(contents.Data() + filled, static_cast<UINT>(contents.Size() - filled));
-        if (read == 0)
-            break;
-        filled += read;
-    }
-    manifest = ParseManifest(contents.Data(), filled);
     return true;
 }

@@ -1,8 +1,7 @@
 #include "release/sfv_manifest.h"
 
 #include "formats/ansi_decoder.h"
-#include "framework/file.h"
-#include "framework/memory_block.h"
+#include "manifest/small_file.h"
 
 #include <new>
 #include <string_view>
@@ -45,24 +44,17 @@ SfvManifest ParseSfvManifest(const void* bytes, size_t count)
 
 bool ReadSfvManifest(const CString& path, SfvManifest& list, CFileException& openError)
 {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &openError))
+    switch (ReadSmallFile(path, kTooLarge, openError,
+                          [&](const unsigned char* bytes, size_t count) { list = ParseSfvManifest(bytes, count); })) {
+    case SmallFileRead::Unopened:
         return false;
-    const ULONGLONG length = file.GetLength();
-    if (length >= kTooLarge) {
+    case SmallFileRead::TooLarge:
         list = SfvManifest();
         list.tooLarge = true;
         return true;
+    case SmallFileRead::Read:
+        break;
     }
-    CMemoryBlock contents(static_cast<size_t>(length));
-    size_t filled = 0;
-    while (filled < contents.Size()) {
-        const UINT read = file.Read(contents.Data() + filled, static_cast<UINT>(contents.Size() - filled));
-        if (read == 0)
-            break;
-        filled += read;
-    }
-    list = ParseSfvManifest(contents.Data(), filled);
     return true;
 }
 

@@ -82,7 +82,7 @@ TEST(MainDialog, GeneratesTheManifestForTheChosenKindTwiceInARow)
     folder.AddFile(L"app.zip", "abc");
 
     ProgramDriver program(g_programPath);
-    program.Click(IDC_TYPE_DLLEXE);
+    ASSERT_TRUE(program.Choose(IDC_TYPE_DLLEXE));
     program.SetText(IDC_FOLDER, folder.Path());
     for (const wchar_t* version : {L"5.0.1", L"5.0.2 正式版"}) {
         program.SetText(IDC_VERSION, version);
@@ -153,7 +153,7 @@ TEST(MainDialog, ReportsAReadErrorNamingTheFileAndKeepsTheLinesBeforeIt)
     folder.AddFile(L"c.dll", "abc");
 
     ProgramDriver program(g_programPath);
-    program.Click(IDC_TYPE_DLLEXE);
+    ASSERT_TRUE(program.Choose(IDC_TYPE_DLLEXE));
     program.SetText(IDC_VERSION, L"3.1");
     program.SetText(IDC_FOLDER, folder.Path());
     ExpectGenerateStopsWith(program, L"访问 " + failing + L" 时遇到硬件 I/O 错误。");
@@ -204,7 +204,7 @@ TEST(MainDialog, CaptionsItsBoxesWithTheExecutablesName)
 TEST(MainDialog, CancelledBrowseChangesNothing)
 {
     ProgramDriver program(g_programPath);
-    program.Click(IDC_TYPE_DLLEXE);
+    ASSERT_TRUE(program.Choose(IDC_TYPE_DLLEXE));
     program.SetText(IDC_VERSION, L"7.1");
     program.Click(IDC_BROWSE);
     const HWND browser = program.WaitForOtherDialog();
@@ -240,7 +240,7 @@ TEST(MainDialog, BrowseFillsTheFolderBoxKeepsTheRestAndTheNextGenerateUsesIt)
     folder.AddFile(L"app.zip", "abc");
 
     ProgramDriver program(g_programPath);
-    program.Click(IDC_TYPE_DLLEXE);
+    ASSERT_TRUE(program.Choose(IDC_TYPE_DLLEXE));
     program.SetText(IDC_VERSION, L"7.1");
     ASSERT_TRUE(Browse(program, [&](HWND browser) { return program.SelectInBrowser(browser, folder.Path()); }));
     EXPECT_TRUE(program.WaitForText(IDC_FOLDER, folder.Path())) << testing::PrintToString(program.Text(IDC_FOLDER));

@@ -168,6 +168,12 @@ bool ProgramDriver::IsChecked(int id) const
     return ::SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+bool ProgramDriver::Choose(int id, DWORD timeoutMs) const
+{
+    Click(id);
+    return WaitFor([&] { return IsChecked(id); }, timeoutMs);
+}
+
 HWND ProgramDriver::Focus() const
 {
     GUITHREADINFO info{};

@@ -36,6 +36,9 @@ public:
     bool WaitForText(int id, const std::wstring& text, DWORD timeoutMs = kStateTimeoutMs) const;
     void SetText(int id, const std::wstring& text) const;
     bool IsChecked(int id) const;
+    // Clicks radio button `id` and waits until it is checked (the click is
+    // posted: a message sent meanwhile may overtake it); false when it never is.
+    bool Choose(int id, DWORD timeoutMs = kStateTimeoutMs) const;
     // The window that has the keyboard focus in the program.
     HWND Focus() const;
 

@@ -2,7 +2,7 @@
 // cases that both the x86_64 tests and the 32-bit check program run.
 #pragma once
 
-#include "checksums/crc32_clmul.h"
+#include "crc/crc32_clmul.h"
 
 #include <string>
 

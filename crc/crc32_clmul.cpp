@@ -1,4 +1,4 @@
-#include "checksums/crc32_clmul.h"
+#include "crc/crc32_clmul.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-// Printed by checksums/crc32_constants.py; the tests hold this file against
+// Printed by crc/crc32_constants.py; the tests hold this file against
 // what it prints.
 // x^(512+32), x^(512-32): four lanes onto the next four
 alignas(16) constexpr uint64_t kFold512[2] = {0x0154442bd4, 0x01c6e41596};

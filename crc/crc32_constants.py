@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""Derives the constants of the carry-less-multiply CRC-32 (checksums/crc32_clmul.cpp).
+"""Derives the constants of the carry-less-multiply CRC-32 (crc/crc32_clmul.cpp).
 
 The CRC is the reflected CRC-32 of zlib (polynomial 0x04C11DB7). Folding a
 block of B bits onto the next one multiplies it by x^B; the two halves of a
 128-bit lane need x^(B+32) mod P and x^(B-32) mod P. Every constant is
 reflected over 32 bits and moved up one bit, as the reflected domain wants.
 
-    python3 checksums/crc32_constants.py          prints the C++ lines
-    python3 checksums/crc32_constants.py --check FILE
+    python3 crc/crc32_constants.py          prints the C++ lines
+    python3 crc/crc32_constants.py --check FILE
                                                   exits 1 unless FILE holds them
 """
 import sys
