@@ -137,9 +137,10 @@ CString ShownMemberName(const std::wstring& name)
     std::wstring shown;
     for (wchar_t ch : name) {
         if (ch < 0x20 || ch == 0x7F) {
-            wchar_t escaped[8];
-            ::wsprintfW(escaped, L"\\u%04X", static_cast<unsigned>(ch));
-            shown += escaped;
+            static const wchar_t kHex[] = L"0123456789ABCDEF";
+            shown += L"\\u00";
+            shown += kHex[(ch >> 4) & 15];
+            shown += kHex[ch & 15];
         } else {
             shown += ch;
         }

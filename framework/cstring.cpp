@@ -3,6 +3,7 @@
 #include "framework/exceptions.h"
 
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -58,17 +59,39 @@ int CString::Replace(const wchar_t* what, const wchar_t* with)
     return count;
 }
 
+namespace {
+
+// String `id` of this module's string table, read from the resource itself
+// (kernel32 alone: the console tool loads no user32): a table holds its
+// strings in blocks of 16, block (id / 16) + 1, each string its length in
+// UTF-16 units followed by its units. An empty string counts as missing, as
+// LoadStringW counts it.
+std::wstring_view StringResource(UINT id)
+{
+    const HMODULE module = ::GetModuleHandleW(nullptr);
+    const HRSRC block = ::FindResourceW(module, MAKEINTRESOURCEW((id >> 4) + 1), MAKEINTRESOURCEW(6)); // RT_STRING
+    const HGLOBAL loaded = block ? ::LoadResource(module, block) : nullptr;
+    const auto* units = loaded ? static_cast<const WORD*>(::LockResource(loaded)) : nullptr;
+    if (!units)
+        return {};
+    const WORD* const end = units + ::SizeofResource(module, block) / sizeof(WORD);
+    for (UINT skip = id & 15; skip > 0 && units < end; --skip)
+        units += 1 + *units;
+    if (units >= end || *units == 0 || *units > end - units - 1)
+        return {};
+    return {reinterpret_cast<const wchar_t*>(units + 1), *units};
+}
+
+} // namespace
+
 BOOL CString::LoadString(UINT id)
 {
-    const wchar_t* resource = nullptr;
-    // With a zero buffer size LoadStringW hands out a pointer into the
-    // resource itself, so strings of any length load whole.
-    const int length = ::LoadStringW(::GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&resource), 0);
-    if (length <= 0 || resource == nullptr) {
+    const std::wstring_view resource = StringResource(id);
+    if (resource.empty()) {
         m_text.clear();
         return FALSE;
     }
-    Grow([&] { m_text.assign(resource, static_cast<size_t>(length)); });
+    Grow([&] { m_text.assign(resource.data(), resource.size()); });
     return TRUE;
 }
 
