@@ -88,8 +88,13 @@ TEST(Product, ConsoleToolIsA32BitConsoleProgramImportingOnlySystemLibraries)
 {
     const PeImage image(g_consoleToolPath);
     ExpectI386(image, IMAGE_SUBSYSTEM_WINDOWS_CUI);
-    if (image.nt)
+    if (image.nt) {
         ExpectSystemImportsOnly(image);
+        // Every process that loads user32 pays for it at its start (under
+        // Wine about 30 ms, a tenth of stamping a 1 GiB folder): the console
+        // tool has no window and loads none.
+        EXPECT_EQ(image.ImportedDlls(), (std::set<std::string>{"kernel32.dll", "msvcrt.dll"}));
+    }
 }
 
 // Two builds of the same sources give the same bytes: no link time stamp,
