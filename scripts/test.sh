@@ -15,6 +15,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The archives that the archive tests read, made by Python's zipfile and
+# 7-Zip: once (under two minutes), then kept in build/zip-fixtures. They are
+# made while Wine makes its prefix (which, where 32-bit programs run
+# emulated, keeps one core busy for a few minutes).
+python3 "$root/tests/archive/make_fixtures.py" "$root/build/zip-fixtures" >"$logs/fixtures.log" 2>&1 &
+fixtures=$!
 QUILLFEN_OWN_DISPLAY=1 display_start
 wine_session_start
 small_volume_start
@@ -24,10 +30,15 @@ if wine32_runs; then
 else
     echo "note: 32-bit Wine cannot run here; the tests of the shipped 32-bit programs will be skipped"
 fi
-# The archives that the archive tests read, made by Python's zipfile and
-# 7-Zip: once (under two minutes), then kept in build/zip-fixtures.
-python3 "$root/tests/archive/make_fixtures.py" "$root/build/zip-fixtures"
+if ! wait "$fixtures"; then
+    cat "$logs/fixtures.log"
+    echo "the archive tests' fixtures could not be made"
+    exit 1
+fi
+cat "$logs/fixtures.log"
 export QUILLFEN_SCREENSHOTS="${QUILLFEN_SCREENSHOTS:-$root/build/screenshots}"
 mkdir -p "$QUILLFEN_SCREENSHOTS"
 cd "$root/build/x64"
-ctest --output-on-failure --timeout 600 "$@"
+# Two test programs at a time; those that share the display or the small
+# volume take turns (their RESOURCE_LOCK in tests/CMakeLists.txt).
+ctest --output-on-failure --timeout 600 -j2 "$@"

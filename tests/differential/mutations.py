@@ -102,15 +102,25 @@ def evil_twin(archive, ctx):
     return name, member, like(member, member.name, ctx.evil(name))
 
 
+def twin_directories(archive, ctx):
+    """An evil twin of a listed member, its local record put in near the
+    honest one's, and beside the archive's directory a second one that lists
+    the twin in the honest member's place: (first, second), or (None, None)
+    when the archive lists no member to twin."""
+    name, honest, evil = evil_twin(archive, ctx)
+    if honest is None:
+        return None, None
+    insert_local(archive, ctx, zm.Local(evil), near=honest)
+    first = archive.directory()
+    return first, zm.Directory([evil if m is honest else m for m in first.members])
+
+
 # --- 1. which directory ------------------------------------------------------------------------------
 
 def second_directory(archive, ctx):
-    name, honest, evil = evil_twin(archive, ctx)
-    if honest is None:
+    first, second = twin_directories(archive, ctx)
+    if first is None:
         return None
-    insert_local(archive, ctx, zm.Local(evil), near=honest)
-    first = archive.directory()
-    second = zm.Directory([evil if m is honest else m for m in first.members])
     at = archive.pieces.index(first)
     variant = ctx.rng.choice(["after", "before", "end-says-second-size", "end-points-second"])
     archive.pieces.insert(at + (0 if variant == "before" else 1), second)
@@ -126,12 +136,9 @@ def second_directory(archive, ctx):
 
 
 def end_in_comment(archive, ctx):
-    name, honest, evil = evil_twin(archive, ctx)
-    if honest is None:
+    first, second = twin_directories(archive, ctx)
+    if first is None:
         return None
-    insert_local(archive, ctx, zm.Local(evil), near=honest)
-    first = archive.directory()
-    second = zm.Directory([evil if m is honest else m for m in first.members])
     end = archive.last(zm.End)
     variant = ctx.rng.choice(["inner-evil", "outer-evil", "directory-in-comment"])
     if variant == "directory-in-comment":
@@ -149,12 +156,9 @@ def end_in_comment(archive, ctx):
 
 
 def zip64_locator_elsewhere(archive, ctx):
-    name, honest, evil = evil_twin(archive, ctx)
-    if honest is None:
+    first, second = twin_directories(archive, ctx)
+    if first is None:
         return None
-    insert_local(archive, ctx, zm.Local(evil), near=honest)
-    first = archive.directory()
-    second = zm.Directory([evil if m is honest else m for m in first.members])
     archive.pieces = [p for p in archive.pieces if not isinstance(p, (zm.Zip64End, zm.Locator))]
     end = archive.last(zm.End)
     end.zip64 = True
