@@ -42,16 +42,12 @@ bool ReadManifestFile(const CString& folder, ParsedManifest& manifest, CFileExce
 
 bool ReadManifestAt(const CString& path, ParsedManifest& manifest, CFileException& openError)
 {
-    switch (ReadSmallFile(path, kTooLarge, openError,
-                          [&](const unsigned char* bytes, size_t count) { manifest = ParseManifest(bytes, count); })) {
-    case SmallFileRead::Unopened:
-        return false;
-    case SmallFileRead::TooLarge:
+    const SmallFileRead read = ReadSmallFile(path, kTooLarge, openError, [&](const unsigned char* bytes, size_t count) {
+        manifest = ParseManifest(bytes, count);
+    });
+    if (read == SmallFileRead::TooLarge) {
         manifest = ParsedManifest();
         manifest.fault = ManifestFault::TooLarge;
-        return true;
-    case SmallFileRead::Read:
-        break;
     }
-    return true;
+    return read != SmallFileRead::Unopened;
 }

@@ -44,18 +44,14 @@ SfvManifest ParseSfvManifest(const void* bytes, size_t count)
 
 bool ReadSfvManifest(const CString& path, SfvManifest& list, CFileException& openError)
 {
-    switch (ReadSmallFile(path, kTooLarge, openError,
-                          [&](const unsigned char* bytes, size_t count) { list = ParseSfvManifest(bytes, count); })) {
-    case SmallFileRead::Unopened:
-        return false;
-    case SmallFileRead::TooLarge:
+    const SmallFileRead read = ReadSmallFile(path, kTooLarge, openError, [&](const unsigned char* bytes, size_t count) {
+        list = ParseSfvManifest(bytes, count);
+    });
+    if (read == SmallFileRead::TooLarge) {
         list = SfvManifest();
         list.tooLarge = true;
-        return true;
-    case SmallFileRead::Read:
-        break;
     }
-    return true;
+    return read != SmallFileRead::Unopened;
 }
 
 void ResolvePaddedNames(const FolderNames& names, SfvManifest& list)
