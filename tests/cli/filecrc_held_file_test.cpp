@@ -4,6 +4,7 @@
 // named on standard error and in JSON, and the run exits with 6. The holder
 // is another process (hold_file.exe, built beside these tests).
 #include "filecrc_runner.h"
+#include "start_process.h"
 #include "temp_folder.h"
 
 #include "manifest/folder_scan.h"
@@ -68,13 +69,10 @@ public:
         std::wstring commandLine = QuoteArgument(HolderPath()) + L" " + QuoteArgument(path) + L" " + m_name;
         if (!marker.empty())
             commandLine += L" --release-after " + QuoteArgument(marker) + L" " + std::to_wstring(releaseAfterMs);
-        std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
-        line.push_back(L'\0');
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                              &startup, &process))
+        if (!StartProcess(nullptr, commandLine, false, CREATE_NO_WINDOW, startup, process))
             throw std::runtime_error("cannot start hold_file.exe, error " + std::to_string(::GetLastError()));
         *m_process.Receive() = process.hProcess;
         ::CloseHandle(process.hThread);

@@ -1,5 +1,6 @@
 #include "filecrc_runner.h"
 
+#include "start_process.h"
 #include "temp_folder.h"
 
 #include <algorithm>
@@ -78,16 +79,13 @@ void Start(const std::wstring& exe, const std::vector<std::wstring>& arguments, 
     std::wstring commandLine = QuoteArgument(exe);
     for (const std::wstring& argument : arguments)
         commandLine += L" " + QuoteArgument(argument);
-    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
-    line.push_back(L'\0');
-
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = output;
     startup.hStdError = error;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process))
+    if (!StartProcess(nullptr, commandLine, true, flags, startup, process))
         throw std::runtime_error("cannot start the console tool, error " + std::to_string(::GetLastError()));
     *started.process.Receive() = process.hProcess;
     *started.thread.Receive() = process.hThread;

@@ -1,6 +1,7 @@
 #include "program_driver.h"
 
 #include "probe_protocol.h"
+#include "start_process.h"
 #include "temp_folder.h"
 
 #include <commctrl.h>
@@ -112,8 +113,8 @@ ProgramDriver::ProgramDriver(const std::wstring& exe, DWORD startTimeoutMs)
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_process))
-        throw std::runtime_error("cannot start the program");
+    if (!StartProcess(exe.c_str(), commandLine, false, 0, startup, m_process))
+        throw std::runtime_error("cannot start the program, error " + std::to_string(::GetLastError()));
     WaitFor(
         [&] {
             for (HWND window : TopLevelWindows())

@@ -1,5 +1,7 @@
 #include "temp_folder.h"
 
+#include "start_process.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -194,12 +196,10 @@ std::string ManifestBytes(const std::vector<std::wstring>& lines)
 
 bool RunHostCommand(const std::wstring& commandLine, const std::function<bool()>& done)
 {
-    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
-    line.push_back(L'\0');
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!StartProcess(nullptr, commandLine, false, 0, startup, process))
         return false;
     ::WaitForSingleObject(process.hProcess, 30000);
     ::CloseHandle(process.hThread);
