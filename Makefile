@@ -26,7 +26,9 @@ bench-build: build
 	@cmake -S . -B $(BUILD)/x64 -DQUILLFEN_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)/x64 -j2
 
-test: build
+# The test script builds, while it makes the Wine prefix and the archive
+# tests' fixtures beside the build.
+test: setup
 	@bash scripts/test.sh
 
 run: build
