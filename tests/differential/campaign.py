@@ -68,7 +68,14 @@ class Filecrc:
             return code, f.read().decode("utf-8", "replace")
 
     def verify(self, archive):
-        code, text = self.run("verify", windows_path(archive), "--json")
+        # verify --json writes a document for every outcome: nothing at all
+        # means Wine lost the process at its start, before it ran; it is
+        # started again (three tries in all), each loss noted.
+        for attempt in range(3):
+            code, text = self.run("verify", windows_path(archive), "--json")
+            if text or attempt == 2:
+                break
+            print("note: filecrc wrote nothing (exit %d); starting it again" % code, flush=True)
         try:
             document = json.loads(text)
         except ValueError:
