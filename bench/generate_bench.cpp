@@ -365,22 +365,25 @@ ArchiveTimings TimeArchives(const std::vector<ArchiveFixture>& archives, size_t 
     return timings;
 }
 
-// Each round's seconds, a line per round, for a closer look at the noise.
-void WriteRounds(const std::wstring& path, const Timings& timings)
+// Each round's seconds, a line per round and a column per measurement, for a
+// closer look at the noise; a measurement left out (empty) has no column.
+using RoundColumns = std::vector<std::pair<const char*, const std::vector<double>*>>;
+
+void WriteRounds(const std::wstring& path, const RoundColumns& columns)
 {
-    const bool shipped32 = !timings.gen32.empty();
-    std::string text = "gen,verify,read,crc,crc-pclmul,limit,7z,rhash";
-    text += shipped32 ? ",gen32,bound32,gen64\n" : "\n";
-    char line[240];
-    for (size_t round = 0; round < timings.gen.size(); ++round) {
-        std::snprintf(line, sizeof line, "%.6f,%.6f,%.6f,%.6f,%.6f,%.6f,%.6f,%.6f", timings.gen[round],
-                      timings.verify[round], timings.read[round], timings.crc[round], timings.crcPclmul[round],
-                      timings.limit[round], timings.sevenZip[round], timings.rhash[round]);
-        text += line;
-        if (shipped32) {
-            std::snprintf(line, sizeof line, ",%.6f,%.6f,%.6f", timings.gen32[round], timings.bound32[round],
-                          timings.gen64[round]);
-            text += line;
+    RoundColumns taken;
+    for (const auto& column : columns)
+        if (!column.second->empty())
+            taken.push_back(column);
+    std::string text;
+    for (size_t at = 0; at < taken.size(); ++at)
+        text += std::string(at ? "," : "") + taken[at].first;
+    text += "\n";
+    char value[32];
+    for (size_t round = 0; !taken.empty() && round < taken[0].second->size(); ++round) {
+        for (size_t at = 0; at < taken.size(); ++at) {
+            std::snprintf(value, sizeof value, "%s%.6f", at ? "," : "", taken[at].second->at(round));
+            text += value;
         }
         text += "\n";
     }
@@ -530,7 +533,10 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     const PeerRunner peers(wrapper, root);
     const Timings big = TimeFolder(large, largeCrcs, peers, buffer, true, options);
     const Timings many = TimeFolder(small, smallCrcs, peers, buffer, false, options);
-    WriteRounds(root + L"\\rounds-large.csv", big);
+    WriteRounds(root + L"\\rounds-large.csv",
+                {{"gen", &big.gen}, {"verify", &big.verify}, {"read", &big.read}, {"crc", &big.crc},
+                 {"crc-pclmul", &big.crcPclmul}, {"limit", &big.limit}, {"7z", &big.sevenZip}, {"rhash", &big.rhash},
+                 {"gen32", &big.gen32}, {"bound32", &big.bound32}, {"gen64", &big.gen64}});
     std::unique_ptr<ModulesArchive> modules;
     if (!options.modulesDir.empty()) {
         modules = std::make_unique<ModulesArchive>();
@@ -543,6 +549,10 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     const SfvFigures sfv = MeasureSfv(large, root, kSfvRounds);
     // Last: emptying the page cache throws out every other fixture too.
     const ColdTimings cold = options.Cold() ? TimeCold(large, largeCrcs, peers, options) : ColdTimings();
+    if (options.Cold())
+        WriteRounds(root + L"\\rounds-cold.csv",
+                    {{"gen", &cold.gen}, {"one-worker", &cold.oneWorker}, {"in-turn", &cold.inTurn},
+                     {"7z", &cold.sevenZip}, {"gen32", &cold.gen32}});
 
     const uint64_t bytes = large.TotalBytes();
     const bool pclmul = Crc32PathAvailable(Crc32Path::Pclmul);
