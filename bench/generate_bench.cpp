@@ -223,10 +223,24 @@ double TimeLimit(const FixtureFolder& folder, const CrcTable& expected, std::vec
 // when the shipped 32-bit build is left out; bound32Splits holds what the
 // bound reports of its measured rounds.
 struct Timings {
-    std::vector<double> gen, verify, inTurn, read, crc, crcPclmul, crcPiece, crcPiecePclmul, limit, mapped, sevenZip,
-        rhash, gen32, bound32, gen64;
+    std::vector<double> gen, verify, inTurn, read, crc, crcPclmul, crcVpclmul, crcPiece, crcPiecePclmul, crcPieceVpclmul,
+        limit, mapped, sevenZip, rhash, gen32, bound32, gen64;
     std::vector<BoundSplit> bound32Splits;
 };
+
+// The rounds of the CRC over the 16 MiB buffer on the path the workers take.
+const std::vector<double>& FastestCrcTimes(const Timings& timings)
+{
+    switch (FastestCrc32Path()) {
+    case Crc32Path::Vpclmul:
+        return timings.crcVpclmul;
+    case Crc32Path::Pclmul:
+        return timings.crcPclmul;
+    case Crc32Path::Zlib:
+        break;
+    }
+    return timings.crc;
+}
 
 using Measurement = std::pair<std::vector<double>*, std::function<double()>>;
 
@@ -255,6 +269,7 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
     const int crcPasses = static_cast<int>(folder.TotalBytes() / buffer.size());
     const int piecePasses = static_cast<int>(folder.TotalBytes() / kChecksumPiece);
     const bool pclmul = Crc32PathAvailable(Crc32Path::Pclmul);
+    const bool vpclmul = Crc32PathAvailable(Crc32Path::Vpclmul);
     std::vector<std::vector<BYTE>> coreBuffers(DefaultWorkers(), std::vector<BYTE>(buffer.size()));
     Timings timings;
     std::vector<Measurement> measurements = {
@@ -271,6 +286,12 @@ Timings TimeFolder(const FixtureFolder& folder, const CrcTable& expected, const 
         {&timings.crcPiece, [&] { return withCrc ? TimeCrc(Crc32Path::Zlib, buffer, kChecksumPiece, piecePasses) : 0.0; }},
         {&timings.crcPiecePclmul, [&] {
             return withCrc && pclmul ? TimeCrc(Crc32Path::Pclmul, buffer, kChecksumPiece, piecePasses) : 0.0;
+        }},
+        {&timings.crcVpclmul, [&] {
+            return withCrc && vpclmul ? TimeCrc(Crc32Path::Vpclmul, buffer, buffer.size(), crcPasses) : 0.0;
+        }},
+        {&timings.crcPieceVpclmul, [&] {
+            return withCrc && vpclmul ? TimeCrc(Crc32Path::Vpclmul, buffer, kChecksumPiece, piecePasses) : 0.0;
         }},
         {&timings.limit, [&] { return TimeLimit(folder, expected, coreBuffers); }},
         {&timings.mapped, [&] { return withCrc ? TimeMappedCrc(folder, expected) : 0.0; }},
@@ -471,7 +492,7 @@ void PrintShipped32(uint64_t bytes, double files, const Timings& big, const Timi
         reads.push_back(split.read);
         crcs.push_back(split.crc);
     }
-    const std::vector<double>& crc64 = Crc32PathAvailable(Crc32Path::Pclmul) ? big.crcPclmul : big.crc;
+    const std::vector<double>& crc64 = FastestCrcTimes(big);
     std::printf("bound32: %5.0f MB/s  a 32-bit program of the same toolchain and zlib reading each file whole into "
                 "one buffer and taking the workers' CRC-32 (%s), start to end; inside it read %.0f MB/s, crc %.0f MB/s "
                 "(crc32/crc64 %.2f)\n",
@@ -535,7 +556,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     const Timings many = TimeFolder(small, smallCrcs, peers, buffer, false, options);
     WriteRounds(root + L"\\rounds-large.csv",
                 {{"gen", &big.gen}, {"verify", &big.verify}, {"read", &big.read}, {"crc", &big.crc},
-                 {"crc-pclmul", &big.crcPclmul}, {"limit", &big.limit}, {"7z", &big.sevenZip}, {"rhash", &big.rhash},
+                 {"crc-pclmul", &big.crcPclmul}, {"crc-vpclmul", &big.crcVpclmul}, {"limit", &big.limit}, {"7z", &big.sevenZip}, {"rhash", &big.rhash},
                  {"gen32", &big.gen32}, {"bound32", &big.bound32}, {"gen64", &big.gen64}});
     std::unique_ptr<ModulesArchive> modules;
     if (!options.modulesDir.empty()) {
@@ -556,11 +577,12 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
 
     const uint64_t bytes = large.TotalBytes();
     const bool pclmul = Crc32PathAvailable(Crc32Path::Pclmul);
+    const bool vpclmul = Crc32PathAvailable(Crc32Path::Vpclmul);
     const double read = MBps(bytes, Median(big.read));
     const double crc = MBps(bytes, Median(big.crc));
     const double crcPclmul = pclmul ? MBps(bytes, Median(big.crcPclmul)) : 0.0;
-    const std::vector<double>& fastestCrc = pclmul ? big.crcPclmul : big.crc;
-    const double crcFastest = pclmul ? crcPclmul : crc;
+    const std::vector<double>& fastestCrc = FastestCrcTimes(big);
+    const double crcFastest = MBps(bytes, Median(fastestCrc));
     // In each round the bound's time for the folder is the read's and the
     // fastest CRC's together; a ratio of throughputs is the inverse ratio of times.
     std::vector<double> boundTimes;
@@ -582,6 +604,9 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     const double multiplied = cores / (1 / read + 1 / crcFastest);
     const Ratio pclmulToZlib = pclmul ? RatioOf(big.crc, big.crcPclmul) : Ratio();
     const Ratio piecePclmulToZlib = pclmul ? RatioOf(big.crcPiece, big.crcPiecePclmul) : Ratio();
+    const Ratio vpclmulToZlib = vpclmul ? RatioOf(big.crc, big.crcVpclmul) : Ratio();
+    const Ratio pieceVpclmulToZlib = vpclmul ? RatioOf(big.crcPiece, big.crcPieceVpclmul) : Ratio();
+    const Ratio pieceVpclmulToPclmul = vpclmul ? RatioOf(big.crcPiecePclmul, big.crcPieceVpclmul) : Ratio();
     const Ratio genToLimit = RatioOf(limitTimes, big.gen);
     const Ratio verifyToLimit = RatioOf(limitTimes, big.verify);
     const Ratio verifyVs7zip = RatioOf(big.sevenZip, big.verify);
@@ -614,8 +639,19 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
                     piecePclmulToZlib.highest, piecePclmulToZlib.best);
     } else
         std::printf("crc:    pclmul: left out: this processor has no PCLMULQDQ\n");
-    std::printf("crc:    vpclmul: not built (no processor here to prove it on); the workers take %s\n",
-                Crc32PathName(FastestCrc32Path()));
+    if (vpclmul) {
+        std::printf("crc:    %6.0f MB/s  vpclmul: folding with VPCLMULQDQ on 512-bit registers over the 16 MiB buffer, "
+                    "one core; vpclmul/zlib %.2f (rounds %.2f to %.2f), best %.2f\n",
+                    MBps(bytes, Median(big.crcVpclmul)), vpclmulToZlib.median, vpclmulToZlib.lowest,
+                    vpclmulToZlib.highest, vpclmulToZlib.best);
+        std::printf("crc:    %6.0f MB/s  vpclmul over the worker's piece, one core; vpclmul/zlib %.2f (rounds %.2f to "
+                    "%.2f), best %.2f; vpclmul/pclmul %.2f, best %.2f\n",
+                    MBps(bytes, Median(big.crcPieceVpclmul)), pieceVpclmulToZlib.median, pieceVpclmulToZlib.lowest,
+                    pieceVpclmulToZlib.highest, pieceVpclmulToZlib.best, pieceVpclmulToPclmul.median,
+                    pieceVpclmulToPclmul.best);
+    } else
+        std::printf("crc:    vpclmul: left out: this processor (or its system) has no VPCLMULQDQ on 512-bit registers\n");
+    std::printf("crc:    the workers take %s\n", Crc32PathName(FastestCrc32Path()));
     std::printf("mapped: %6.0f MB/s  zlib crc32 over each file mapped into memory (no copy)\n", mapped);
     std::printf("bound:  %6.0f MB/s  1 / (1/read + 1/crc), one core, the fastest CRC; gen/bound %.2f (rounds %.2f to "
                 "%.2f), best %.2f\n",
@@ -695,6 +731,8 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
                 limitBest, genToLimit.best, verifyToLimit.best, vs7zip.best, verifyVs7zip.best);
     if (pclmul)
         std::printf("crc: pclmul-to-zlib piece %.2f buffer %.2f\n", piecePclmulToZlib.best, pclmulToZlib.best);
+    if (vpclmul)
+        std::printf("crc: vpclmul-to-zlib piece %.2f buffer %.2f\n", pieceVpclmulToZlib.best, vpclmulToZlib.best);
     std::printf("%s\n%s\n", shipped32Line, coldLine);
     if (modules)
         std::printf("archive: vs-7z-t %.2f modules vs-7z-t %.2f\n", archiveVs7z, modulesVs7z);

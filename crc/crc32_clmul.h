@@ -1,6 +1,7 @@
 // CRC-32 at memory speed: the same values as zlib's crc32, taken by folding
-// with carry-less multiplication (PCLMULQDQ) where the processor has it, and
-// by zlib's crc32 where it has not. The choice is made once, at run time.
+// with carry-less multiplication (VPCLMULQDQ on 512-bit registers, else
+// PCLMULQDQ) where the processor has it, and by zlib's crc32 where it has
+// not. The choice is made once, at run time.
 #pragma once
 
 #include <cstddef>
@@ -10,13 +11,14 @@
 enum class Crc32Path {
     Zlib,   // zlib's crc32, table-driven: every x86 processor
     Pclmul, // folding 64 bytes at a time with PCLMULQDQ (and SSE4.1)
+    Vpclmul, // folding 256 bytes at a time with VPCLMULQDQ on 512-bit registers (AVX-512F), the rest as Pclmul
 };
 
 // Whether this processor (and its system) can take `path`.
 bool Crc32PathAvailable(Crc32Path path);
 // The fastest path available: chosen by CPUID once, on the first call.
 Crc32Path FastestCrc32Path();
-// "zlib", "pclmul".
+// "zlib", "pclmul", "vpclmul".
 const char* Crc32PathName(Crc32Path path);
 
 // What zlib's crc32(crc, data, length) returns: the CRC-32 `crc` of the

@@ -46,6 +46,8 @@ def barrett_quotient():
 def constants():
     # (name, low 64 bits, high 64 bits, what it is)
     return [
+        ("kFold2048", folding(2048 + 32), folding(2048 - 32),
+         "x^(2048+32), x^(2048-32): four 512-bit registers onto the next four"),
         ("kFold512", folding(512 + 32), folding(512 - 32), "x^(512+32), x^(512-32): four lanes onto the next four"),
         ("kFold128", folding(128 + 32), folding(128 - 32), "x^(128+32), x^(128-32): one lane onto the next"),
         ("kFold64", folding(64), 0, "x^64: 96 bits to 64"),

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// Every path there is, available here or not.
+constexpr Crc32Path kCrc32Paths[] = {Crc32Path::Zlib, Crc32Path::Pclmul, Crc32Path::Vpclmul};
+
 // Runs every case on `path`; returns what the first differing case was and
 // gave, or "" when all gave zlib's values.
 std::string FirstDifferenceFromZlib(Crc32Path path);

@@ -11,7 +11,7 @@ int main()
 {
     std::printf("fastest %s\n", Crc32PathName(FastestCrc32Path()));
     int status = 0;
-    for (const Crc32Path path : {Crc32Path::Zlib, Crc32Path::Pclmul}) {
+    for (const Crc32Path path : kCrc32Paths) {
         if (!Crc32PathAvailable(path)) {
             std::printf("%s not available\n", Crc32PathName(path));
             continue;

@@ -118,18 +118,21 @@ TEST_F(ShippedPrograms, ConsoleToolWritesTheTestBuildsBytesForBothKindsAndVerifi
 }
 
 // The 32-bit build's CRC-32 paths (built with the shipped toolchain and
-// flags) against zlib: the folding one where the processor, as 32-bit Wine
-// sees it, offers PCLMULQDQ (qemu-i386 7.2 offers and emulates it too), and
-// the choice falls back to zlib's where it does not.
+// flags) against zlib: the folding ones where the processor, as 32-bit Wine
+// sees it, offers PCLMULQDQ (qemu-i386 7.2 offers and emulates it too) or
+// VPCLMULQDQ on 512-bit registers, and the choice falls back where it does not.
 TEST_F(ShippedPrograms, The32BitBuildsCrcPathsGiveZlibsValues)
 {
     const ToolRun run = RunConsoleTool(QUILLFEN_CRC32_CHECK_EXE, {}, kLaunchTimeoutMs);
     std::printf("%ls", run.out.c_str());
     EXPECT_EQ(run.exitCode, 0u) << testing::PrintToString(run.out + run.err);
-    EXPECT_TRUE(Holds(run.out, L"zlib ok\r\n")) << testing::PrintToString(run.out);
-    const bool folding = Holds(run.out, L"pclmul ok\r\n");
-    EXPECT_TRUE(folding || Holds(run.out, L"pclmul not available\r\n")) << testing::PrintToString(run.out);
-    EXPECT_TRUE(Holds(run.out, folding ? L"fastest pclmul\r\n" : L"fastest zlib\r\n")) << testing::PrintToString(run.out);
+    EXPECT_TRUE(Holds(run.out, L"\nzlib ok\r\n")) << testing::PrintToString(run.out);
+    const bool folding = Holds(run.out, L"\npclmul ok\r\n");
+    EXPECT_TRUE(folding || Holds(run.out, L"\npclmul not available\r\n")) << testing::PrintToString(run.out);
+    const bool wide = Holds(run.out, L"\nvpclmul ok\r\n");
+    EXPECT_TRUE(wide || Holds(run.out, L"\nvpclmul not available\r\n")) << testing::PrintToString(run.out);
+    const wchar_t* fastest = wide ? L"fastest vpclmul\r\n" : folding ? L"fastest pclmul\r\n" : L"fastest zlib\r\n";
+    EXPECT_TRUE(Holds(run.out, fastest)) << testing::PrintToString(run.out);
 }
 
 TEST_F(ShippedPrograms, DialogStartsGeneratesTheConsoleToolsBytesShowsItsAboutBoxAndCloses)
