@@ -374,6 +374,8 @@ def main():
     if options.replay:
         return replay(options)
     seed = options.seed if options.seed is not None else random.SystemRandom().getrandbits(48)
+    # First, so that a run the harness itself breaks off can be run again (SEED=N).
+    print("differential: seed %d" % seed, flush=True)
     campaign = Campaign(options)
     elapsed = campaign.run(seed, options.seconds, options.archives)
     campaign.report(seed, elapsed)

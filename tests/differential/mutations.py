@@ -461,13 +461,16 @@ def duplicate_member(archive, ctx):
     if member is None:
         return None
     twin = member.clone()
-    variant = ctx.rng.choice(["same", "entry-only", "local-only", "other-contents"])
+    at = local_index(archive, member)
+    # An entry without a local record of its own (an earlier edit's twin, or
+    # one whose record was edited away) can only be repeated in the directory.
+    variant = ctx.rng.choice(["same", "entry-only", "local-only", "other-contents"]) if at is not None else "entry-only"
     if variant == "other-contents":
         twin = like(member, member.name, ctx.evil(decoded(member)))
     if variant == "entry-only":
-        twin.target = member
+        twin.target = member.target or member
     else:
-        archive.pieces.insert(local_index(archive, member) + 1, zm.Local(twin))
+        archive.pieces.insert(at + 1, zm.Local(twin))
     if variant != "local-only":
         archive.directory().members.append(twin)
     return "duplicate-member/" + variant
