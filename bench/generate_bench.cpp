@@ -556,8 +556,9 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     const Timings many = TimeFolder(small, smallCrcs, peers, buffer, false, options);
     WriteRounds(root + L"\\rounds-large.csv",
                 {{"gen", &big.gen}, {"verify", &big.verify}, {"read", &big.read}, {"crc", &big.crc},
-                 {"crc-pclmul", &big.crcPclmul}, {"crc-vpclmul", &big.crcVpclmul}, {"limit", &big.limit}, {"7z", &big.sevenZip}, {"rhash", &big.rhash},
-                 {"gen32", &big.gen32}, {"bound32", &big.bound32}, {"gen64", &big.gen64}});
+                 {"crc-pclmul", &big.crcPclmul}, {"crc-vpclmul", &big.crcVpclmul}, {"limit", &big.limit},
+                 {"7z", &big.sevenZip}, {"rhash", &big.rhash}, {"gen32", &big.gen32}, {"bound32", &big.bound32},
+                 {"gen64", &big.gen64}});
     std::unique_ptr<ModulesArchive> modules;
     if (!options.modulesDir.empty()) {
         modules = std::make_unique<ModulesArchive>();

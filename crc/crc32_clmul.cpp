@@ -166,11 +166,12 @@ bool ProcessorHasPclmul()
 // VPCLMULQDQ on 512-bit registers: the processor has AVX-512F and
 // VPCLMULQDQ, and the system saves the registers' whole state (XCR0: SSE,
 // AVX, the mask registers and the upper halves and upper sixteen of the
-// 512-bit ones).
+// 512-bit ones). The wide folding ends in the 64-byte one, so it is taken
+// only where PCLMULQDQ is too.
 bool ProcessorHasWideClmul()
 {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!ProcessorHasPclmul() || !__get_cpuid(1, &eax, &ebx, &ecx, &edx) || (ecx & bit_OSXSAVE) == 0)
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || (ecx & bit_OSXSAVE) == 0)
         return false;
     if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) || (ebx & bit_AVX512F) == 0 || (ecx & bit_VPCLMULQDQ) == 0)
         return false;
@@ -190,7 +191,7 @@ uint32_t Zlib(uint32_t crc, const unsigned char* at, size_t length)
 bool Crc32PathAvailable(Crc32Path path)
 {
     static const bool pclmul = ProcessorHasPclmul();
-    static const bool wide = ProcessorHasWideClmul();
+    static const bool wide = pclmul && ProcessorHasWideClmul();
     switch (path) {
     case Crc32Path::Zlib:
         return true;
