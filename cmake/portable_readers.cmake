@@ -5,6 +5,7 @@
 # formats/platform_posix.cpp. Paths are relative to the source tree's root.
 set(QUILLFEN_PORTABLE_FORMATS
     formats/case_fold.cpp
+    formats/file_names.cpp
     formats/manifest_pairing.cpp
     formats/manifest_parser.cpp
     formats/sfv_reader.cpp
