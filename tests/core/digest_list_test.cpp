@@ -103,16 +103,16 @@ TEST(DigestListReader, ReadsWhatChecksumToolsWrite)
 {
     const std::string h = kSha256Abc;
     const Case cases[] = {
-        {"sha256sum: text and binary markers, escaped names, a subfolder, UTF-8", u"SHA256SUMS",
+        {"sha256sum: text and binary markers, escaped names (a line feed never opened), a subfolder, UTF-8",
+         u"SHA256SUMS",
          h + "  a b.txt\n" + h + " *app.zip\n\\" + h + "  back\\\\slash\n\\" + h + "  new\\nline\n" + h +
              "  sub/\xE6\xA0\xB8\xE5\xBF\x83.zip\n",
          Encoding::Utf8,
          {{1, u"a b.txt", Algorithm::Sha256, h},
           {2, u"app.zip", Algorithm::Sha256, h, true},
           {3, u"back\\slash", Algorithm::Sha256, h},
-          {4, u"new\nline", Algorithm::Sha256, h},
           {5, u"sub/核心.zip", Algorithm::Sha256, h}},
-         {}},
+         {{4, LineFault::NameInvalidCharacter}}},
         {"one blank or a tab before the name, blanks before the digest, names keep their blanks", u"x.sha256",
          h + " a.zip\n" + h + "\tb.zip\n  " + h + "  c.zip  \n" + h + "   d.zip\n", Encoding::Utf8,
          {{1, u"a.zip", Algorithm::Sha256, h},
@@ -122,12 +122,12 @@ TEST(DigestListReader, ReadsWhatChecksumToolsWrite)
          {}},
         {"BSD tags: each line's algorithm from its tag, RHash's padding, escaped, any case", u"checksums.txt",
          "MD5   (a.zip) = " + kMd5Abc + "\nSHA1  (a.zip) = " + kSha1Abc + "\nSHA256 (x (1).zip) = " + Upper(h) +
-             "\n\\SHA512 (new\\nline) = " + kSha512Abc + "\nsha-384 (b.zip) = " + kSha384Abc + "\n",
+             "\n\\SHA512 (back\\\\slash) = " + kSha512Abc + "\nsha-384 (b.zip) = " + kSha384Abc + "\n",
          Encoding::Utf8,
          {{1, u"a.zip", Algorithm::Md5, kMd5Abc},
           {2, u"a.zip", Algorithm::Sha1, kSha1Abc},
           {3, u"x (1).zip", Algorithm::Sha256, h},
-          {4, u"new\nline", Algorithm::Sha512, kSha512Abc},
+          {4, u"back\\slash", Algorithm::Sha512, kSha512Abc},
           {5, u"b.zip", Algorithm::Sha384, kSha384Abc}},
          {}},
         {"PowerShell: UTF-16 with its mark, CR LF, upper-case hex", u"SHA256SUMS",
