@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/list_output.h"
 
 #include "cli/exit_codes.h"
 #include "cli/message_text.h"
@@ -9,10 +10,17 @@
 #include "framework/file_replace.h"
 #include "res/resource.h"
 
+#include <cwchar>
 #include <new>
 #include <string_view>
 
 namespace {
+
+bool EndsWithSfv(const CString& path)
+{
+    const int length = path.GetLength();
+    return length >= 4 && _wcsicmp(path.GetString() + length - 4, L".sfv") == 0;
+}
 
 std::u16string_view Units(const CString& text)
 {
@@ -27,7 +35,8 @@ CString FileNameOf(const CString& path)
     return slash == std::wstring::npos ? path : CString(text.c_str() + slash + 1);
 }
 
-// A name as a message shows it: its line breaks as \r and \n.
+} // namespace
+
 CString ShownName(const CString& name)
 {
     CString shown = name;
@@ -52,6 +61,8 @@ UINT RefusalTextId(sfv::NameRefusal refusal)
     return IDS_SFV_REFUSED_EMPTY;
 }
 
+namespace {
+
 sfv::WriteResult WriteList(const ReleaseManifest& side)
 {
     const ParsedManifest& manifest = side.Manifest();
@@ -67,9 +78,8 @@ sfv::WriteResult WriteList(const ReleaseManifest& side)
     }
 }
 
-// Writes `bytes` to a file beside `target` and puts it in the target's
-// place only once it is whole: a failure leaves the target as it was.
-// False, with the message in `failure`, when it cannot be done.
+} // namespace
+
 bool WriteInPlace(const CString& target, const std::string& bytes, CString& failure)
 {
     const CString temporary = target + L"." + NumberText(::GetCurrentProcessId()) + L".tmp";
@@ -100,10 +110,20 @@ bool WriteInPlace(const CString& target, const std::string& bytes, CString& fail
     return false;
 }
 
-} // namespace
-
 int RunExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
 {
+    if (IsDigestListName(line.newSide))
+        return RunDigestExport(line, out, err);
+    if (!EndsWithSfv(line.newSide)) {
+        err.WriteLine(FormatText(IDS_CLI_EXPORT_KIND, {line.newSide}));
+        err.WriteLine(FormatText(IDS_CLI_SEE_HELP));
+        return kExitUsage;
+    }
+    if (line.fileType || line.tag) {
+        err.WriteLine(FormatText(IDS_CLI_SFV_NO_DIGEST_OPTIONS));
+        err.WriteLine(FormatText(IDS_CLI_SEE_HELP));
+        return kExitUsage;
+    }
     // The side is read as diff reads it, and never a listed file.
     ReleaseManifest side;
     ManifestProblem problem;

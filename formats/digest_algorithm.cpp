@@ -40,7 +40,9 @@ bool EqualsFolded(std::u16string_view text, std::string_view ascii)
     return true;
 }
 
-int HexValue(char16_t unit)
+} // namespace
+
+int HexDigitValue(char16_t unit)
 {
     if (unit >= u'0' && unit <= u'9')
         return unit - u'0';
@@ -50,8 +52,6 @@ int HexValue(char16_t unit)
         return unit - u'A' + 10;
     return -1;
 }
-
-} // namespace
 
 size_t Digest::Size() const
 {
@@ -135,8 +135,8 @@ bool ParseHexDigest(std::u16string_view hex, Algorithm algorithm, Digest& digest
     digest.algorithm = algorithm;
     digest.bytes.fill(0);
     for (size_t at = 0; at < size; ++at) {
-        const int high = HexValue(hex[2 * at]);
-        const int low = HexValue(hex[2 * at + 1]);
+        const int high = HexDigitValue(hex[2 * at]);
+        const int low = HexDigitValue(hex[2 * at + 1]);
         if (high < 0 || low < 0)
             return false;
         digest.bytes[at] = static_cast<uint8_t>(high << 4 | low);

@@ -44,6 +44,8 @@ std::optional<Algorithm> AlgorithmOfTag(std::u16string_view tag);
 // the length of the name before such an extension (0 for the SUMS names).
 std::optional<Algorithm> AlgorithmOfListName(std::u16string_view fileName, size_t* stemLength = nullptr);
 
+// The value of one hex digit (either case); -1 when it is none.
+int HexDigitValue(char16_t unit);
 // Reads `hex` (either case) as a digest of `algorithm`; false when it is not
 // exactly that many hex digits.
 bool ParseHexDigest(std::u16string_view hex, Algorithm algorithm, Digest& digest);

@@ -2,6 +2,7 @@
 
 #include "archive/file_source.h"
 #include "archive/zip_records.h"
+#include "digest/digest_hasher.h"
 #include "release/folder_names.h"
 #include "manifest/selection.h"
 
@@ -208,15 +209,26 @@ bool ArchiveFiles::Prepare(size_t index, const ManifestEntry& entry, ChecksumJob
     m_checks[index].first = found->member;
     job.task = [this, index](const std::function<void(uint64_t)>& onBytes) {
         auto& [member, check] = m_checks[index];
-        check = CheckThroughOwnSource(*member, onBytes);
+        const std::optional<digests::Algorithm> algorithm = DigestWanted(index);
+        if (!algorithm) {
+            check = CheckThroughOwnSource(*member, onBytes, {});
+            return;
+        }
+        // The digest of the contents as they come out, kept when the member is intact.
+        DigestHasher hasher(*algorithm);
+        check = CheckThroughOwnSource(*member, onBytes,
+                                      [&](const unsigned char* bytes, size_t count) { hasher.Update(bytes, count); });
+        if (check.state == MemberState::Intact)
+            KeepDigest(index, hasher.Finish());
     };
     return true;
 }
 
-MemberCheck ArchiveFiles::CheckThroughOwnSource(const ZipMember& member, const std::function<void(uint64_t)>& onBytes)
+MemberCheck ArchiveFiles::CheckThroughOwnSource(const ZipMember& member, const std::function<void(uint64_t)>& onBytes,
+                                                const ContentsSink& sink)
 {
     if (!m_openAnother)
-        return CheckMember(m_source, member, onBytes);
+        return CheckMember(m_source, member, onBytes, sink);
     std::unique_ptr<ByteSource> source;
     {
         const std::lock_guard<std::mutex> hold(m_sourcesLock);
@@ -227,7 +239,7 @@ MemberCheck ArchiveFiles::CheckThroughOwnSource(const ZipMember& member, const s
     }
     if (!source)
         source = m_openAnother();
-    const MemberCheck check = CheckMember(*source, member, onBytes);
+    const MemberCheck check = CheckMember(*source, member, onBytes, sink);
     try {
         const std::lock_guard<std::mutex> hold(m_sourcesLock);
         m_spareSources.push_back(std::move(source));

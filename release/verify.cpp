@@ -132,6 +132,8 @@ std::unique_ptr<ChecksumWorkers> StartReading(ReleaseFiles& files, const ParsedM
         for (size_t at = 0; at < manifest.entries.size(); ++at) {
             ChecksumJob job;
             if (files.Prepare(at, manifest.entries[at], job)) {
+                if (!job.path.IsEmpty())
+                    job.digest = files.DigestWanted(at);
                 jobs.push_back(std::move(job));
                 read[at] = true;
             }
@@ -142,6 +144,16 @@ std::unique_ptr<ChecksumWorkers> StartReading(ReleaseFiles& files, const ParsedM
     auto reading = std::make_unique<ChecksumWorkers>(workers);
     reading->Start(std::move(jobs));
     return reading;
+}
+
+// For a file a digest list lists, Matching and Changed come from its digest.
+Verdict DigestVerdict(const ReleaseFiles& files, size_t index, Verdict verdict)
+{
+    const digests::Digest* expected = files.DigestExpected(index);
+    if (expected == nullptr || (verdict != Verdict::Matching && verdict != Verdict::Changed))
+        return verdict;
+    const digests::Digest* found = files.DigestFound(index);
+    return found != nullptr && *found == *expected ? Verdict::Matching : Verdict::Changed;
 }
 
 void Count(Verdict verdict, VerifyCounts& counts)
@@ -192,7 +204,9 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
                 ChecksumResult result = reading->TakeNext(onAllBytes);
                 if (result.failure)
                     throw result.failure.release();
-                verdict = files.Judge(at, entry, &result.crc, actual, failure);
+                if (result.digest)
+                    files.KeepDigest(at, *result.digest);
+                verdict = DigestVerdict(files, at, files.Judge(at, entry, &result.crc, actual, failure));
             } else {
                 verdict = files.Judge(at, entry, nullptr, actual, failure);
             }
@@ -201,11 +215,58 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
             failure = error;
         }
         Count(verdict, counts);
+        if (const digests::Digest* expected = files.DigestExpected(at))
+            report.OnEntryDigests(*expected, files.DigestFound(at));
         report.OnEntry(entry, verdict, actual, verdict == Verdict::Unreadable ? failure : nullptr);
     }
     if (newFilesOfType)
         ReportNewFiles(files, manifest, *newFilesOfType, report, counts);
     return counts;
+}
+
+void ReleaseFiles::WantDigests(std::vector<std::optional<digests::Algorithm>> wanted)
+{
+    m_digestsWanted = std::move(wanted);
+    try {
+        m_digestsFound.assign(m_digestsWanted.size(), std::nullopt);
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+}
+
+void ReleaseFiles::ExpectDigests(std::vector<digests::Digest> expected)
+{
+    std::vector<std::optional<digests::Algorithm>> wanted;
+    try {
+        wanted.reserve(expected.size());
+        for (const digests::Digest& digest : expected)
+            wanted.push_back(digest.algorithm);
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+    m_digestsExpected = std::move(expected);
+    WantDigests(std::move(wanted));
+}
+
+std::optional<digests::Algorithm> ReleaseFiles::DigestWanted(size_t index) const
+{
+    return index < m_digestsWanted.size() ? m_digestsWanted[index] : std::nullopt;
+}
+
+const digests::Digest* ReleaseFiles::DigestExpected(size_t index) const
+{
+    return index < m_digestsExpected.size() ? &m_digestsExpected[index] : nullptr;
+}
+
+void ReleaseFiles::KeepDigest(size_t index, const digests::Digest& digest)
+{
+    if (index < m_digestsFound.size())
+        m_digestsFound[index] = digest;
+}
+
+const digests::Digest* ReleaseFiles::DigestFound(size_t index) const
+{
+    return index < m_digestsFound.size() && m_digestsFound[index] ? &*m_digestsFound[index] : nullptr;
 }
 
 VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
@@ -219,4 +280,22 @@ VerifyCounts VerifyFolder(const CString& folder, FolderNames names, const Parsed
 {
     FolderFiles files(folder, std::move(names));
     return VerifyFiles(files, manifest, newFilesOfType, report, workers);
+}
+
+VerifyCounts VerifyFolderDigests(const CString& folder, FolderNames names, const ParsedManifest& manifest,
+                                 std::vector<digests::Digest> expected, std::optional<int> newFilesOfType,
+                                 VerifyReport& report, unsigned workers)
+{
+    FolderFiles files(folder, std::move(names));
+    files.ExpectDigests(std::move(expected));
+    return VerifyFiles(files, manifest, newFilesOfType, report, workers);
+}
+
+std::unique_ptr<ReleaseFiles> MakeFolderFiles(const CString& folder, FolderNames names)
+{
+    try {
+        return std::make_unique<FolderFiles>(folder, std::move(names));
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
 }
