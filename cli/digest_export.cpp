@@ -47,7 +47,9 @@ public:
 
     void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) override
     {
-        if (verdict == Verdict::Matching || (!m_stamped && verdict == Verdict::Changed))
+        const bool read = verdict == Verdict::Matching || (!m_stamped && verdict == Verdict::Changed);
+        accepted.push_back(read);
+        if (read)
             return;
         ++refused;
         switch (verdict) {
@@ -66,6 +68,7 @@ public:
     void OnNewFile(const wchar_t*) override {}
 
     unsigned refused = 0;
+    std::vector<bool> accepted; // by the manifest's index
 
 private:
     ConsoleWriter& m_err;
@@ -190,11 +193,11 @@ int RunDigestExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& 
     }
     // A file read without a digest (it could be opened only afterwards) is
     // no file read either.
-    for (size_t at = 0; at < manifest.entries.size(); ++at)
-        if (files.DigestFound(at) == nullptr) {
-            ManifestEntry entry = manifest.entries[at];
-            CFileException unknown(CFileException::genericException, -1, entry.name);
-            report.OnEntry(entry, Verdict::Unreadable, 0, &unknown);
+    const std::vector<bool> accepted = report.accepted;
+    for (size_t at = 0; at < accepted.size(); ++at)
+        if (accepted[at] && files.DigestFound(at) == nullptr) {
+            CFileException unknown(CFileException::genericException, -1, manifest.entries[at].name);
+            report.OnEntry(manifest.entries[at], Verdict::Unreadable, 0, &unknown);
         }
     if (report.refused > 0) {
         err.WriteLine(FormatText(IDS_DIGEST_EXPORT_REFUSED, {NumberText(report.refused), line.newSide}));

@@ -119,7 +119,7 @@ int RunExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
         err.WriteLine(FormatText(IDS_CLI_SEE_HELP));
         return kExitUsage;
     }
-    if (line.fileType || line.tag) {
+    if (line.fileType || line.tag || line.threads) {
         err.WriteLine(FormatText(IDS_CLI_SFV_NO_DIGEST_OPTIONS));
         err.WriteLine(FormatText(IDS_CLI_SEE_HELP));
         return kExitUsage;

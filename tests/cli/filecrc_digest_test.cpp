@@ -57,7 +57,9 @@ protected:
     {
         const std::wstring out = L"host-check.out";
         ::DeleteFileW(Path(out).c_str());
-        EXPECT_TRUE(RunOnHost(command + L" '" + list + L"' > " + out + L" 2>/dev/null; echo $? > host-check.rc"));
+        // In the tests' Chinese locale the tools translate "OK" and "FAILED".
+        EXPECT_TRUE(RunOnHost(L"LC_ALL=C.UTF-8 " + command + L" '" + list + L"' > " + out +
+                              L" 2>/dev/null; echo $? > host-check.rc"));
         exitCode = std::atoi(ReadFileBytes(Path(L"host-check.rc")).c_str());
         std::map<std::string, std::string> verdicts;
         std::istringstream lines(ReadFileBytes(Path(out)));
@@ -213,8 +215,9 @@ TEST_F(FilecrcDigests, ExportReadsAReleaseZipAndWithTypeAFolderWithoutManifest)
     EXPECT_EQ(stampedTyped.err, m_release + L" 中有 filecrc.txt：请不加 --type 导出，摘要会按清单核对后写出\r\n");
     ASSERT_EQ(RunFilecrc({L"export", m_release, Path(L"release.sfv")}).exitCode, 0u);
     for (const std::wstring& side : {Path(L"filecrc.txt"), Path(L"release.sfv"), Path(L"SHA256SUMS")}) {
-        if (side == Path(L"SHA256SUMS"))
+        if (side == Path(L"SHA256SUMS")) {
             ASSERT_EQ(RunFilecrc({L"export", m_release, side}).exitCode, 0u);
+        }
         const ToolRun noBytes = RunFilecrc({L"export", side, m_root.Child(L"x.sha256")});
         EXPECT_EQ(noBytes.exitCode, 2u) << Utf8(side);
         EXPECT_EQ(noBytes.err, side + L" 只列出校验和，没有可计算摘要的文件：请指定已生成 filecrc.txt 的发布文件夹或发布 ZIP\r\n");
@@ -300,11 +303,15 @@ TEST_F(FilecrcDigests, MalformedLinesAndMissingFilesAreToldAsSfvFilesTellThem)
         L"一致 1 个，已更改 0 个，缺失 1 个，无法读取 0 个，格式错误 4 行",
         L"校验未通过！"};
     EXPECT_EQ(run.out, JoinedLines(expected));
-    // sha256sum -c counts the same lines as improperly formatted.
-    ASSERT_TRUE(RunOnHost(L"sha256sum -c SHA256SUMS > /dev/null 2> host-check.err; echo $? > host-check.rc"));
+    // sha256sum -c counts the same lines as improperly formatted but for
+    // "../outside.zip", which it opens outside the list's folder: a name
+    // that filecrc never opens, as in SFV files.
+    ASSERT_TRUE(RunOnHost(L"LC_ALL=C.UTF-8 sha256sum -c SHA256SUMS > host-check.out 2> host-check.err; echo $? > host-check.rc"));
     EXPECT_EQ(ReadFileBytes(Path(L"host-check.rc")), "1\n");
-    EXPECT_NE(ReadFileBytes(Path(L"host-check.err")).find("4 lines are improperly formatted"), std::string::npos)
+    EXPECT_NE(ReadFileBytes(Path(L"host-check.err")).find("3 lines are improperly formatted"), std::string::npos)
         << ReadFileBytes(Path(L"host-check.err"));
+    EXPECT_NE(ReadFileBytes(Path(L"host-check.out")).find("../outside.zip: FAILED open or read"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(Path(L"host-check.out")).find("gone.zip: FAILED open or read"), std::string::npos);
 }
 
 TEST_F(FilecrcDigests, OneFileAgainstADigestPastedFromAWebPage)
