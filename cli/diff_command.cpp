@@ -1,11 +1,12 @@
 #include "cli/commands.h"
 
 #include "cli/diff_output.h"
-#include "cli/digest_texts.h"
+#include "release/digest_texts.h"
 #include "cli/exit_codes.h"
-#include "cli/message_text.h"
-#include "cli/release_manifest.h"
-#include "cli/verify_problems.h"
+#include "cli/verify_output.h"
+#include "framework/message_text.h"
+#include "release/release_manifest.h"
+#include "release/verify_problems.h"
 #include "manifest/manifest_diff.h"
 #include "res/resource.h"
 

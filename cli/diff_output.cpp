@@ -1,8 +1,8 @@
 #include "cli/diff_output.h"
 
-#include "cli/digest_texts.h"
+#include "release/digest_texts.h"
 #include "cli/json_document.h"
-#include "cli/message_text.h"
+#include "framework/message_text.h"
 #include "res/resource.h"
 
 namespace {

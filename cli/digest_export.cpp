@@ -7,11 +7,12 @@
 // folder that has no manifest yet.
 #include "cli/list_output.h"
 
-#include "cli/digest_texts.h"
+#include "release/digest_texts.h"
+#include "release/path_units.h"
 #include "cli/exit_codes.h"
-#include "cli/message_text.h"
-#include "cli/release_manifest.h"
-#include "cli/verify_problems.h"
+#include "framework/message_text.h"
+#include "release/release_manifest.h"
+#include "release/verify_problems.h"
 #include "formats/digest_list_writer.h"
 #include "manifest/folder_scan.h"
 #include "release/archive_files.h"
@@ -28,11 +29,7 @@ namespace {
 // The algorithm OUT's name asks for: SHA-256 or SHA-512, the two written.
 std::optional<digests::Algorithm> WrittenAlgorithm(const CString& out)
 {
-    CString folder;
-    CString name;
-    SplitFilePath(out, folder, name);
-    const std::optional<digests::Algorithm> algorithm = digests::AlgorithmOfListName(
-        std::u16string_view(reinterpret_cast<const char16_t*>(name.GetString()), static_cast<size_t>(name.GetLength())));
+    const std::optional<digests::Algorithm> algorithm = digests::AlgorithmOfListName(Units(FileNameOf(out)));
     if (algorithm == digests::Algorithm::Sha256 || algorithm == digests::Algorithm::Sha512)
         return algorithm;
     return std::nullopt;
@@ -114,8 +111,7 @@ sfv::WriteResult WriteList(const ParsedManifest& manifest, const ReleaseFiles& f
         names.reserve(manifest.entries.size());
         for (size_t at = 0; at < manifest.entries.size(); ++at) {
             const CString& name = manifest.entries[at].name;
-            std::u16string& units = names.emplace_back(reinterpret_cast<const char16_t*>(name.GetString()),
-                                                       static_cast<size_t>(name.GetLength()));
+            std::u16string& units = names.emplace_back(Units(name));
             for (char16_t& unit : units)
                 if (unit == u'\\')
                     unit = u'/';

@@ -2,10 +2,11 @@
 #include "cli/list_output.h"
 
 #include "cli/exit_codes.h"
-#include "cli/message_text.h"
-#include "cli/release_manifest.h"
-#include "cli/verify_problems.h"
+#include "framework/message_text.h"
+#include "release/release_manifest.h"
+#include "release/verify_problems.h"
 #include "formats/sfv_writer.h"
+#include "release/path_units.h"
 #include "framework/file.h"
 #include "framework/file_replace.h"
 #include "res/resource.h"
@@ -20,19 +21,6 @@ bool EndsWithSfv(const CString& path)
 {
     const int length = path.GetLength();
     return length >= 4 && _wcsicmp(path.GetString() + length - 4, L".sfv") == 0;
-}
-
-std::u16string_view Units(const CString& text)
-{
-    return std::u16string_view(reinterpret_cast<const char16_t*>(text.GetString()), static_cast<size_t>(text.GetLength()));
-}
-
-// The last component of a path: the manifest's own file name.
-CString FileNameOf(const CString& path)
-{
-    const std::wstring& text = path.Str();
-    const size_t slash = text.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : CString(text.c_str() + slash + 1);
 }
 
 } // namespace

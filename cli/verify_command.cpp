@@ -2,9 +2,9 @@
 #include "cli/verify_output.h"
 
 #include "cli/exit_codes.h"
-#include "cli/message_text.h"
-#include "cli/release_manifest.h"
-#include "cli/verify_problems.h"
+#include "framework/message_text.h"
+#include "release/release_manifest.h"
+#include "release/verify_problems.h"
 #include "release/archive_files.h"
 #include "release/verify.h"
 #include "res/resource.h"

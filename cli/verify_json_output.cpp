@@ -1,9 +1,9 @@
 #include "cli/verify_output.h"
 
-#include "cli/digest_texts.h"
+#include "release/digest_texts.h"
 #include "cli/json_document.h"
-#include "cli/sfv_texts.h"
-#include "cli/verify_problems.h"
+#include "release/sfv_texts.h"
+#include "release/verify_problems.h"
 
 #include <utility>
 

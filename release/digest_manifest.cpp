@@ -3,6 +3,7 @@
 #include "formats/ansi_decoder.h"
 #include "formats/digest_list_reader.h"
 #include "manifest/small_file.h"
+#include "release/path_units.h"
 
 #include <new>
 #include <string_view>
@@ -10,19 +11,6 @@
 namespace {
 
 constexpr ULONGLONG kTooLarge = 1ULL << 30;
-
-std::u16string_view Units(const CString& text)
-{
-    return std::u16string_view(reinterpret_cast<const char16_t*>(text.GetString()), static_cast<size_t>(text.GetLength()));
-}
-
-// The last component of a path.
-CString FileNameOf(const CString& path)
-{
-    const std::wstring& text = path.Str();
-    const size_t slash = text.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : CString(text.c_str() + slash + 1);
-}
 
 } // namespace
 

@@ -8,9 +8,9 @@
 
 #include "archive/file_source.h"
 #include "archive/zip_directory.h"
-#include "cli/verify_output.h"
 #include "release/digest_manifest.h"
 #include "release/sfv_manifest.h"
+#include "release/verify_problems.h"
 
 #include <string>
 
@@ -59,10 +59,8 @@ private:
     // A folder's filecrc.txt, or a manifest file named directly.
     bool ReadOnDisk(Kind kind, const CString& path, ManifestProblem& problem);
     bool ReadArchive(const CString& archive, ManifestProblem& problem);
-    bool ReadSfv(const CString& path, ManifestProblem& problem);
-    bool ReadDigests(const CString& path, ManifestProblem& problem);
-    // An SFV file's or a digest list's entries read: a problem when there are none.
-    bool ListRead(const CString& path, const SfvManifest& list, bool digestList, ManifestProblem& problem);
+    // An SFV file or a digest list: a problem too when it has no entry.
+    bool ReadList(Kind kind, const CString& path, ManifestProblem& problem);
     bool Parsed(ManifestProblem& problem);
 
     Kind m_kind = Kind::Folder;

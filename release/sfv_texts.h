@@ -1,9 +1,11 @@
-// What filecrc says about SFV files and digest lists: why a line is no
-// entry, which encoding a file was read in, and a file that cannot be used.
+// What is said about SFV files and digest lists: why a line is no entry,
+// which encoding a file was read in, and a file that cannot be used.
 #pragma once
 
-#include "cli/verify_output.h"
 #include "formats/sfv_reader.h"
+#include "release/verify_problems.h"
+
+#include <string>
 
 // `digestList`: the line is a digest list's, which holds other entries.
 CString LineFaultText(sfv::LineFault fault, bool digestList = false);

@@ -1,4 +1,4 @@
-#include "cli/digest_texts.h"
+#include "release/digest_texts.h"
 
 #include <string>
 

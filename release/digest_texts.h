@@ -1,4 +1,4 @@
-// What filecrc says about digests: an algorithm's name, and a digest shown
+// What is said about digests: an algorithm's name, and a digest shown
 // whole or, on a line of the text report, shortened.
 #pragma once
 

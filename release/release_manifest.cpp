@@ -1,8 +1,8 @@
-#include "cli/release_manifest.h"
+#include "release/release_manifest.h"
 
-#include "cli/sfv_texts.h"
-#include "cli/verify_problems.h"
 #include "release/archive_files.h"
+#include "release/sfv_texts.h"
+#include "release/verify_problems.h"
 #include "res/resource.h"
 
 #include <cwchar>
@@ -72,9 +72,9 @@ bool ReleaseManifest::Read(const CString& path, bool manifestFiles, ManifestProb
     if (!isFile)
         return ReadOnDisk(Kind::Folder, path, problem);
     if (EndsWith(path, L".sfv"))
-        return ReadSfv(path, problem);
+        return ReadList(Kind::Sfv, path, problem);
     if (IsDigestListName(path))
-        return ReadDigests(path, problem);
+        return ReadList(Kind::Digests, path, problem);
     if (manifestFiles && EndsWith(path, L".txt"))
         return ReadOnDisk(Kind::ManifestFile, path, problem);
     return ReadArchive(path, problem);
@@ -146,14 +146,15 @@ bool ReleaseManifest::ReadArchive(const CString& archive, ManifestProblem& probl
     return Parsed(problem);
 }
 
-bool ReleaseManifest::ReadSfv(const CString& path, ManifestProblem& problem)
+bool ReleaseManifest::ReadList(Kind kind, const CString& path, ManifestProblem& problem)
 {
-    m_kind = Kind::Sfv;
+    m_kind = kind;
     m_path = path;
     m_sfvFolder = FolderHolding(path);
+    const bool digestList = kind == Kind::Digests;
     try {
         CFileException openError;
-        if (!ReadSfvManifest(path, m_sfv, openError)) {
+        if (!(digestList ? ReadDigestManifest(path, m_digests, openError) : ReadSfvManifest(path, m_sfv, openError))) {
             problem = ErrorProblem(path, &openError);
             return false;
         }
@@ -162,30 +163,7 @@ bool ReleaseManifest::ReadSfv(const CString& path, ManifestProblem& problem)
         error->Delete();
         return false;
     }
-    return ListRead(path, m_sfv, false, problem);
-}
-
-bool ReleaseManifest::ReadDigests(const CString& path, ManifestProblem& problem)
-{
-    m_kind = Kind::Digests;
-    m_path = path;
-    m_sfvFolder = FolderHolding(path);
-    try {
-        CFileException openError;
-        if (!ReadDigestManifest(path, m_digests, openError)) {
-            problem = ErrorProblem(path, &openError);
-            return false;
-        }
-    } catch (CException* error) {
-        problem = ErrorProblem(path, error);
-        error->Delete();
-        return false;
-    }
-    return ListRead(path, m_digests.list, true, problem);
-}
-
-bool ReleaseManifest::ListRead(const CString& path, const SfvManifest& list, bool digestList, ManifestProblem& problem)
-{
+    const SfvManifest& list = digestList ? m_digests.list : m_sfv;
     if (list.tooLarge) {
         problem = TextProblem(path, digestList ? IDS_DIGEST_TOO_LARGE : IDS_SFV_TOO_LARGE, {path});
         return false;
