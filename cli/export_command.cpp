@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/list_output.h"
 
 #include "cli/exit_codes.h"
 #include "framework/message_text.h"
@@ -6,28 +7,24 @@
 #include "release/sfv_texts.h"
 #include "release/verify_problems.h"
 #include "formats/sfv_writer.h"
+#include "release/path_units.h"
 #include "framework/file_replace.h"
 #include "res/resource.h"
 
+#include <cwchar>
 #include <new>
 #include <string_view>
 
 namespace {
 
-std::u16string_view Units(const CString& text)
+bool EndsWithSfv(const CString& path)
 {
-    return std::u16string_view(reinterpret_cast<const char16_t*>(text.GetString()), static_cast<size_t>(text.GetLength()));
+    const int length = path.GetLength();
+    return length >= 4 && _wcsicmp(path.GetString() + length - 4, L".sfv") == 0;
 }
 
-// The last component of a path: the manifest's own file name.
-CString FileNameOf(const CString& path)
-{
-    const std::wstring& text = path.Str();
-    const size_t slash = text.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : CString(text.c_str() + slash + 1);
-}
+} // namespace
 
-// A name as a message shows it: its line breaks as \r and \n.
 CString ShownName(const CString& name)
 {
     CString shown = name;
@@ -36,12 +33,13 @@ CString ShownName(const CString& name)
     return shown;
 }
 
-// Why the name cannot be exported, as the message ends.
 CString RefusalText(const sfv::WriteResult& written)
 {
     switch (written.refusal) {
     case sfv::NameRefusal::LineBreak:
         return FormatText(IDS_SFV_REFUSED_LINE_BREAK);
+    case sfv::NameRefusal::HalfSurrogate:
+        return FormatText(IDS_SFV_REFUSED_HALF_SURROGATE);
     case sfv::NameRefusal::Unsafe:
         return FormatText(IDS_SFV_REFUSED_UNSAFE, {LineFaultText(written.fault)});
     case sfv::NameRefusal::Empty:
@@ -50,6 +48,8 @@ CString RefusalText(const sfv::WriteResult& written)
     }
     return FormatText(IDS_SFV_REFUSED_EMPTY);
 }
+
+namespace {
 
 sfv::WriteResult WriteList(const ReleaseManifest& side)
 {
@@ -66,9 +66,8 @@ sfv::WriteResult WriteList(const ReleaseManifest& side)
     }
 }
 
-// Writes `bytes` in place of `target`, whole or not at all (the old file
-// stays when this fails). False, with the message in `failure`, when it
-// cannot be done.
+} // namespace
+
 bool WriteInPlace(const CString& target, const std::string& bytes, CString& failure)
 {
     try {
@@ -81,10 +80,20 @@ bool WriteInPlace(const CString& target, const std::string& bytes, CString& fail
     }
 }
 
-} // namespace
-
 int RunExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
 {
+    if (IsDigestListName(line.newSide))
+        return RunDigestExport(line, out, err);
+    if (!EndsWithSfv(line.newSide)) {
+        err.WriteLine(FormatText(IDS_CLI_EXPORT_KIND, {line.newSide}));
+        err.WriteLine(FormatText(IDS_CLI_SEE_HELP));
+        return kExitUsage;
+    }
+    if (line.fileType || line.tag || line.threads) {
+        err.WriteLine(FormatText(IDS_CLI_SFV_NO_DIGEST_OPTIONS));
+        err.WriteLine(FormatText(IDS_CLI_SEE_HELP));
+        return kExitUsage;
+    }
     // The side is read as diff reads it, and never a listed file.
     ReleaseManifest side;
     ManifestProblem problem;

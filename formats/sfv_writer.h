@@ -22,9 +22,10 @@ struct ExportEntry {
 // Why a name cannot be carried by an SFV file.
 enum class NameRefusal {
     None,
-    LineBreak, // holds CR or LF: it would end its line
-    Empty,     // nothing to write, or blanks only
-    Unsafe,    // a name the reader would not open (`fault` tells why)
+    LineBreak,     // holds CR or LF: it would end its line
+    Empty,         // nothing to write, or blanks only
+    HalfSurrogate, // half of a surrogate pair, in a list that is UTF-8 alone (a digest list)
+    Unsafe,        // a name the reader would not open (`fault` tells why)
 };
 
 struct WriteResult {
