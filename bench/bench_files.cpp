@@ -1,9 +1,11 @@
 #include "bench_files.h"
 
+#include "fixtures.h"
 #include "scoped_handle.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -72,18 +74,32 @@ FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, in
     FixtureFolder folder;
     folder.path = path;
     folder.fileSize = fileSize;
-    written = 0;
-    std::vector<BYTE> bytes(fileSize);
+    std::vector<int> missing;
     for (int index = 0; index < count; ++index) {
-        const std::wstring name = FixtureName(prefix, index);
-        const std::wstring filePath = path + L"\\" + name;
-        if (!HasLength(filePath, fileSize)) {
-            FillPseudoRandom(bytes, (uint64_t(seed) << 32) | uint32_t(index));
-            WriteWholeFile(filePath, bytes);
-            ++written;
-        }
-        folder.names.push_back(name);
+        folder.names.push_back(FixtureName(prefix, index));
+        if (!HasLength(path + L"\\" + folder.names.back(), fileSize))
+            missing.push_back(index);
     }
+    written = static_cast<int>(missing.size());
+    if (missing.empty())
+        return folder;
+    // Each file is written under a name of its own and renamed when whole:
+    // one that an interrupted run left has the wrong name, and is made again.
+    char what[160];
+    std::snprintf(what, sizeof what, "%d of %d files of %zu KiB (%.0f MB)", written, count, fileSize / 1024,
+                  double(fileSize) * written / 1e6);
+    FixtureNote(path, std::string("writing ") + what);
+    const double start = Now();
+    std::vector<BYTE> bytes(fileSize);
+    for (const int index : missing) {
+        const std::wstring filePath = path + L"\\" + folder.names[static_cast<size_t>(index)];
+        const std::wstring partial = filePath + L".part";
+        FillPseudoRandom(bytes, (uint64_t(seed) << 32) | uint32_t(index));
+        WriteWholeFile(partial, bytes);
+        if (!::MoveFileExW(partial.c_str(), filePath.c_str(), MOVEFILE_REPLACE_EXISTING))
+            throw std::runtime_error("cannot put " + Utf8(filePath) + " in place");
+    }
+    FixtureNote(path, std::string("written, ") + what + " in " + Duration(Now() - start));
     return folder;
 }
 
@@ -117,6 +133,14 @@ std::string ReadSmallFile(const std::wstring& path)
 void WriteSmallFile(const std::wstring& path, const std::string& bytes)
 {
     WriteWholeFile(path, std::vector<BYTE>(bytes.begin(), bytes.end()));
+}
+
+void WriteFileWhole(const std::wstring& path, const std::string& bytes)
+{
+    const std::wstring partial = path + L".part";
+    WriteSmallFile(partial, bytes);
+    if (!::MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        throw std::runtime_error("cannot put " + Utf8(path) + " in place");
 }
 
 CrcTable ReadManifestEntries(const std::wstring& manifestPath)

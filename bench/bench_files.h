@@ -20,9 +20,10 @@ struct FixtureFolder {
 };
 
 // Makes `path` hold `count` files named prefix0000.zip, prefix0001.zip, ...
-// of `fileSize` pseudo-random bytes each (distinct per file and seed). Files
-// already there with the right length are kept, so a second run writes
-// nothing. Returns the folder; `written` receives how many files were made.
+// of `fileSize` pseudo-random bytes each (distinct per file and seed), each
+// put in place whole (fixtures.h), saying so while it writes. Files already
+// there with the right length are kept, so a second run writes nothing.
+// Returns the folder; `written` receives how many files were made.
 FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, int count, size_t fileSize,
                              uint32_t seed, int& written);
 
@@ -34,6 +35,8 @@ size_t ReadWholeFile(const std::wstring& path, std::vector<BYTE>& buffer);
 // the latter throws std::runtime_error on failure.
 std::string ReadSmallFile(const std::wstring& path);
 void WriteSmallFile(const std::wstring& path, const std::string& bytes);
+// As WriteSmallFile, through `path`.part: a reader never finds it half written.
+void WriteFileWhole(const std::wstring& path, const std::string& bytes);
 
 // The entry lines "name;checksum" of a manifest written by GenerateCrcFile.
 CrcTable ReadManifestEntries(const std::wstring& manifestPath);
