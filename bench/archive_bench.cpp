@@ -220,6 +220,8 @@ std::vector<ArchiveFixture> PrepareArchives(Report& report, const std::wstring& 
 void RunArchivePart(Report& report, const std::vector<ArchiveFixture>& archives, const PeerRunner& peers,
                     const Options& options)
 {
+    if (archives.size() != 4)
+        throw std::runtime_error("needs the archives, which failed above");
     std::vector<ArchiveTimings> timings(archives.size());
     std::vector<Measurement> measurements;
     for (size_t at = 0; at < archives.size(); ++at) {
