@@ -196,11 +196,11 @@ void PrintDiff(const DiffLoads& loads)
     const double perEntry[2] = {loads.tenThousand.use.seconds / loads.tenThousand.entries,
                                 large.use.seconds / large.entries};
     Line("diff:   two manifests of %d entries (%.1f MiB each; 10 changed, 10 added, 10 removed, every third "
-                "name in upper case): %.3f s, peak working set %.1f MiB (grew by %.1f MiB, %.2f times one manifest); "
-                "%d entries %.3f s, per entry at 100,000 to 10,000 %.2f; target < 1 s: %s",
-                large.entries, MiB(large.bytes), large.use.seconds, MiB(large.use.peak), MiB(growth),
-                double(growth) / double(large.bytes), loads.tenThousand.entries, loads.tenThousand.use.seconds,
-                perEntry[1] / perEntry[0], large.use.seconds < 1.0 ? "met" : "missed");
+         "name in upper case): %.3f s, peak working set %.1f MiB (grew by %.1f MiB, %.2f times one manifest); "
+         "%d entries %.3f s, per entry at 100,000 to 10,000 %.2f; target < 1 s: %s",
+         large.entries, MiB(large.bytes), large.use.seconds, MiB(large.use.peak), MiB(growth),
+         double(growth) / double(large.bytes), loads.tenThousand.entries, loads.tenThousand.use.seconds,
+         perEntry[1] / perEntry[0], large.use.seconds < 1.0 ? "met" : "missed");
 }
 
 } // namespace

@@ -116,9 +116,9 @@ void PrintSfv(const SfvFigures& figures, uint64_t bytes)
     const double median = ratio.median;
     const bool met = best >= 0.95 && figures.readSeconds < 1.0;
     Line("sfv:    verify through release.sfv %.0f MB/s, through filecrc.txt %.0f MB/s (best rounds of %zu); "
-                "sfv/manifest %.2f, median of rounds %.2f; reading %zu lines (%.1f MiB) %.3f s; "
-                "targets (sfv/manifest >= 0.95, reading < 1 s): %s",
-                double(bytes) / 1e6 / Best(figures.throughSfv), double(bytes) / 1e6 / Best(figures.throughManifest),
-                figures.throughSfv.size(), best, median, figures.readLines, MiB(figures.readBytes), figures.readSeconds,
-                met ? "met" : "missed");
+         "sfv/manifest %.2f, median of rounds %.2f; reading %zu lines (%.1f MiB) %.3f s; "
+         "targets (sfv/manifest >= 0.95, reading < 1 s): %s",
+         double(bytes) / 1e6 / Best(figures.throughSfv), double(bytes) / 1e6 / Best(figures.throughManifest),
+         figures.throughSfv.size(), best, median, figures.readLines, MiB(figures.readBytes), figures.readSeconds,
+         met ? "met" : "missed");
 }
