@@ -61,12 +61,6 @@ std::wstring ShellWord(const std::wstring& text)
     return quoted + L"'";
 }
 
-void CreateFolder(const std::wstring& folder)
-{
-    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-        throw std::runtime_error("cannot create " + Utf8(folder));
-}
-
 // The files that the manifest of `folder` lists, for the selection `fileType`.
 void CountListed(ArchiveFixture& archive, const std::wstring& folder, int fileType)
 {

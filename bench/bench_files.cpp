@@ -69,8 +69,7 @@ bool IsHex8(const std::string& token)
 FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, int count, size_t fileSize,
                              uint32_t seed, int& written)
 {
-    if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-        throw std::runtime_error("cannot create the fixture folder " + Utf8(path));
+    CreateFolder(path);
     FixtureFolder folder;
     folder.path = path;
     folder.fileSize = fileSize;
@@ -101,6 +100,12 @@ FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, in
     }
     FixtureNote(path, std::string("written, ") + what + " in " + Duration(Now() - start));
     return folder;
+}
+
+void CreateFolder(const std::wstring& folder)
+{
+    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        throw std::runtime_error("cannot create " + Utf8(folder));
 }
 
 size_t ReadWholeFile(const std::wstring& path, std::vector<BYTE>& buffer)

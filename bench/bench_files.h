@@ -27,6 +27,10 @@ struct FixtureFolder {
 FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, int count, size_t fileSize,
                              uint32_t seed, int& written);
 
+// Creates the folder unless it is there; throws std::runtime_error when it
+// cannot.
+void CreateFolder(const std::wstring& folder);
+
 // Reads the whole file with one request into `buffer`, which must hold it:
 // opened and read as the file checksum does. Returns the bytes delivered.
 size_t ReadWholeFile(const std::wstring& path, std::vector<BYTE>& buffer);

@@ -58,12 +58,6 @@ constexpr int kRepetitions = 25;
 constexpr int kScaleRounds = 7;
 constexpr int kSfvRounds = 9;
 
-void CreateFolder(const std::wstring& folder)
-{
-    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-        throw std::runtime_error("cannot create " + Utf8(folder));
-}
-
 // A fixture folder and its files' checksums, once it is made and read.
 struct ReadyFolder {
     FixtureFolder folder;

@@ -49,12 +49,6 @@ void WriteUnlessThere(const std::wstring& path, const std::string& bytes)
     WriteFileWhole(path, bytes);
 }
 
-void CreateFolder(const std::wstring& folder)
-{
-    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-        throw std::runtime_error("cannot create " + Utf8(folder));
-}
-
 ManifestLoad LoadOf(const std::wstring& root, const wchar_t* name, int entries, bool badLine)
 {
     const std::wstring folder = root + L"\\" + name;
