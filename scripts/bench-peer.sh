@@ -23,7 +23,7 @@ finish() {
 }
 cd "$folder" || { echo "no folder $folder" >"$result.out"; finish 127 0 0; exit 1; }
 start=$EPOCHREALTIME
-timeout -k 30 "$limit" "$@" ./*.zip >"$result.out" 2>&1
+timeout --foreground -k 30 "$limit" "$@" ./*.zip >"$result.out" 2>&1
 status=$?
 end=$EPOCHREALTIME
 finish "$status" "$start" "$end"
