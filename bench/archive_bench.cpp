@@ -230,9 +230,10 @@ void RunArchivePart(Report& report, const std::vector<ArchiveFixture>& archives,
         measurements.push_back({name + " 7z t", &timings[at].sevenZip,
                                 [&archive, &peers, &options] { return TimeSevenZipTest(peers, archive, options); }});
     }
-    TakeTurns(report, std::move(measurements), kArchiveRounds, [] { ::Sleep(kSettleMs); });
+    TakeTurns(report, std::move(measurements), options.Rounds(kArchiveRounds), [] { ::Sleep(kSettleMs); });
 
-    Line("archive: %d rounds; each release verified in place against 7z t of the same archive", kArchiveRounds);
+    Line("archive: %d rounds; each release verified in place against 7z t of the same archive",
+         options.Rounds(kArchiveRounds));
     std::vector<Ratio> ratios;
     for (size_t at = 0; at < archives.size(); ++at) {
         const ArchiveFixture& archive = archives[at];

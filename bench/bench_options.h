@@ -15,6 +15,10 @@ struct Options {
     std::string coldLeftOut = "not asked for";
     std::wstring modulesDir; // host folder of real modules for the archive part
     std::string modulesLeftOut = "not asked for";
+    // Measured rounds of every part, for a quick look; 0: each part's own.
+    int rounds = 0;
+
+    int Rounds(int usual) const { return rounds > 0 ? rounds : usual; }
 
     bool Shipped32() const { return !filecrc32.empty(); }
     bool Cold() const { return !dropScript.empty(); }

@@ -35,7 +35,7 @@ ColdTimings TimeCold(Report& report, const FixtureFolder& folder, const CrcTable
             return TimeConsoleGeneration(peers, folder, options.filecrc32, expected, "the 32-bit filecrc.exe");
         }});
     }
-    TakeTurns(report, std::move(measurements), kColdRounds, [&] {
+    TakeTurns(report, std::move(measurements), options.Rounds(kColdRounds), [&] {
         peers.Run(folder.path, L"/bin/bash", {options.dropScript}, 0);
         ::Sleep(kSettleMs);
     });
@@ -57,7 +57,7 @@ void RunColdPart(Report& report, const std::wstring& root, const FixtureFolder& 
     const Ratio gen = RatioOf(cold.sevenZip, cold.gen);
     Line("cold:   %d rounds, the page cache emptied before each run; gen %s MB/s, 7z %s MB/s; gen/7z %s (rounds %s to "
          "%s), best %s",
-         kColdRounds, Fixed(MBps(bytes, Median(cold.gen)), 0).c_str(), Fixed(MBps(bytes, Median(cold.sevenZip)), 0).c_str(),
+         options.Rounds(kColdRounds), Fixed(MBps(bytes, Median(cold.gen)), 0).c_str(), Fixed(MBps(bytes, Median(cold.sevenZip)), 0).c_str(),
          Fixed(gen.median, 2).c_str(), Fixed(gen.lowest, 2).c_str(), Fixed(gen.highest, 2).c_str(),
          Fixed(gen.best, 2).c_str());
     const Ratio toInTurn = RatioOf(cold.inTurn, cold.gen);

@@ -37,12 +37,20 @@ void ForEachEntry(const std::wstring& folder, Visit visit)
     ::FindClose(search);
 }
 
-// "archive-modules/release.zip": the fixture's last two names.
+// The folder the fixtures are named from.
+std::wstring& FixtureRoot()
+{
+    static std::wstring root;
+    return root;
+}
+
+// "archive-modules/release.zip": the fixture's path under the fixture folder.
 std::string ShortName(const std::wstring& path)
 {
-    const size_t last = path.rfind(L'\\');
-    const size_t before = last == std::wstring::npos || last == 0 ? std::wstring::npos : path.rfind(L'\\', last - 1);
-    std::wstring name = before == std::wstring::npos ? path : path.substr(before + 1);
+    const std::wstring& root = FixtureRoot();
+    std::wstring name = path;
+    if (!root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == L'\\')
+        name = path.substr(root.size() + 1);
     for (wchar_t& ch : name)
         if (ch == L'\\')
             ch = L'/';
@@ -50,6 +58,11 @@ std::string ShortName(const std::wstring& path)
 }
 
 } // namespace
+
+void NameFixturesFrom(const std::wstring& root)
+{
+    FixtureRoot() = root;
+}
 
 void FixtureNote(const std::wstring& path, const std::string& text)
 {

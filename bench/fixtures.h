@@ -19,7 +19,10 @@
 bool MakeFixture(const std::wstring& path, const std::string& what,
                  const std::function<void(const std::wstring& partial)>& make);
 
-// Prints a line about the fixture being made at `path` (its last two names).
+// The fixtures' lines name them by their path under `root`.
+void NameFixturesFrom(const std::wstring& root);
+
+// Prints a line about the fixture being made at `path`.
 void FixtureNote(const std::wstring& path, const std::string& text);
 
 // For a host command that makes `partial`: every half minute, how far it is.

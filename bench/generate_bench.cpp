@@ -1,5 +1,5 @@
 // The generation benchmark, run under Wine by scripts/bench.sh:
-//   generate_bench <fixture folder> <bench-peer.sh> [--peers 7Z RHASH]
+//   generate_bench <fixture folder> <bench-peer.sh> [--rounds N] [--peers 7Z RHASH]
 //                  [SHIPPED32] [COLD] [MODULES]
 // builds (or reuses) its fixtures in the fixture folder, warms the cache and
 // prints, part after part, each line as soon as it is measured: generation
@@ -9,7 +9,9 @@
 // working set, release archives against 7z t, how the costs grow with the
 // folder and the manifest (scale_bench.h), the SFV part and the cold part;
 // then the closing lines (report.h). It exits with 1 when a part failed.
-// --peers gives the host programs 7z and rhash (/usr/bin's by default).
+// --rounds N measures N rounds in every part instead of its own count (a
+// quick look at every line); --peers gives the host programs 7z and rhash
+// (/usr/bin's by default).
 // SHIPPED32 is `--shipped32 FILECRC32 BOUND32 FILECRC64`: the shipped 32-bit
 // filecrc.exe, the 32-bit bound (crc_bound.cpp) and the x86_64 filecrc.exe,
 // which then take their turns in the same rounds; or `--shipped32-left-out
@@ -30,6 +32,7 @@
 #include "bench_files.h"
 #include "bench_options.h"
 #include "cold_bench.h"
+#include "fixtures.h"
 #include "folder_bench.h"
 #include "host_tool.h"
 #include "report.h"
@@ -77,6 +80,7 @@ const auto& Need(const Made& made, const char* what)
 int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Options& options)
 {
     CreateFolder(root);
+    NameFixturesFrom(root);
     Report report;
     std::vector<BYTE> buffer(kLargeSize);
     // The fixtures first, all of them: no process is started once the
@@ -100,7 +104,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
          MiB(kLargeSize), kSmallFiles, kSmallSize / 1024.0, Utf8(root).c_str());
     Line("%d rounds after a warm-up round, the measurements taking turns in each; a ratio is the median of the "
          "rounds' own ratios, and \"best\" the ratio of each side's fastest round; MB = 10^6 bytes",
-         kRepetitions);
+         options.Rounds(kRepetitions));
     report.Run("warm-up", [&] {
         for (std::optional<ReadyFolder>* folder : {&large, &small})
             if (*folder)
@@ -124,7 +128,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     report.Run("large folder", [&] {
         const ReadyFolder& folder = Need(large, "the large folder");
         big = TimeFolder(report, "large", folder.folder, folder.crcs, Need(peers, "the peer runner"), buffer, true,
-                         options, kRepetitions);
+                         options, options.Rounds(kRepetitions));
         WriteRounds(root + L"\\rounds-large.csv",
                     {{"gen", &big->gen}, {"verify", &big->verify}, {"read", &big->read}, {"crc", &big->crc},
                      {"crc-pclmul", &big->crcPclmul}, {"crc-vpclmul", &big->crcVpclmul}, {"limit", &big->limit},
@@ -135,15 +139,15 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     report.Run("small folder", [&] {
         const ReadyFolder& folder = Need(small, "the small folder");
         const Timings many = TimeFolder(report, "small", folder.folder, folder.crcs, Need(peers, "the peer runner"),
-                                        buffer, false, options, kRepetitions);
+                                        buffer, false, options, options.Rounds(kRepetitions));
         PrintSmallFolder(folder.folder, many, options);
     });
     report.Run("archive", [&] { RunArchivePart(report, archives, Need(peers, "the peer runner"), options); });
-    report.Run("scale", [&] { PrintScale(MeasureScale(root, kScaleRounds)); });
+    report.Run("scale", [&] { PrintScale(MeasureScale(root, options.Rounds(kScaleRounds))); });
     report.Run("sfv", [&] {
         const FixtureFolder& folder = Need(large, "the large folder").folder;
         Generate(folder.path, DefaultWorkers());
-        PrintSfv(MeasureSfv(folder, root, kSfvRounds), folder.TotalBytes());
+        PrintSfv(MeasureSfv(folder, root, options.Rounds(kSfvRounds)), folder.TotalBytes());
     });
     // Last: emptying the page cache throws out every other fixture too.
     if (options.Cold())
@@ -162,6 +166,7 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
 int RunSfvPart(const std::wstring& root)
 {
     CreateFolder(root);
+    NameFixturesFrom(root);
     Report report;
     report.Run("sfv", [&] {
         int written = 0;
@@ -179,7 +184,10 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options)
 {
     for (int at = 3; at < argc;) {
         const std::wstring option = argv[at];
-        if (option == L"--peers" && at + 2 < argc) {
+        if (option == L"--rounds" && at + 1 < argc) {
+            options.rounds = static_cast<int>(std::wcstol(argv[at + 1], nullptr, 10));
+            at += 2;
+        } else if (option == L"--peers" && at + 2 < argc) {
             options.sevenZip = argv[at + 1];
             options.rhash = argv[at + 2];
             at += 3;
@@ -223,7 +231,7 @@ int wmain(int argc, wchar_t** argv)
             return ServePeerRuns(argv[2], argv[3], static_cast<DWORD>(std::wcstoul(argv[4], nullptr, 10)));
         Options options;
         if (argc < 3 || !ParseOptions(argc, argv, options)) {
-            std::fprintf(stderr, "usage: generate_bench <fixture folder> <bench-peer.sh> [--peers 7Z RHASH] "
+            std::fprintf(stderr, "usage: generate_bench <fixture folder> <bench-peer.sh> [--rounds N] [--peers 7Z RHASH] "
                                  "[--shipped32 FILECRC32 BOUND32 FILECRC64 | --shipped32-left-out REASON] "
                                  "[--cold DROP-SCRIPT | --cold-left-out REASON] "
                                  "[--modules HOST-FOLDER | --modules-left-out REASON]\n");
