@@ -69,36 +69,36 @@ bool IsHex8(const std::string& token)
 FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, int count, size_t fileSize,
                              uint32_t seed, int& written)
 {
-    CreateFolder(path);
     FixtureFolder folder;
     folder.path = path;
     folder.fileSize = fileSize;
-    std::vector<int> missing;
-    for (int index = 0; index < count; ++index) {
+    for (int index = 0; index < count; ++index)
         folder.names.push_back(FixtureName(prefix, index));
-        if (!HasLength(path + L"\\" + folder.names.back(), fileSize))
-            missing.push_back(index);
-    }
-    written = static_cast<int>(missing.size());
-    if (missing.empty())
-        return folder;
-    // Each file is written under a name of its own and renamed when whole:
-    // one that an interrupted run left has the wrong name, and is made again.
-    char what[160];
-    std::snprintf(what, sizeof what, "%d of %d files of %zu KiB (%.0f MB)", written, count, fileSize / 1024,
-                  double(fileSize) * written / 1e6);
-    FixtureNote(path, std::string("writing ") + what);
-    const double start = Now();
     std::vector<BYTE> bytes(fileSize);
-    for (const int index : missing) {
-        const std::wstring filePath = path + L"\\" + folder.names[static_cast<size_t>(index)];
-        const std::wstring partial = filePath + L".part";
+    const auto write = [&](const std::wstring& in, int index) {
         FillPseudoRandom(bytes, (uint64_t(seed) << 32) | uint32_t(index));
-        WriteWholeFile(partial, bytes);
-        if (!::MoveFileExW(partial.c_str(), filePath.c_str(), MOVEFILE_REPLACE_EXISTING))
-            throw std::runtime_error("cannot put " + Utf8(filePath) + " in place");
+        WriteWholeFile(in + L"\\" + folder.names[static_cast<size_t>(index)], bytes);
+    };
+    char what[96];
+    std::snprintf(what, sizeof what, "%d files of %zu KiB (%.0f MB)", count, fileSize / 1024,
+                  double(fileSize) * count / 1e6);
+    written = count;
+    if (MakeFixture(path, what, [&](const std::wstring& partial) {
+            CreateFolder(partial);
+            for (int index = 0; index < count; ++index)
+                write(partial, index);
+        }))
+        return folder;
+    // A folder that is there is whole, but for one made file by file before
+    // fixtures were made whole: a file an interrupted run cut short has the
+    // wrong length, and is written again.
+    written = 0;
+    for (int index = 0; index < count; ++index) {
+        if (!HasLength(path + L"\\" + folder.names[static_cast<size_t>(index)], fileSize)) {
+            write(path, index);
+            ++written;
+        }
     }
-    FixtureNote(path, std::string("written, ") + what + " in " + Duration(Now() - start));
     return folder;
 }
 

@@ -20,10 +20,10 @@ struct FixtureFolder {
 };
 
 // Makes `path` hold `count` files named prefix0000.zip, prefix0001.zip, ...
-// of `fileSize` pseudo-random bytes each (distinct per file and seed), each
-// put in place whole (fixtures.h), saying so while it writes. Files already
-// there with the right length are kept, so a second run writes nothing.
-// Returns the folder; `written` receives how many files were made.
+// of `fileSize` pseudo-random bytes each (distinct per file and seed), the
+// folder made whole (fixtures.h), saying so. One that is there is kept, a
+// file of the wrong length in it written again, so a second run writes
+// nothing. Returns the folder; `written` receives how many files were made.
 FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, int count, size_t fileSize,
                              uint32_t seed, int& written);
 
