@@ -5,7 +5,8 @@
 # fixtures live in build/bench-data and are kept for the next run; the
 # report goes to build/logs/bench.txt and is shown line by line as it is
 # written. The peers are the 7z and rhash found on PATH; BENCH_7Z and
-# BENCH_RHASH name others (a part whose peer cannot run says so on its line).
+# BENCH_RHASH name others (a part whose peer cannot run says so on its line);
+# BENCH_ROUNDS=N runs N measured rounds in every part instead of its own.
 set -eu
 source "$(dirname "$0")/wine-session.sh"
 trap wine_session_stop EXIT
@@ -85,6 +86,9 @@ fi
 sevenzip=${BENCH_7Z:-$(command -v 7z || echo 7z)}
 rhash=${BENCH_RHASH:-$(command -v rhash || echo rhash)}
 peers=(--peers "$sevenzip" "$rhash")
+# BENCH_ROUNDS=N: N measured rounds in every part, a quick look at every line.
+rounds=()
+[ -z "${BENCH_ROUNDS:-}" ] || rounds=(--rounds "$BENCH_ROUNDS")
 
 # Real, compressible modules for the archive part: the Windows modules that
 # Debian's wine64 package installs.
@@ -97,6 +101,6 @@ fi
 
 wine_session_start
 status=0
-run_shown "$(windows_path "$data")" "$(windows_path "$root/scripts/bench-peer.sh")" "${peers[@]}" "${shipped32[@]}" \
+run_shown "$(windows_path "$data")" "$(windows_path "$root/scripts/bench-peer.sh")" "${rounds[@]}" "${peers[@]}" "${shipped32[@]}" \
     "${cold[@]}" "${modules[@]}" || status=$?
 exit "$status"
