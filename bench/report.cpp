@@ -50,7 +50,9 @@ void Report::Run(const std::string& name, const std::function<void()>& part)
 
 void Report::Failed(const std::string& name, const std::string& why)
 {
-    Line("%s: failed: %s", name.c_str(), why.c_str());
+    // A program's output ends its line, without the line break it ends with.
+    const size_t end = why.find_last_not_of(" \r\n");
+    Line("%s: failed: %s", name.c_str(), why.substr(0, end == std::string::npos ? 0 : end + 1).c_str());
     m_failed.push_back(name);
 }
 
