@@ -83,7 +83,7 @@ ArchiveFixture PrepareModulesArchive(const std::wstring& root, const std::wstrin
     }
     files = 0;
     bytes = 0;
-    ForEachSelectedFile(CString(modules.c_str()), FileTypeModules, [&](const WIN32_FIND_DATAW& file) {
+    ForEachSelectedFile(CString(modules.c_str()), FileTypeModules, PathReach::AnyLength, [&](const WIN32_FIND_DATAW& file) {
         ++files;
         bytes += ListedSize(file);
     });

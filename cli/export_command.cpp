@@ -75,7 +75,8 @@ bool WriteInPlace(const CString& target, const std::string& bytes, CString& fail
     const CString temporary = target + L"." + NumberText(::GetCurrentProcessId()) + L".tmp";
     CFile file;
     CFileException openError;
-    if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &openError)) {
+    if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::osAnyLength,
+                   &openError)) {
         failure = FormatText(IDS_SFV_OUTPUT_NOT_WRITTEN, {target, ErrorProblem(temporary, &openError).reason});
         return false;
     }

@@ -21,6 +21,10 @@ public:
         // Ours: the handle takes reads at offsets from several threads at
         // once, each waited for by the thread that asked (ReadAt only).
         osOverlapped = 0x100000,
+        // Ours: the path may be of any length the system allows; the system
+        // is handed its extended-length form (ExtendedLengthPath), and the
+        // file and its errors are named by the path as given.
+        osAnyLength = 0x200000,
     };
     enum SeekPosition : UINT {
         begin = 0,
@@ -36,7 +40,7 @@ public:
     // Opens `path` as `flags` say. On failure returns FALSE without raising,
     // and fills `error` (when given) with the cause and the full path.
     // Paths whose text or full form needs MAX_PATH characters or more are
-    // refused.
+    // refused, unless `flags` hold osAnyLength.
     BOOL Open(const wchar_t* path, UINT flags, CFileException* error = nullptr);
 
     ULONGLONG GetLength() const;
@@ -56,7 +60,8 @@ public:
     void Close();
 
     bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
-    // The full path the file was opened by; empty when none is open.
+    // The full path the file was opened by (with osAnyLength, the path as
+    // given); empty when none is open.
     const CString& GetFilePath() const { return m_strFileName; }
 
 private:

@@ -1,7 +1,6 @@
 #include "release/verify.h"
 
 #include "framework/file.h"
-#include "framework/path_buffer.h"
 #include "manifest/crc32.h"
 #include "manifest/folder_scan.h"
 
@@ -20,7 +19,7 @@ namespace {
 Verdict DiagnoseZero(const wchar_t* path, uint32_t expected, CFileException& openError)
 {
     CFile file;
-    if (file.Open(path, kFileCrcOpenFlags, &openError))
+    if (file.Open(path, kFileCrcOpenFlags | CFile::osAnyLength, &openError))
         return expected == 0 ? Verdict::Matching : Verdict::Changed;
     if (openError.m_lOsError == ERROR_FILE_NOT_FOUND || openError.m_lOsError == ERROR_PATH_NOT_FOUND)
         return Verdict::Missing;
@@ -28,18 +27,14 @@ Verdict DiagnoseZero(const wchar_t* path, uint32_t expected, CFileException& ope
 }
 
 // The listed file's path, when it is to be read: false, with the verdict,
-// when the path does not fit or the folder does not list the name. The
-// system reaches a file by more spellings than the name its folder lists:
-// by its short 8.3 name, and with trailing dots and blanks dropped. A name
-// the folder does not list stands for no file of it.
-bool Locate(const CString& folder, const FolderNames& names, const ManifestEntry& entry, CPathBuffer& path,
-            Verdict& verdict, CFileException& openError)
+// when the folder does not list the name. The system reaches a file by more
+// spellings than the name its folder lists: by its short 8.3 name, and with
+// trailing dots and blanks dropped. A name the folder does not list stands
+// for no file of it.
+bool Locate(const CString& folder, const FolderNames& names, const ManifestEntry& entry, CString& path,
+            Verdict& verdict)
 {
-    if (!path.Compose(folder, entry.name)) {
-        openError.Set(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, folder + L"\\" + entry.name);
-        verdict = Verdict::Unreadable;
-        return false;
-    }
+    path = folder + L"\\" + entry.name;
     if (names.Known() && !names.Lists(entry.name)) {
         verdict = Verdict::Missing;
         return false;
@@ -83,11 +78,9 @@ public:
 
     bool Prepare(size_t, const ManifestEntry& entry, ChecksumJob& job) override
     {
-        CPathBuffer path;
         Verdict verdict = Verdict::Missing;
-        if (!Locate(m_folder, m_names, entry, path, verdict, m_openError))
+        if (!Locate(m_folder, m_names, entry, job.path, verdict))
             return false;
-        job.path = path.Get();
         job.key = CaseFolded(entry.name);
         return true;
     }
@@ -97,14 +90,14 @@ public:
     {
         m_openError.Set(CFileException::none, -1, nullptr);
         actual = 0;
-        CPathBuffer path;
+        CString path;
         Verdict verdict = Verdict::Missing;
         if (crc == nullptr)
-            Locate(m_folder, m_names, entry, path, verdict, m_openError);
+            Locate(m_folder, m_names, entry, path, verdict);
         else {
-            path.Compose(m_folder, entry.name);
+            path = m_folder + L"\\" + entry.name;
             actual = *crc;
-            verdict = VerdictOf(path.Get(), entry, actual, m_openError);
+            verdict = VerdictOf(path, entry, actual, m_openError);
         }
         failure = verdict == Verdict::Unreadable ? &m_openError : nullptr;
         return verdict;
@@ -112,7 +105,7 @@ public:
 
     void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) override
     {
-        ForEachSelectedFile(m_folder, fileType, [&](const WIN32_FIND_DATAW& file) { visit(file.cFileName); });
+        ForEachSelectedFile(m_folder, fileType, PathReach::AnyLength, [&](const WIN32_FIND_DATAW& file) { visit(file.cFileName); });
     }
 
 private:

@@ -26,6 +26,11 @@ public:
     // writing the zeros (the host stores them as a hole); returns its path.
     std::wstring AddSparseFile(const std::wstring& name, LONGLONG zeros, const std::string& tail = {}) const;
     std::wstring AddFolder(const std::wstring& name) const;
+    // Creates folders here, one inside the other, until the innermost one's
+    // path has at least `length` characters; returns that path. Paths this
+    // deep are taken by every helper here (AddFile, WriteFileBytes,
+    // ReadFileBytes, FileExists, RemoveTree).
+    std::wstring AddDeepFolder(size_t length) const;
 
 private:
     std::wstring m_path;
