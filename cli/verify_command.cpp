@@ -2,8 +2,8 @@
 #include "cli/verify_output.h"
 
 #include "cli/exit_codes.h"
-#include "cli/release_manifest.h"
-#include "cli/verify_problems.h"
+#include "release/release_manifest.h"
+#include "release/verify_problems.h"
 #include "release/archive_files.h"
 #include "release/verify.h"
 

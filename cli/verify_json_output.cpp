@@ -1,8 +1,8 @@
 #include "cli/verify_output.h"
 
 #include "cli/json_document.h"
-#include "cli/sfv_texts.h"
-#include "cli/verify_problems.h"
+#include "release/sfv_texts.h"
+#include "release/verify_problems.h"
 
 namespace {
 

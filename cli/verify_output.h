@@ -7,16 +7,9 @@
 #include "cli/progress_line.h"
 #include "cli/sfv_notes.h"
 #include "release/verify.h"
+#include "release/verify_problems.h"
 
 #include <memory>
-
-// A manifest that cannot be used.
-struct ManifestProblem {
-    CString path;
-    int line = 0;    // 0: no line is to blame
-    CString reason;  // why, on its own
-    CString message; // the whole text the console shows
-};
 
 class VerifyOutput : public VerifyReport {
 public:

@@ -1,8 +1,8 @@
 #include "cli/verify_output.h"
 
-#include "cli/message_text.h"
-#include "cli/sfv_texts.h"
-#include "cli/verify_problems.h"
+#include "framework/message_text.h"
+#include "release/sfv_texts.h"
+#include "release/verify_problems.h"
 #include "res/resource.h"
 
 namespace {
