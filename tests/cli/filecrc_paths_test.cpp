@@ -120,7 +120,9 @@ protected:
     {
         const std::wstring share = L"localhost\\" + m_share + L"\\" + m_below;
         return {m_deep,
+                m_deep + L"\\",
                 L"\\\\?\\" + m_deep,
+                L"\\\\?\\" + m_deep + L"\\",
                 m_below,
                 WithSlashes(m_below),
                 WithSlashes(m_deep),
@@ -252,6 +254,31 @@ TEST_F(DeepRelease, ComparesExportsAndChecksReleaseZipsAndSfvFilesThere)
         EXPECT_EQ(report["summary"]["matching"], 3);
         ::DeleteFileW((L"\\\\?\\" + m_deep + L"\\release.sfv").c_str());
     }
+}
+
+// A release named by its name alone, or by "." for the current folder, as
+// a script that first changes into it does.
+TEST(RelativePaths, NameTheCurrentFolderAsGiven)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.Path() + L"\\app.zip", kAppBytes);
+    WriteFileBytes(folder.Path() + L"\\empty.zip", "");
+    const CurrentFolder current(folder.Path());
+    ASSERT_TRUE(current.IsSet());
+
+    ASSERT_EQ(RunFilecrc({L"generate", L".", L"--version", L"1.0"}).exitCode, 0u);
+    const std::string manifest = ReadFileBytes(folder.Path() + L"\\filecrc.txt");
+    EXPECT_EQ(manifest.substr(manifest.size() - Utf16Bytes(L"Folder:.\r\n").size()), Utf16Bytes(L"Folder:.\r\n"));
+    const ToolRun exported = RunFilecrc({L"export", L".", L"list.sfv"});
+    EXPECT_EQ(exported.out, L"已将 2 个文件的校验和导出到 list.sfv\r\n");
+
+    ::CreateDirectoryW(folder.Child(L"dir.zip").c_str(), nullptr);
+    WriteFileBytes(folder.Path() + L"\\list.sfv", "app.zip CBF43926\r\ndir.zip 00000009\r\n");
+    const ToolRun checked = RunFilecrc({L"verify", L"list.sfv"});
+    EXPECT_EQ(checked.exitCode, 1u);
+    EXPECT_NE(checked.out.find(L"[无法读取] dir.zip：对 .\\dir.zip 的访问被拒绝。\r\n"), std::wstring::npos)
+        << testing::PrintToString(checked.out);
+    EXPECT_EQ(Report(RunFilecrc({L"verify", L"list.sfv", L"--json"}))["manifest"]["folder"], ".");
 }
 
 // The dialog keeps the classic limit where the console tool reaches on: a
