@@ -54,26 +54,6 @@ std::wstring ChecksumOf(const std::wstring& name)
     return name == L"app.zip" ? L"3421780262" : name == L"empty.zip" ? L"0" : L"891568578";
 }
 
-// The process's current folder, which the console tool inherits, for as
-// long as this lives.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::wstring& folder)
-    {
-        m_previous.resize(::GetCurrentDirectoryW(0, nullptr));
-        m_previous.resize(::GetCurrentDirectoryW(static_cast<DWORD>(m_previous.size()), m_previous.data()));
-        m_set = ::SetCurrentDirectoryW(folder.c_str()) != FALSE;
-    }
-    ~CurrentFolder() { ::SetCurrentDirectoryW(m_previous.c_str()); }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-    bool IsSet() const { return m_set; }
-
-private:
-    std::wstring m_previous;
-    bool m_set = false;
-};
-
 std::wstring WithSlashes(std::wstring path)
 {
     for (wchar_t& ch : path)

@@ -15,25 +15,6 @@ std::wstring Extended(const std::wstring& path)
     return ExtendedLengthPath(path.c_str()).Str();
 }
 
-// The process's current folder, for as long as this lives.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::wstring& folder)
-    {
-        m_previous.resize(::GetCurrentDirectoryW(0, nullptr));
-        m_previous.resize(::GetCurrentDirectoryW(static_cast<DWORD>(m_previous.size()), m_previous.data()));
-        m_set = ::SetCurrentDirectoryW(folder.c_str()) != FALSE;
-    }
-    ~CurrentFolder() { ::SetCurrentDirectoryW(m_previous.c_str()); }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-    bool IsSet() const { return m_set; }
-
-private:
-    std::wstring m_previous;
-    bool m_set = false;
-};
-
 TEST(ExtendedLengthPath, GivesEverySpellingOfAPathItsAbsoluteExtendedForm)
 {
     const std::wstring deep = L"C:\\" + std::wstring(120, L'a') + L"\\" + std::wstring(120, L'b') + L"\\" +

@@ -92,6 +92,18 @@ std::wstring TempFolder::AddDeepFolder(size_t length) const
     return Child(name);
 }
 
+CurrentFolder::CurrentFolder(const std::wstring& folder)
+{
+    m_previous.resize(::GetCurrentDirectoryW(0, nullptr));
+    m_previous.resize(::GetCurrentDirectoryW(static_cast<DWORD>(m_previous.size()), m_previous.data()));
+    m_set = ::SetCurrentDirectoryW(folder.c_str()) != FALSE;
+}
+
+CurrentFolder::~CurrentFolder()
+{
+    ::SetCurrentDirectoryW(m_previous.c_str());
+}
+
 void WriteFileBytes(const std::wstring& path, const std::string& bytes)
 {
     HANDLE file = ::CreateFileW(Reachable(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,

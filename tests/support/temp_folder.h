@@ -36,6 +36,21 @@ private:
     std::wstring m_path;
 };
 
+// The process's current folder, which the programs it starts inherit, for
+// as long as this lives.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::wstring& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+    bool IsSet() const { return m_set; }
+
+private:
+    std::wstring m_previous;
+    bool m_set = false;
+};
+
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
 bool FileExists(const std::wstring& path);
