@@ -78,10 +78,12 @@ protected:
             WriteFileBytes(folder + L"\\readme.txt", "not listed");
         }
         m_share = L"qf-share-" + std::to_wstring(::GetCurrentProcessId());
-        m_shares = HostPath(L"C:\\") + L"../dosdevices/unc/localhost";
+        m_unc = HostPath(L"C:\\") + L"../dosdevices/unc";
+        m_shares = m_unc + L"/localhost";
         const std::wstring shareRoot = L"\\\\localhost\\" + m_share;
-        ASSERT_TRUE(RunHostCommand(L"/bin/mkdir -p \"" + m_shares + L"\"", [] { return true; }));
-        ASSERT_TRUE(RunHostCommand(L"/bin/ln -sfn \"" + HostPath(m_root.Path()) + L"\" \"" + m_shares + L"/" + m_share + L"\"",
+        m_link = m_shares + L"/" + m_share;
+        ASSERT_TRUE(RunHostCommand(L"/bin/sh -c \"mkdir -p '" + m_shares + L"' && ln -sfn '" + HostPath(m_root.Path()) +
+                                       L"' '" + m_link + L"'\"",
                                    [&] { return FileExists(shareRoot + L"\\short\\app.zip"); }))
             << "the test folder could not be shared";
         m_current = std::make_unique<CurrentFolder>(m_root.Path());
@@ -91,7 +93,9 @@ protected:
     void TearDown() override
     {
         m_current.reset();
-        RunHostCommand(L"/bin/rm -f \"" + m_shares + L"/" + m_share + L"\"",
+        // The link goes, and the folders it lay in once empty.
+        RunHostCommand(L"/bin/sh -c \"rm -f '" + m_link + L"'; rmdir '" + m_shares + L"' '" + m_unc +
+                           L"' 2>/dev/null\"",
                        [&] { return !FileExists(L"\\\\localhost\\" + m_share); });
     }
 
@@ -136,7 +140,9 @@ protected:
     std::wstring m_deep;  // in full
     std::wstring m_below; // relative to the test folder
     std::wstring m_share;
+    std::wstring m_unc;    // the host's folder of Wine's servers
     std::wstring m_shares; // the host's folder of the shares of "localhost"
+    std::wstring m_link;   // the share there
     std::unique_ptr<CurrentFolder> m_current;
 };
 
