@@ -192,7 +192,7 @@ TEST_F(DeepRelease, NamesItsPathAsGivenInEveryMessage)
     }
 }
 
-TEST_F(DeepRelease, ComparesExportsAndChecksReleaseZipsAndSfvFilesThere)
+TEST_F(DeepRelease, ComparesExportsAndChecksReleaseZipsAndListsThere)
 {
     const std::wstring shortFolder = m_root.Child(L"short");
     ASSERT_EQ(RunFilecrc({L"generate", shortFolder, L"--version", L"1.0"}).exitCode, 0u);
@@ -239,6 +239,16 @@ TEST_F(DeepRelease, ComparesExportsAndChecksReleaseZipsAndSfvFilesThere)
         EXPECT_EQ(report["manifest"]["folder"], Utf8(given)) << "the files lie beside it, as given";
         EXPECT_EQ(report["summary"]["matching"], 3);
         ::DeleteFileW((L"\\\\?\\" + m_deep + L"\\release.sfv").c_str());
+
+        const std::wstring sums = given + L"\\SHA256SUMS";
+        const ToolRun digested = RunFilecrc({L"export", given, sums});
+        EXPECT_EQ(digested.exitCode, 0u) << testing::PrintToString(digested.err);
+        EXPECT_EQ(digested.out, L"已将 3 个文件的 SHA-256 摘要导出到 " + sums + L"\r\n");
+        const json summed = Report(RunFilecrc({L"verify", sums, L"--json"}));
+        ASSERT_TRUE(summed.contains("manifest")) << summed;
+        EXPECT_EQ(summed["manifest"]["folder"], Utf8(given));
+        EXPECT_EQ(summed["summary"]["matching"], 3);
+        ::DeleteFileW((L"\\\\?\\" + m_deep + L"\\SHA256SUMS").c_str());
     }
 }
 
