@@ -12,7 +12,7 @@ constexpr size_t kLargestRequest = size_t(1) << 30;
 BOOL FileSource::Open(const wchar_t* path, CFileException* error)
 {
     m_size = 0;
-    if (!m_file.Open(path, CFile::modeRead | CFile::shareDenyWrite, error))
+    if (!m_file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::osAnyLength, error))
         return FALSE;
     m_size = m_file.GetLength();
     return TRUE;

@@ -8,9 +8,10 @@ class FileSource : public ByteSource {
 public:
     FileSource() = default;
 
-    // Opens `path` for reading; others may read the file meanwhile but not
-    // write it. On failure returns FALSE without raising and fills `error`
-    // (when given) with the cause and the path, as CFile::Open does. Raises
+    // Opens `path`, of any length the system allows, for reading; others may
+    // read the file meanwhile but not write it. On failure returns FALSE
+    // without raising and fills `error` (when given) with the cause and the
+    // path as given, as CFile::Open does. Raises
     // CFileException* when the opened file's length cannot be had.
     BOOL Open(const wchar_t* path, CFileException* error = nullptr);
 

@@ -66,7 +66,7 @@ void CountListed(ArchiveFixture& archive, const std::wstring& folder, int fileTy
 {
     archive.files = 0;
     archive.bytes = 0;
-    ForEachSelectedFile(CString(folder.c_str()), fileType, [&](const WIN32_FIND_DATAW& file) {
+    ForEachSelectedFile(CString(folder.c_str()), fileType, PathReach::AnyLength, [&](const WIN32_FIND_DATAW& file) {
         ++archive.files;
         archive.bytes += ListedSize(file);
     });

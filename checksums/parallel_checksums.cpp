@@ -1,6 +1,5 @@
 #include "checksums/parallel_checksums.h"
 
-#include "framework/path_buffer.h"
 #include "checksums/checksum_workers.h"
 #include "manifest/folder_scan.h"
 
@@ -15,13 +14,9 @@ void ParallelChecksums::ForEach(const CString& folder, int fileType, GenerateObs
     std::vector<std::pair<std::wstring, uint64_t>> files;
     std::vector<ChecksumJob> jobs;
     try {
-        ForEachSelectedFile(folder, fileType, [&](const WIN32_FIND_DATAW& file) {
+        ForEachSelectedFile(folder, fileType, Reach(), [&](const WIN32_FIND_DATAW& file) {
             files.emplace_back(file.cFileName, ListedSize(file));
-            // A path that does not fit stays empty: a file that cannot be opened.
-            CPathBuffer path;
-            ChecksumJob& job = jobs.emplace_back();
-            if (path.Compose(folder, file.cFileName))
-                job.path = path.Get();
+            jobs.emplace_back().path = folder + L"\\" + file.cFileName;
         });
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();

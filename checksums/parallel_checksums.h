@@ -2,7 +2,8 @@
 // selected files listed first, then read and checksummed together, and
 // handed over in the listing's order. A file that another process holds is
 // tried again for a while; one that still cannot be opened is 0, as in the
-// dialog, and the observer hears of it (OnFileNotOpened).
+// dialog, and the observer hears of it (OnFileNotOpened). Paths reach any
+// length the system allows.
 #pragma once
 
 #include "manifest/generate.h"
@@ -10,6 +11,8 @@
 class ParallelChecksums : public SelectedFileChecksums {
 public:
     explicit ParallelChecksums(unsigned workers) : m_workers(workers) {}
+
+    PathReach Reach() const override { return PathReach::AnyLength; }
 
     void ForEach(const CString& folder, int fileType, GenerateObserver* observer,
                  const std::function<void(const wchar_t* name, uint32_t checksum)>& taken) override;

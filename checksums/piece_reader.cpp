@@ -12,7 +12,7 @@ bool PieceReader::Open(const CString& path, UINT flags, CFileException& openErro
                        const std::function<bool()>& stopping)
 {
     m_length = 0;
-    if (!OpenForChecksum(m_file, path, flags | CFile::osOverlapped, openError, stopping))
+    if (!OpenForChecksum(m_file, path, flags | CFile::osOverlapped | CFile::osAnyLength, openError, stopping))
         return false;
     m_length = m_file.GetLength();
     return true;

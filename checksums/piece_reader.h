@@ -17,7 +17,8 @@ constexpr uint32_t kChecksumPiece = 1u << 20;
 class PieceReader {
 public:
     // Opens `path` with `flags` (as the dialog's reading opens a file) for
-    // reads at offsets from several threads, trying again for a while when
+    // reads at offsets from several threads, at any length the system allows
+    // (named as given in its errors), trying again for a while when
     // another process holds it (OpenForChecksum, `stopping` cutting the waits
     // short). False, without raising, when it cannot be opened, with
     // `openError` as the last try left it; raises CFileException* when its

@@ -76,7 +76,7 @@ private:
 // a manifest of their names (no checksums), in the folder's order.
 bool ListFolderOfType(const CommandLine& line, ParsedManifest& listed, CString& message)
 {
-    const DWORD attributes = ::GetFileAttributesW(line.folder);
+    const DWORD attributes = ::GetFileAttributesW(ExtendedLengthPath(line.folder));
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         message = FormatText(IDS_PATH_NOT_FOUND, {line.folder});
         return false;
@@ -85,12 +85,12 @@ bool ListFolderOfType(const CommandLine& line, ParsedManifest& listed, CString& 
         message = FormatText(IDS_DIGEST_EXPORT_NOT_FOLDER, {line.folder});
         return false;
     }
-    if (::GetFileAttributesW(line.folder + L"\\filecrc.txt") != INVALID_FILE_ATTRIBUTES) {
+    if (::GetFileAttributesW(ExtendedLengthPath(line.folder + L"\\filecrc.txt")) != INVALID_FILE_ATTRIBUTES) {
         message = FormatText(IDS_DIGEST_EXPORT_STAMPED, {line.folder});
         return false;
     }
     try {
-        ForEachSelectedFile(line.folder, *line.fileType,
+        ForEachSelectedFile(line.folder, *line.fileType, PathReach::AnyLength,
                             [&](const WIN32_FIND_DATAW& file) { listed.entries.push_back({file.cFileName, 0}); });
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();

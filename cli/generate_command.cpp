@@ -123,10 +123,11 @@ void BeginProgress(ProgressLine& progress, const CommandLine& line)
         return;
     uint64_t files = 0;
     uint64_t bytes = 0;
-    ForEachSelectedFile(line.folder, line.fileType.value_or(FileTypeZip), [&](const WIN32_FIND_DATAW& file) {
-        ++files;
-        bytes += ListedSize(file);
-    });
+    ForEachSelectedFile(line.folder, line.fileType.value_or(FileTypeZip), PathReach::AnyLength,
+                        [&](const WIN32_FIND_DATAW& file) {
+                            ++files;
+                            bytes += ListedSize(file);
+                        });
     progress.Begin(files, bytes);
 }
 

@@ -2,6 +2,7 @@
 #include "cli/verify_output.h"
 
 #include "cli/exit_codes.h"
+#include "framework/long_path.h"
 #include "framework/message_text.h"
 #include "release/release_manifest.h"
 #include "release/verify_problems.h"
@@ -64,7 +65,7 @@ int VerifyGivenDigest(const CommandLine& line, VerifyOutput& output)
         output.Refused(TextProblem(line.folder, IDS_CLI_BAD_DIGEST, {*line.digest}));
         return kExitUsage;
     }
-    const DWORD attributes = ::GetFileAttributesW(line.folder);
+    const DWORD attributes = ::GetFileAttributesW(ExtendedLengthPath(line.folder));
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         output.Refused(TextProblem(line.folder, IDS_PATH_NOT_FOUND, {line.folder}));
         return kExitManifestUnusable;

@@ -1,5 +1,9 @@
 #include "framework/file.h"
 
+#include "framework/long_path.h"
+
+#include <utility>
+
 namespace {
 
 DWORD AccessFor(UINT flags)
@@ -77,27 +81,37 @@ BOOL CFile::Open(const wchar_t* path, UINT flags, CFileException* error)
     if (IsOpen())
         Close();
 
-    wchar_t fullPath[MAX_PATH] = {};
-    const size_t pathLength = wcsnlen(path, MAX_PATH);
-    const DWORD fullLength = pathLength < MAX_PATH ? ::GetFullPathNameW(path, MAX_PATH, fullPath, nullptr) : 0;
-    if (fullLength == 0 || fullLength >= MAX_PATH) {
-        if (error)
-            error->Set(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, path);
-        return FALSE;
+    // The name the file and its errors go by, and the path the system is handed.
+    CString name;
+    CString systemPath;
+    if (flags & osAnyLength) {
+        name = path;
+        systemPath = ExtendedLengthPath(path);
+    } else {
+        wchar_t fullPath[MAX_PATH] = {};
+        const size_t pathLength = wcsnlen(path, MAX_PATH);
+        const DWORD fullLength = pathLength < MAX_PATH ? ::GetFullPathNameW(path, MAX_PATH, fullPath, nullptr) : 0;
+        if (fullLength == 0 || fullLength >= MAX_PATH) {
+            if (error)
+                error->Set(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, path);
+            return FALSE;
+        }
+        name = fullPath;
+        systemPath = path;
     }
 
     const DWORD attributes = FILE_ATTRIBUTE_NORMAL | ((flags & osOverlapped) ? FILE_FLAG_OVERLAPPED : 0);
-    HANDLE handle = ::CreateFileW(path, AccessFor(flags), ShareFor(flags), nullptr, CreationFor(flags), attributes,
+    HANDLE handle = ::CreateFileW(systemPath, AccessFor(flags), ShareFor(flags), nullptr, CreationFor(flags), attributes,
                                   nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const LONG osError = static_cast<LONG>(::GetLastError());
         if (error)
-            error->Set(CFileException::OsErrorToException(osError), osError, fullPath);
+            error->Set(CFileException::OsErrorToException(osError), osError, name);
         return FALSE;
     }
     m_hFile = handle;
     m_bOverlapped = (flags & osOverlapped) != 0;
-    m_strFileName = CString(fullPath);
+    m_strFileName = std::move(name);
     return TRUE;
 }
 

@@ -24,6 +24,10 @@ public:
         // Ours, with modeCreate: only a file that is not there yet is
         // created; one of that name is never replaced (the open fails).
         modeCreateNew = 0x200000,
+        // Ours: the path may be of any length the system allows; the system
+        // is handed its extended-length form (ExtendedLengthPath), and the
+        // file and its errors are named by the path as given.
+        osAnyLength = 0x400000,
     };
     enum SeekPosition : UINT {
         begin = 0,
@@ -39,7 +43,7 @@ public:
     // Opens `path` as `flags` say. On failure returns FALSE without raising,
     // and fills `error` (when given) with the cause and the full path.
     // Paths whose text or full form needs MAX_PATH characters or more are
-    // refused.
+    // refused, unless `flags` hold osAnyLength.
     BOOL Open(const wchar_t* path, UINT flags, CFileException* error = nullptr);
 
     ULONGLONG GetLength() const;
@@ -62,7 +66,8 @@ public:
     void Close();
 
     bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
-    // The full path the file was opened by; empty when none is open.
+    // The full path the file was opened by (with osAnyLength, the path as
+    // given); empty when none is open.
     const CString& GetFilePath() const { return m_strFileName; }
 
 private:

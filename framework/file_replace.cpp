@@ -1,6 +1,7 @@
 #include "framework/file_replace.h"
 
 #include "framework/file.h"
+#include "framework/long_path.h"
 
 #include <string>
 
@@ -30,13 +31,13 @@ bool NameTaken(const CFileException& openError)
 
 void AfxReplaceFile(const wchar_t* from, const wchar_t* to)
 {
-    if (!::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!::MoveFileExW(ExtendedLengthPath(from), ExtendedLengthPath(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         AfxThrowOsFileError(static_cast<LONG>(::GetLastError()), to);
 }
 
 bool AfxRemoveFile(const wchar_t* path)
 {
-    return ::DeleteFileW(path) != FALSE;
+    return ::DeleteFileW(ExtendedLengthPath(path)) != FALSE;
 }
 
 void AfxWriteFileInPlace(const wchar_t* target, const void* bytes, size_t count)
@@ -46,7 +47,8 @@ void AfxWriteFileInPlace(const wchar_t* target, const void* bytes, size_t count)
     for (unsigned attempt = 0;; ++attempt) {
         temporary = TemporaryName(target, attempt);
         CFileException openError;
-        if (file.Open(temporary, CFile::modeCreate | CFile::modeCreateNew | CFile::modeWrite | CFile::shareExclusive,
+        if (file.Open(temporary, CFile::modeCreate | CFile::modeCreateNew | CFile::modeWrite | CFile::shareExclusive |
+                                     CFile::osAnyLength,
                       &openError))
             break;
         if (!NameTaken(openError) || attempt + 1 == kTemporaryNames)

@@ -1,5 +1,6 @@
 // Putting a finished file in place of another in one step, and taking away
-// a file left unfinished.
+// a file left unfinished. Both take paths of any length the system allows
+// (handed to it in their extended-length form) and name them as given.
 #pragma once
 
 #include "framework/exceptions.h"

@@ -13,17 +13,11 @@ bool IsDotEntry(const wchar_t* name)
     return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
 }
 
-} // namespace
-
-bool ForEachFolderEntry(const CString& folder, const std::function<void(const WIN32_FIND_DATAW& entry)>& visit)
+// Calls `visit` with each entry the search `pattern` finds but "." and "..".
+bool ListEntries(const wchar_t* pattern, const std::function<void(const WIN32_FIND_DATAW& entry)>& visit)
 {
-    CPathBuffer pattern;
-    if (!pattern.Compose(folder, L"*.*")) {
-        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return false;
-    }
     WIN32_FIND_DATAW entry{};
-    CFindHandle search(pattern.Get(), entry);
+    CFindHandle search(pattern, entry);
     if (!search.IsValid())
         return false;
     do {
@@ -33,9 +27,25 @@ bool ForEachFolderEntry(const CString& folder, const std::function<void(const WI
     return true;
 }
 
-void ForEachSelectedFile(const CString& folder, int fileType, const std::function<void(const WIN32_FIND_DATAW& file)>& visit)
+} // namespace
+
+bool ForEachFolderEntry(const CString& folder, PathReach reach,
+                        const std::function<void(const WIN32_FIND_DATAW& entry)>& visit)
 {
-    ForEachFolderEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
+    if (reach == PathReach::AnyLength)
+        return ListEntries(ExtendedLengthPath(folder + L"\\*.*"), visit);
+    CPathBuffer pattern;
+    if (!pattern.Compose(folder, L"*.*")) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    return ListEntries(pattern.Get(), visit);
+}
+
+void ForEachSelectedFile(const CString& folder, int fileType, PathReach reach,
+                         const std::function<void(const WIN32_FIND_DATAW& file)>& visit)
+{
+    ForEachFolderEntry(folder, reach, [&](const WIN32_FIND_DATAW& entry) {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsSelectedFile(entry.cFileName, fileType))
             visit(entry);
     });

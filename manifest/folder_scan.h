@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/cstring.h"
+#include "framework/long_path.h"
 
 #include <windows.h>
 
@@ -16,11 +17,14 @@ inline uint64_t ListedSize(const WIN32_FIND_DATAW& entry)
 }
 
 // Calls `visit` with each entry of `folder` but "." and "..", in the order
-// the system lists them. False when the folder cannot be listed, with the
-// system's error left for GetLastError.
-bool ForEachFolderEntry(const CString& folder, const std::function<void(const WIN32_FIND_DATAW& entry)>& visit);
+// the system lists them. False when the folder cannot be listed, as is one
+// whose search pattern (the folder, "\" and "*.*") `reach` does not take,
+// with the system's error left for GetLastError.
+bool ForEachFolderEntry(const CString& folder, PathReach reach,
+                        const std::function<void(const WIN32_FIND_DATAW& entry)>& visit);
 
 // Calls `visit` with each selected file of `folder`; "." and "..",
 // subfolders and unselected names are passed over. A folder that cannot be
 // listed yields no files.
-void ForEachSelectedFile(const CString& folder, int fileType, const std::function<void(const WIN32_FIND_DATAW& file)>& visit);
+void ForEachSelectedFile(const CString& folder, int fileType, PathReach reach,
+                         const std::function<void(const WIN32_FIND_DATAW& file)>& visit);

@@ -19,10 +19,12 @@ void WriteLine(CFile& file, const CString& line)
 // The dialog's way: each file read whole as the listing reaches it.
 class ChecksumsInTurn : public SelectedFileChecksums {
 public:
+    PathReach Reach() const override { return PathReach::MaxPath; }
+
     void ForEach(const CString& folder, int fileType, GenerateObserver* observer,
                  const std::function<void(const wchar_t* name, uint32_t checksum)>& taken) override
     {
-        ForEachSelectedFile(folder, fileType, [&](const WIN32_FIND_DATAW& file) {
+        ForEachSelectedFile(folder, fileType, PathReach::MaxPath, [&](const WIN32_FIND_DATAW& file) {
             if (observer)
                 observer->OnFileStarted(file.cFileName, ListedSize(file));
             taken(file.cFileName, GetFileCrc(folder, file.cFileName));
@@ -41,6 +43,21 @@ void WriteEntryLines(CFile& manifest, const CString& folder, int fileType, Gener
     });
 }
 
+// Creates `folder`\filecrc.txt for writing, cut to nothing; false when it
+// cannot be created, the cause dropped.
+bool CreateManifest(CFile& manifest, const CString& folder, PathReach reach)
+{
+    CFileException createError;
+    if (reach == PathReach::AnyLength)
+        return manifest.Open(folder + L"\\filecrc.txt", kCreateForWriting | CFile::osAnyLength, &createError);
+    // A folder text too long for the manifest's path is refused before
+    // anything on disk is touched.
+    CPathBuffer manifestPath;
+    if (!manifestPath.Compose(folder, L"filecrc.txt"))
+        return false;
+    return manifest.Open(manifestPath.Get(), kCreateForWriting, &createError);
+}
+
 GenerateOutcome Generate(const CString& folder, const CString& version, int fileType, GenerateObserver* observer,
                          SelectedFileChecksums& checksums)
 {
@@ -49,15 +66,8 @@ GenerateOutcome Generate(const CString& folder, const CString& version, int file
     if (folder.IsEmpty())
         return GenerateOutcome::FolderMissing;
 
-    // A folder text too long for the manifest's path is refused before
-    // anything on disk is touched.
-    CPathBuffer manifestPath;
-    if (!manifestPath.Compose(folder, L"filecrc.txt"))
-        return GenerateOutcome::OutputNotCreated;
-
     CFile manifest;
-    CFileException createError;
-    if (!manifest.Open(manifestPath.Get(), kCreateForWriting, &createError))
+    if (!CreateManifest(manifest, folder, checksums.Reach()))
         return GenerateOutcome::OutputNotCreated;
 
     manifest.Write(kByteOrderMark, sizeof kByteOrderMark);

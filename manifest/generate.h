@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/cstring.h"
+#include "framework/long_path.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,10 @@ public:
 class SelectedFileChecksums {
 public:
     virtual ~SelectedFileChecksums() = default;
+    // How long the paths of the files these checksums read may be.
+    // Generation creates the manifest within the same reach, so that a
+    // folder is reached whole or not at all.
+    virtual PathReach Reach() const = 0;
     // Calls `observer` (when set) and then `taken` for each selected file of
     // `folder`, in the order the system lists them. What reading a file
     // raises leaves after the files before it were taken, and no later one.
@@ -51,6 +56,7 @@ GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, i
 // The same, telling `observer` of each file.
 GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, int fileType, GenerateObserver& observer);
 // The same, with the checksums taken by `checksums` rather than one file
-// after the other, each read whole.
+// after the other, each read whole; the manifest's path reaches as far as
+// they do.
 GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, int fileType, GenerateObserver& observer,
                                 SelectedFileChecksums& checksums);

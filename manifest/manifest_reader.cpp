@@ -1,6 +1,5 @@
 #include "manifest/manifest_reader.h"
 
-#include "framework/path_buffer.h"
 #include "manifest/small_file.h"
 
 #include <new>
@@ -32,12 +31,7 @@ ParsedManifest ParseManifest(const void* bytes, size_t count)
 
 bool ReadManifestFile(const CString& folder, ParsedManifest& manifest, CFileException& openError)
 {
-    CPathBuffer path;
-    if (!path.Compose(folder, L"filecrc.txt")) {
-        openError.Set(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, folder + L"\\filecrc.txt");
-        return false;
-    }
-    return ReadManifestAt(path.Get(), manifest, openError);
+    return ReadManifestAt(folder + L"\\filecrc.txt", manifest, openError);
 }
 
 bool ReadManifestAt(const CString& path, ParsedManifest& manifest, CFileException& openError)

@@ -28,8 +28,9 @@ struct ParsedManifest {
 // fields parsed so far are kept and the rest stay empty.
 ParsedManifest ParseManifest(const void* bytes, size_t count);
 
-// Opens `folder`\filecrc.txt, reads it whole and parses it. False, with the
-// cause and path in `openError`, when it cannot be opened; raises
+// Opens `folder`\filecrc.txt (at any length the system allows), reads it
+// whole and parses it. False, with the cause and path in `openError`, when
+// it cannot be opened; raises
 // CFileException* when it cannot be read and CMemoryException* when no block
 // for its contents can be had.
 bool ReadManifestFile(const CString& folder, ParsedManifest& manifest, CFileException& openError);

@@ -7,7 +7,7 @@ SmallFileRead ReadSmallFile(const CString& path, uint64_t limit, CFileException&
                             const std::function<void(const unsigned char* bytes, size_t count)>& take)
 {
     CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &openError))
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::osAnyLength, &openError))
         return SmallFileRead::Unopened;
     const ULONGLONG length = file.GetLength();
     if (length >= limit)

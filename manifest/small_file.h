@@ -15,7 +15,8 @@ enum class SmallFileRead {
     TooLarge, // the file holds `limit` bytes or more: nothing was read
 };
 
-// Opens `path` for reading, letting others read it too, reads it whole and
+// Opens `path` (of any length the system allows, named as given in the
+// errors) for reading, letting others read it too, reads it whole and
 // hands its bytes to `take` (fewer than its length when it shrank
 // meanwhile). Raises CFileException* when it cannot be read and
 // CMemoryException* when no block for its contents can be had.

@@ -16,7 +16,7 @@ FolderNames::~FolderNames() = default;
 void FolderNames::List(const CString& folder, Listing& listing)
 {
     try {
-        listing.known = ForEachFolderEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
+        listing.known = ForEachFolderEntry(folder, PathReach::AnyLength, [&](const WIN32_FIND_DATAW& entry) {
             listing.names.emplace(CaseFolded(entry.cFileName),
                                   Listed{ListedSize(entry), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
         });

@@ -1,18 +1,20 @@
 #include "release/release_manifest.h"
 
+#include "framework/long_path.h"
 #include "release/archive_files.h"
 #include "release/sfv_texts.h"
 #include "release/verify_problems.h"
 #include "res/resource.h"
 
 #include <cwchar>
+#include <string>
 
 namespace {
 
-// True when the system reports that nothing is at `path`.
+// True when the system reports that nothing is at `path`, of any length.
 bool NothingAt(const CString& path, DWORD& attributes)
 {
-    attributes = ::GetFileAttributesW(path);
+    attributes = ::GetFileAttributesW(ExtendedLengthPath(path));
     if (attributes != INVALID_FILE_ATTRIBUTES)
         return false;
     switch (::GetLastError()) {
@@ -33,20 +35,22 @@ bool EndsWith(const CString& path, const wchar_t* extension)
     return length >= 4 && _wcsicmp(path.GetString() + length - 4, extension) == 0;
 }
 
-// The folder that holds the file at `path`, in full; "." when the system
-// cannot tell.
+// The folder that holds the file at `path`, as the path gives it, so that
+// the files beside it are named as the user named it: the text before its
+// last separator ("C:" for "C:\\a.sfv", to which names are joined with a
+// backslash); for a name alone the current folder, "." (of its drive: "C:."
+// for "C:a.sfv"); "\\." for a name in the current drive's root.
 CString FolderHolding(const CString& path)
 {
-    wchar_t full[MAX_PATH];
-    wchar_t* name = nullptr;
-    const DWORD length = ::GetFullPathNameW(path, MAX_PATH, full, &name);
-    if (length == 0 || length >= MAX_PATH || name == nullptr || name == full)
-        return L".";
-    *name = L'\0';
-    // "C:\" is the drive "C:", to which names are joined with a backslash.
-    if (name - full > 1 && name[-1] == L'\\')
-        name[-1] = L'\0';
-    return full;
+    const std::wstring& text = path.Str();
+    const size_t separator = text.find_last_of(L"\\/");
+    if (separator == std::wstring::npos) {
+        const bool drive = text.size() > 1 && text[1] == L':';
+        return drive ? CString(text.substr(0, 2) + L".") : CString(L".");
+    }
+    if (separator == 0)
+        return CString(text.substr(0, 1) + L".");
+    return CString(text.substr(0, separator));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "release/verify.h"
 
-#include "framework/path_buffer.h"
 #include "manifest/folder_scan.h"
 
 #include <algorithm>
@@ -14,19 +13,15 @@
 namespace {
 
 // The listed file's path, when it is to be read: false, with the verdict,
-// when the path does not fit or the folder does not list the name. The
-// system reaches a file by more spellings than the name its folder lists:
-// by its short 8.3 name, and with trailing dots and blanks dropped. A name
-// the folder does not list stands for no file of it; where a folder on its
-// way cannot be listed, the name is not opened either.
-bool Locate(const CString& folder, const FolderNames& names, const ManifestEntry& entry, CPathBuffer& path,
+// when the folder does not list the name. The system reaches a file by more
+// spellings than the name its folder lists: by its short 8.3 name, and with
+// trailing dots and blanks dropped. A name the folder does not list stands
+// for no file of it; where a folder on its way cannot be listed, the name is
+// not opened either.
+bool Locate(const CString& folder, const FolderNames& names, const ManifestEntry& entry, CString& path,
             FileVerdict& verdict)
 {
-    if (!path.Compose(folder, entry.name)) {
-        verdict.verdict = Verdict::Unreadable;
-        verdict.failure = FileFailure(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, folder + L"\\" + entry.name);
-        return false;
-    }
+    path = folder + L"\\" + entry.name;
     CFileException unlisted;
     switch (names.Look(entry.name, &unlisted)) {
     case FolderNames::Presence::Listed:
@@ -71,10 +66,8 @@ public:
 
     bool Prepare(size_t, const ManifestEntry& entry, ChecksumJob& job, FileVerdict& verdict) override
     {
-        CPathBuffer path;
-        if (!Locate(m_folder, m_names, entry, path, verdict))
+        if (!Locate(m_folder, m_names, entry, job.path, verdict))
             return false;
-        job.path = path.Get();
         job.key = CaseFolded(entry.name);
         return true;
     }
@@ -86,7 +79,7 @@ public:
 
     void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) override
     {
-        ForEachSelectedFile(m_folder, fileType, [&](const WIN32_FIND_DATAW& file) { visit(file.cFileName); });
+        ForEachSelectedFile(m_folder, fileType, PathReach::AnyLength, [&](const WIN32_FIND_DATAW& file) { visit(file.cFileName); });
     }
 
 private:

@@ -62,11 +62,12 @@ TEST(FileSource, ReportsWhyAFileCannotBeOpenedAsCFileDoes)
         int cause;
         std::wstring reported; // the path the record names
     };
-    const std::wstring tooLong = folder.Path() + L"\\" + std::wstring(300, L'x');
+    // Deeper than the classic limit: looked for all the same, named as given.
+    const std::wstring deep = folder.AddDeepFolder(300) + L"\\missing.zip";
     const Case cases[] = {
         {folder.Child(L"missing.zip"), CFileException::fileNotFound, folder.Child(L"missing.zip")},
         {held, CFileException::sharingViolation, held},
-        {tooLong, CFileException::badPath, tooLong},
+        {deep, CFileException::fileNotFound, deep},
     };
     for (const Case& c : cases) {
         FileSource source;

@@ -119,7 +119,7 @@ struct HeldFolder {
     std::vector<std::pair<std::wstring, std::wstring>> Entries(const std::wstring& heldCrc) const
     {
         std::vector<std::pair<std::wstring, std::wstring>> entries;
-        ForEachSelectedFile(CString(folder.Path().c_str()), 0, [&](const WIN32_FIND_DATAW& file) {
+        ForEachSelectedFile(CString(folder.Path().c_str()), 0, PathReach::AnyLength, [&](const WIN32_FIND_DATAW& file) {
             const std::wstring name = file.cFileName;
             entries.emplace_back(name, name == L"held.zip" ? heldCrc : kOtherCrc);
         });

@@ -144,7 +144,7 @@ TEST(GenerateCrcFile, AProgressReportThatFailsStopsAfterTheEntryOfTheFileItWaite
     folder.AddFile(L"app.zip", "123456789");
     folder.AddFile(L"b.zip", "abc");
     std::wstring first;
-    ForEachSelectedFile(CString(folder.Path().c_str()), 0, [&](const WIN32_FIND_DATAW& file) {
+    ForEachSelectedFile(CString(folder.Path().c_str()), 0, PathReach::AnyLength, [&](const WIN32_FIND_DATAW& file) {
         if (first.empty())
             first = file.cFileName;
     });
@@ -216,13 +216,14 @@ TEST(GenerateCrcFile, PassesTrailingBackslashAndRelativeFolderTextsOnUnchanged)
     ASSERT_EQ(Generate(trailing, L"1", 0), GenerateOutcome::Succeeded);
     EXPECT_EQ(ManifestOf(folder), ManifestBytes({L"Version:1", L"a.zip;891568578", L"Folder:" + trailing}));
 
-    wchar_t previous[MAX_PATH] = {};
-    ::GetCurrentDirectoryW(MAX_PATH, previous);
     const size_t cut = folder.Path().rfind(L'\\');
-    ASSERT_TRUE(::SetCurrentDirectoryW(folder.Path().substr(0, cut).c_str()));
     const std::wstring relative = folder.Path().substr(cut + 1);
-    const GenerateOutcome outcome = Generate(relative, L"1", 0);
-    ::SetCurrentDirectoryW(previous);
+    GenerateOutcome outcome = GenerateOutcome::OutputNotCreated;
+    {
+        const CurrentFolder current(folder.Path().substr(0, cut));
+        ASSERT_TRUE(current.IsSet());
+        outcome = Generate(relative, L"1", 0);
+    }
     ASSERT_EQ(outcome, GenerateOutcome::Succeeded);
     EXPECT_EQ(ManifestOf(folder), ManifestBytes({L"Version:1", L"a.zip;891568578", L"Folder:" + relative}));
 }

@@ -77,8 +77,10 @@ TEST(ReadManifestFile, GivesTheCauseWhenThereIsNoManifest)
     EXPECT_EQ(openError.m_cause, CFileException::fileNotFound);
     EXPECT_EQ(Str(openError.m_strFileName), folder.Child(L"filecrc.txt"));
 
-    EXPECT_FALSE(ReadManifestFile(CString(std::wstring(300, L'x').c_str()), manifest, openError));
-    EXPECT_EQ(openError.m_cause, CFileException::badPath) << "a path too long is refused, not overrun";
+    const std::wstring deep = folder.AddDeepFolder(300) + L"\\nothing here";
+    EXPECT_FALSE(ReadManifestFile(CString(deep.c_str()), manifest, openError));
+    EXPECT_EQ(openError.m_lOsError, ERROR_PATH_NOT_FOUND) << "looked for at any length, not refused for it";
+    EXPECT_EQ(Str(openError.m_strFileName), deep + L"\\filecrc.txt") << "named as given";
 }
 
 TEST(IsSafeEntryName, AllowsOrdinaryNamesThatMerelyLookOdd)

@@ -208,16 +208,26 @@ TEST(VerifyFolder, AProgressReportThatFailsStopsTheCheckWithoutBlamingTheFileItW
     }
 }
 
-TEST(VerifyFolder, RefusesAPathTooLongInsteadOfCuttingIt)
+TEST(VerifyFolder, ReachesFilesDeeperThanTheClassicPathLimit)
 {
-    TempFolder folder;
-    const std::wstring name(300, L'n');
-    ParsedManifest manifest = ManifestOf(folder, {});
-    manifest.entries.push_back({CString(name.c_str()), 5});
+    TempFolder root;
+    const std::wstring folder = root.AddDeepFolder(300);
+    WriteFileBytes(folder + L"\\app.zip", "123456789");
+    WriteFileBytes(folder + L"\\empty.zip", "");
+    const std::wstring tooLongForAName(300, L'n');
+    ParsedManifest manifest;
+    for (const auto& [name, checksum] : {std::pair<std::wstring, uint32_t>{L"app.zip", 3421780262u},
+                                         {L"empty.zip", 0u}, {L"gone.zip", 7u}, {tooLongForAName, 5u}})
+        manifest.entries.push_back({CString(name.c_str()), checksum});
     RecordingReport report;
-    Verify(folder, manifest, std::nullopt, report);
-    const std::vector<Finding> expected = {{name, Verdict::Unreadable, 5, 0, CFileException::badPath}};
-    EXPECT_EQ(report.findings, expected);
+    const VerifyCounts counts = VerifyFolder(CString(folder.c_str()), manifest, FileTypeZip, report);
+    const std::vector<Finding> expected = {{L"app.zip", Verdict::Matching, 3421780262u, 3421780262u, -1},
+                                           {L"empty.zip", Verdict::Matching, 0, 0, -1},
+                                           {L"gone.zip", Verdict::Missing, 7, 0, -1},
+                                           {tooLongForAName, Verdict::Missing, 5, 0, -1}};
+    EXPECT_EQ(report.findings, expected) << "a name is never cut to another";
+    EXPECT_TRUE(report.newFiles.empty());
+    EXPECT_EQ(counts.matching, 2);
 }
 
 } // namespace

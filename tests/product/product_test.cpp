@@ -494,6 +494,21 @@ TEST_F(ProductResources, ManifestAsksForCommonControls6AsInvoker)
         EXPECT_NE(manifest.find(needle), std::string::npos) << needle;
 }
 
+// The console tool reaches paths of any length by their extended-length
+// forms, and says so to a system that lets long-path-aware programs do
+// without them; it has no windows to style.
+TEST_F(ProductResources, ConsoleToolDeclaresItselfLongPathAwareAsInvoker)
+{
+    Load(g_consoleToolPath);
+    const std::string manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+    for (const char* needle :
+         {"xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"",
+          "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+          "xmlns:ws2=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\"", "<ws2:longPathAware>true</ws2:longPathAware>"})
+        EXPECT_NE(manifest.find(needle), std::string::npos) << needle;
+    EXPECT_EQ(manifest.find("Common-Controls"), std::string::npos);
+}
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -24,6 +24,14 @@ std::wstring NewFolderPath(std::wstring base)
     return base + L"\\qf" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
 }
 
+// A test's own path as the system takes it at any depth: an absolute path
+// too long for the classic limit in its extended-length form.
+std::wstring Reachable(const std::wstring& path)
+{
+    const bool absolute = path.size() > 2 && path[1] == L':' && path[2] == L'\\';
+    return absolute && path.size() >= MAX_PATH - 12 ? L"\\\\?\\" + path : path;
+}
+
 } // namespace
 
 TempFolder::TempFolder() : TempFolder(TempPath()) {}
@@ -68,14 +76,38 @@ std::wstring TempFolder::AddSparseFile(const std::wstring& name, LONGLONG zeros,
 std::wstring TempFolder::AddFolder(const std::wstring& name) const
 {
     const std::wstring path = Child(name);
-    if (!::CreateDirectoryW(path.c_str(), nullptr))
+    if (!::CreateDirectoryW(Reachable(path).c_str(), nullptr))
         throw std::runtime_error("cannot create a test subfolder");
     return path;
 }
 
+std::wstring TempFolder::AddDeepFolder(size_t length) const
+{
+    std::wstring name;
+    for (int level = 1; m_path.size() + 1 + name.size() < length; ++level) {
+        name += name.empty() ? L"" : L"\\";
+        name += L"level" + std::to_wstring(level) + L"-" + std::wstring(40, L'd');
+        AddFolder(name);
+    }
+    return Child(name);
+}
+
+CurrentFolder::CurrentFolder(const std::wstring& folder)
+{
+    m_previous.resize(::GetCurrentDirectoryW(0, nullptr));
+    m_previous.resize(::GetCurrentDirectoryW(static_cast<DWORD>(m_previous.size()), m_previous.data()));
+    m_set = ::SetCurrentDirectoryW(folder.c_str()) != FALSE;
+}
+
+CurrentFolder::~CurrentFolder()
+{
+    ::SetCurrentDirectoryW(m_previous.c_str());
+}
+
 void WriteFileBytes(const std::wstring& path, const std::string& bytes)
 {
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(Reachable(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot create a test file");
     DWORD written = 0;
@@ -87,7 +119,7 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes)
 
 std::string ReadFileBytes(const std::wstring& path)
 {
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE file = ::CreateFileW(Reachable(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return "<missing>";
@@ -102,7 +134,7 @@ std::string ReadFileBytes(const std::wstring& path)
 
 bool FileExists(const std::wstring& path)
 {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW(Reachable(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void FillVolumeBut(const std::wstring& folder, size_t slackBytes)
@@ -149,16 +181,17 @@ std::wstring FailingVolume()
 
 void RemoveTree(const std::wstring& path)
 {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const std::wstring reachable = Reachable(path);
+    const DWORD attributes = ::GetFileAttributesW(reachable.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(path.c_str());
+        ::SetFileAttributesW(reachable.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(reachable.c_str());
         return;
     }
     WIN32_FIND_DATAW entry{};
-    HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
+    HANDLE search = ::FindFirstFileW((reachable + L"\\*").c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             const std::wstring name = entry.cFileName;
@@ -167,8 +200,8 @@ void RemoveTree(const std::wstring& path)
         } while (::FindNextFileW(search, &entry));
         ::FindClose(search);
     }
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::RemoveDirectoryW(path.c_str());
+    ::SetFileAttributesW(reachable.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::RemoveDirectoryW(reachable.c_str());
 }
 
 std::string Utf16Bytes(const std::wstring& text)

@@ -26,9 +26,29 @@ public:
     // writing the zeros (the host stores them as a hole); returns its path.
     std::wstring AddSparseFile(const std::wstring& name, LONGLONG zeros, const std::string& tail = {}) const;
     std::wstring AddFolder(const std::wstring& name) const;
+    // Creates folders here, one inside the other, until the innermost one's
+    // path has at least `length` characters; returns that path. Paths this
+    // deep are taken by every helper here (AddFile, WriteFileBytes,
+    // ReadFileBytes, FileExists, RemoveTree).
+    std::wstring AddDeepFolder(size_t length) const;
 
 private:
     std::wstring m_path;
+};
+
+// The process's current folder, which the programs it starts inherit, for
+// as long as this lives.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::wstring& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+    bool IsSet() const { return m_set; }
+
+private:
+    std::wstring m_previous;
+    bool m_set = false;
 };
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
