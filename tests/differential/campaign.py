@@ -67,6 +67,12 @@ class Filecrc:
         with open(name, "rb") as f:
             return code, f.read().decode("utf-8", "replace")
 
+    def last_errors(self):
+        """What the last run on this thread wrote to standard error (filecrc's and Wine's own lines)."""
+        name = os.path.join(self.scratch, "filecrc-%d.out.err" % threading.get_ident())
+        with open(name, "rb") as f:
+            return f.read().decode("utf-8", "replace")[-600:]
+
     def verify(self, archive):
         # verify --json writes a document for every outcome: nothing at all
         # means Wine lost the process at its start, before it ran; it is
@@ -89,15 +95,29 @@ def check_manifest_writer(filecrc, work):
     folder = os.path.join(work, "selfcheck", rel.TOP)
     shutil.rmtree(os.path.dirname(folder), ignore_errors=True)
     release.write(folder)
-    os.remove(os.path.join(folder, "filecrc.txt"))
-    code, _ = filecrc.run("generate", windows_path(folder), "--version", rel.VERSION, "--type", "modules")
-    with open(os.path.join(folder, "filecrc.txt"), "rb") as f:
-        real = f.read()
+    manifest = os.path.join(folder, "filecrc.txt")
+    # generate exits with 0 or one of its own failures (2 to 6); any other
+    # status is Wine's (its client losing the server ends a process with 1):
+    # the run is made again, three tries in all, each loss noted.
+    for attempt in range(3):
+        if os.path.exists(manifest):
+            os.remove(manifest)
+        code, _ = filecrc.run("generate", windows_path(folder), "--version", rel.VERSION, "--type", "modules")
+        if code in (0, 2, 3, 4, 5, 6) or attempt == 2:
+            break
+        print("note: filecrc generate ended with %d, not one of its own statuses: %s; starting it again"
+              % (code, filecrc.last_errors().strip() or "nothing on standard error"), flush=True)
+    real = b""
+    if os.path.exists(manifest):
+        with open(manifest, "rb") as f:
+            real = f.read()
     parsed = rel.parse_manifest(real)
     ours = parsed and rel.manifest_bytes(release.listed, folder=windows_path(folder),
                                          order=[name for name, _ in parsed[1]])
     if code != 0 or real != ours:
-        sys.exit("differential: filecrc generate wrote another manifest than the campaign's (exit %d)" % code)
+        sys.exit("differential: filecrc generate wrote another manifest than the campaign's (exit %d)\n"
+                 "standard error: %s\nwritten: %r\nexpected: %r"
+                 % (code, filecrc.last_errors().strip(), real[:400], (ours or b"")[:400]))
     if [name for name, _ in parsed[1]] != rel.windows_order(release.listed):
         print("note: the folder listed its files in another order than the campaign writes them")
 
