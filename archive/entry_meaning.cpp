@@ -4,6 +4,7 @@
 #include "archive/extracted_path.h"
 #include "archive/member_name.h"
 #include "archive/zip_records.h"
+#include "formats/file_names.h"
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ EntryMeaning CheckEntryMeaning(const unsigned char* entry, ZipMember& member)
     readings.insert(readings.begin(), member.name); // ours first
     member.paths.clear();
     for (const std::wstring& reading : readings) {
-        if (HoldsControlCharacter(reading))
+        if (names::HoldsArchiveControlCharacter(reading))
             return Inconsistent(MemberFault::ControlCharacter);
         std::wstring path;
         if (!ExtractedPath(reading, path))

@@ -75,14 +75,3 @@ bool UnicodePathNames(const std::string& stored, const unsigned char* extra, siz
 {
     return FromUnicodePath(stored, extra, extraLength, name);
 }
-
-bool HoldsControlCharacter(const std::string& bytes)
-{
-    return std::any_of(bytes.begin(), bytes.end(),
-                       [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; });
-}
-
-bool HoldsControlCharacter(const std::wstring& text)
-{
-    return std::any_of(text.begin(), text.end(), [](wchar_t ch) { return ch < 0x20 || ch == 0x7F; });
-}

@@ -28,7 +28,3 @@ std::vector<std::wstring> NameReadings(const std::string& stored, uint16_t flags
 // The name of the Unicode Path block made for `stored` (see DecodeMemberName);
 // false when there is none or it is not valid UTF-8.
 bool UnicodePathNames(const std::string& stored, const unsigned char* extra, size_t extraLength, std::wstring& name);
-
-// True when the text holds a control character (below 0x20, or 0x7F).
-bool HoldsControlCharacter(const std::string& bytes);
-bool HoldsControlCharacter(const std::wstring& text);

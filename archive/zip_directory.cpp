@@ -6,6 +6,7 @@
 #include "archive/member_data.h"
 #include "archive/member_name.h"
 #include "archive/zip_records.h"
+#include "formats/file_names.h"
 #include "formats/platform.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ ZipFault ReadEntries(SourceWindow& window, const DirectoryPlace& place, ZipDirec
         // into others: each would extract another file.
         ZipMember& member = members.back();
         EntryMeaning meaning;
-        if (HoldsControlCharacter(member.storedName) || HoldsControlCharacter(member.name))
+        if (names::HoldsArchiveControlCharacter(member.storedName) || names::HoldsArchiveControlCharacter(member.name))
             meaning = {ZipFault::InconsistentMember, MemberFault::ControlCharacter, {}};
         else
             meaning = CheckEntryMeaning(entry, member);

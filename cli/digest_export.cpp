@@ -203,7 +203,7 @@ int RunDigestExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& 
     const sfv::WriteResult list = WriteList(manifest, files, line.tag, names);
     if (list.refusal != sfv::NameRefusal::None) {
         const CString& name = manifest.entries[list.refusedEntry].name;
-        err.WriteLine(FormatText(IDS_DIGEST_NAME_REFUSED, {sidePath, ShownName(name), FormatText(RefusalTextId(list.refusal))}));
+        err.WriteLine(FormatText(IDS_DIGEST_NAME_REFUSED, {sidePath, ShownName(name), RefusalText(list)}));
         return kExitManifestUnusable;
     }
     CString failure;

@@ -4,10 +4,10 @@
 #include "cli/exit_codes.h"
 #include "framework/message_text.h"
 #include "release/release_manifest.h"
+#include "release/sfv_texts.h"
 #include "release/verify_problems.h"
 #include "formats/sfv_writer.h"
 #include "release/path_units.h"
-#include "framework/file.h"
 #include "framework/file_replace.h"
 #include "res/resource.h"
 
@@ -33,20 +33,20 @@ CString ShownName(const CString& name)
     return shown;
 }
 
-UINT RefusalTextId(sfv::NameRefusal refusal)
+CString RefusalText(const sfv::WriteResult& written)
 {
-    switch (refusal) {
+    switch (written.refusal) {
     case sfv::NameRefusal::LineBreak:
-        return IDS_SFV_REFUSED_LINE_BREAK;
-    case sfv::NameRefusal::CommentMark:
-        return IDS_SFV_REFUSED_COMMENT_MARK;
+        return FormatText(IDS_SFV_REFUSED_LINE_BREAK);
     case sfv::NameRefusal::HalfSurrogate:
-        return IDS_SFV_REFUSED_HALF_SURROGATE;
+        return FormatText(IDS_SFV_REFUSED_HALF_SURROGATE);
+    case sfv::NameRefusal::Unsafe:
+        return FormatText(IDS_SFV_REFUSED_UNSAFE, {LineFaultText(written.fault)});
     case sfv::NameRefusal::Empty:
     case sfv::NameRefusal::None:
         break;
     }
-    return IDS_SFV_REFUSED_EMPTY;
+    return FormatText(IDS_SFV_REFUSED_EMPTY);
 }
 
 namespace {
@@ -70,32 +70,14 @@ sfv::WriteResult WriteList(const ReleaseManifest& side)
 
 bool WriteInPlace(const CString& target, const std::string& bytes, CString& failure)
 {
-    const CString temporary = target + L"." + NumberText(::GetCurrentProcessId()) + L".tmp";
-    CFile file;
-    CFileException openError;
-    if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &openError)) {
-        failure = FormatText(IDS_SFV_OUTPUT_NOT_WRITTEN, {target, ErrorProblem(temporary, &openError).reason});
-        return false;
-    }
     try {
-        if (!bytes.empty())
-            file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        file.Close();
-        AfxReplaceFile(temporary, target);
+        AfxWriteFileInPlace(target, bytes.data(), bytes.size());
         return true;
     } catch (CException* error) {
-        failure = FormatText(IDS_SFV_OUTPUT_NOT_WRITTEN, {target, ErrorProblem(target, error).reason});
+        failure = FormatText(IDS_SFV_OUTPUT_NOT_WRITTEN, {target, FailureText(error)});
         error->Delete();
+        return false;
     }
-    if (file.IsOpen()) {
-        try {
-            file.Close();
-        } catch (CException* error) {
-            error->Delete();
-        }
-    }
-    AfxRemoveFile(temporary);
-    return false;
 }
 
 int RunExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
@@ -122,7 +104,7 @@ int RunExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
     const sfv::WriteResult list = WriteList(side);
     if (list.refusal != sfv::NameRefusal::None) {
         const CString& name = side.Manifest().entries[list.refusedEntry].name;
-        err.WriteLine(FormatText(IDS_SFV_NAME_REFUSED, {side.Path(), ShownName(name), FormatText(RefusalTextId(list.refusal))}));
+        err.WriteLine(FormatText(IDS_SFV_NAME_REFUSED, {side.Path(), ShownName(name), RefusalText(list)}));
         return kExitManifestUnusable;
     }
     CString failure;

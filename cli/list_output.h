@@ -11,12 +11,12 @@
 
 // A name as a message shows it: its line breaks as \r and \n.
 CString ShownName(const CString& name);
-// The text id of why a list cannot carry a name.
-UINT RefusalTextId(sfv::NameRefusal refusal);
+// Why a list cannot carry a name, as the message ends.
+CString RefusalText(const sfv::WriteResult& written);
 
-// Writes `bytes` to a file beside `target` and puts it in the target's
-// place only once it is whole: a failure leaves the target as it was.
-// False, with the message in `failure`, when it cannot be done.
+// Writes `bytes` in place of `target`, whole or not at all (AfxWriteFileInPlace:
+// the old file stays when this fails, and after a power loss one of the two
+// is there whole). False, with the message in `failure`, when it cannot be done.
 bool WriteInPlace(const CString& target, const std::string& bytes, CString& failure);
 
 // filecrc export SIDE OUT where OUT names a digest list (IsDigestListName):

@@ -9,20 +9,25 @@
 #include "release/verify.h"
 #include "res/resource.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
 
 // Checks the files a digest list lists, relative to the folder that holds
 // it, each against its digest.
-VerifyCounts VerifyDigestList(const CommandLine& line, ReleaseManifest& release, VerifyOutput& output)
+bool VerifyDigestList(const CommandLine& line, ReleaseManifest& release, VerifyOutput& output, VerifyCounts& counts,
+                      ManifestProblem& problem)
 {
     const DigestManifest& list = release.Digests();
+    std::optional<FolderNames> names;
+    if (!ListFolderNames(release.SfvFolder(), names, problem))
+        return false;
     output.BeginDigests(release.Path(), release.SfvFolder(), list, false);
-    VerifyCounts counts = VerifyFolderDigests(release.SfvFolder(), FolderNames(release.SfvFolder()), list.list.manifest,
-                                              list.digests, line.fileType, output, WorkersFor(line));
+    counts = VerifyFolderDigests(release.SfvFolder(), std::move(*names), list.list.manifest, list.digests, line.fileType,
+                                 output, WorkersFor(line));
     counts.malformed = static_cast<int>(list.list.badLines.size());
-    return counts;
+    return true;
 }
 
 // A digest given on the command line: blanks left out, its hex digits in
@@ -92,37 +97,39 @@ int VerifyGivenDigest(const CommandLine& line, VerifyOutput& output)
 
 // Checks the files an SFV file lists, relative to the folder that holds it:
 // a name padded with blanks is taken without them where only that is there.
-VerifyCounts VerifySfv(const CommandLine& line, ReleaseManifest& release, VerifyOutput& output)
+bool VerifySfv(const CommandLine& line, ReleaseManifest& release, VerifyOutput& output, VerifyCounts& counts,
+               ManifestProblem& problem)
 {
     SfvManifest& list = release.Sfv();
-    FolderNames names(release.SfvFolder());
-    ResolvePaddedNames(names, list);
+    std::optional<FolderNames> names;
+    if (!ListFolderNames(release.SfvFolder(), names, problem))
+        return false;
+    ResolvePaddedNames(*names, list);
     output.BeginSfv(release.Path(), release.SfvFolder(), list);
-    VerifyCounts counts =
-        VerifyFolder(release.SfvFolder(), std::move(names), list.manifest, line.fileType, output, WorkersFor(line));
+    counts = VerifyFolder(release.SfvFolder(), std::move(*names), list.manifest, line.fileType, output, WorkersFor(line));
     counts.malformed = static_cast<int>(list.badLines.size());
-    return counts;
+    return true;
 }
 
 // Checks the files the manifest lists where it lies: in its folder, or in
-// its folder inside the archive. False, with `problem` set, when checking
-// the archive's members shows bytes that no record explains (a stream that
-// ends before its packed data): the archive is refused, whatever was found.
+// its folder inside the archive. False, with `problem` set, when the folder
+// cannot be listed, or checking the archive's members shows bytes that no
+// record explains (a stream that ends before its packed data): the archive
+// is refused, whatever was found.
 bool VerifyRelease(const CommandLine& line, ReleaseManifest& release, VerifyOutput& output, VerifyCounts& counts,
                    ManifestProblem& problem)
 {
     if (release.GetKind() == ReleaseManifest::Kind::Folder) {
-        counts = VerifyFolder(line.folder, release.Manifest(), line.fileType, output, WorkersFor(line));
+        std::optional<FolderNames> names;
+        if (!ListFolderNames(line.folder, names, problem))
+            return false;
+        counts = VerifyFolder(line.folder, std::move(*names), release.Manifest(), line.fileType, output, WorkersFor(line));
         return true;
     }
-    if (release.GetKind() == ReleaseManifest::Kind::Sfv) {
-        counts = VerifySfv(line, release, output);
-        return true;
-    }
-    if (release.GetKind() == ReleaseManifest::Kind::Digests) {
-        counts = VerifyDigestList(line, release, output);
-        return true;
-    }
+    if (release.GetKind() == ReleaseManifest::Kind::Sfv)
+        return VerifySfv(line, release, output, counts, problem);
+    if (release.GetKind() == ReleaseManifest::Kind::Digests)
+        return VerifyDigestList(line, release, output, counts, problem);
     ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), line.folder,
                        [&line] { return OpenArchiveAgain(line.folder); });
     ZipDirectory refusal;

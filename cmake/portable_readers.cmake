@@ -8,6 +8,7 @@ set(QUILLFEN_PORTABLE_FORMATS
     formats/digest_algorithm.cpp
     formats/digest_list_reader.cpp
     formats/digest_list_writer.cpp
+    formats/file_names.cpp
     formats/manifest_pairing.cpp
     formats/manifest_parser.cpp
     formats/list_lines.cpp

@@ -1,8 +1,8 @@
 #include "formats/manifest_parser.h"
 
+#include "formats/file_names.h"
 #include "formats/platform.h"
 
-#include <cwchar>
 #include <new>
 #include <string>
 #include <string_view>
@@ -66,25 +66,6 @@ ManifestFault ParseEntry(std::wstring_view line, ManifestTextEntry& entry)
     return ManifestFault::None;
 }
 
-bool IsDeviceName(std::wstring_view name)
-{
-    // The system takes the part before the first dot, less trailing blanks.
-    std::wstring_view stem = name.substr(0, name.find(L'.'));
-    while (!stem.empty() && stem.back() == L' ')
-        stem.remove_suffix(1);
-    std::wstring upper(stem);
-    for (wchar_t& ch : upper)
-        if (ch >= L'a' && ch <= L'z')
-            ch = static_cast<wchar_t>(ch - L'a' + L'A');
-    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
-        if (upper == device)
-            return true;
-    if (upper.size() != 4 || (upper.compare(0, 3, L"COM") != 0 && upper.compare(0, 3, L"LPT") != 0))
-        return false;
-    const wchar_t number = upper[3];
-    return (number >= L'1' && number <= L'9') || number == L'\u00B9' || number == L'\u00B2' || number == L'\u00B3';
-}
-
 void Fail(ManifestText& manifest, ManifestFault fault, int line)
 {
     manifest.fault = fault;
@@ -144,12 +125,7 @@ void ParseUnits(std::wstring_view text, ManifestText& manifest)
 
 bool IsSafeEntryName(std::wstring_view text)
 {
-    if (text == L"." || text == L"..")
-        return false;
-    for (wchar_t ch : text)
-        if (ch < 0x20 || wcschr(L"\\/:*?\"<>|", ch) != nullptr)
-            return false;
-    return !IsDeviceName(text);
+    return names::CheckFileName(text) == names::NameFault::None;
 }
 
 ManifestText ParseManifestText(const void* bytes, size_t count)

@@ -49,9 +49,10 @@ struct ManifestText {
 // when its texts cannot be had.
 ManifestText ParseManifestText(const void* bytes, size_t count);
 
-// True when `name` may stand for a file of the folder: it holds no "\", "/"
-// or ":", which would lead out of it, no "*", "?", "\"", "<", ">", "|" or
-// control character, which no file name holds, and is neither "." nor ".."
-// nor a device name such as CON or NUL.zip, which the system would open
-// outside the folder.
+// True when `name` may stand for a file of the folder (formats/file_names:
+// CheckFileName): it holds no "\", "/" or ":", which would lead out of it,
+// no "*", "?", "\"", "<", ">", "|" or control character (below 0x20), which
+// no file name holds, is no part of dots and blanks only such as "." or
+// "..", and no device name such as CON or NUL.zip, which the system would
+// open outside the folder.
 bool IsSafeEntryName(std::wstring_view name);

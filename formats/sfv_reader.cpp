@@ -1,5 +1,6 @@
 #include "formats/sfv_reader.h"
 
+#include "formats/file_names.h"
 #include "formats/list_lines.h"
 
 namespace sfv {
@@ -11,11 +12,6 @@ constexpr size_t kHexDigits = 8;
 bool IsBlank(char16_t unit)
 {
     return unit == u' ' || unit == u'\t';
-}
-
-bool IsSeparator(char16_t unit)
-{
-    return unit == u'\\' || unit == u'/';
 }
 
 // The value of `digits` (exactly eight hex digits, either case); false when
@@ -53,59 +49,6 @@ bool StartsWithFolded(std::u16string_view text, std::u16string_view prefix)
         if (Upper(text[at]) != prefix[at])
             return false;
     return true;
-}
-
-// A component the system takes for a device wherever it stands: the part
-// before its first dot, less trailing blanks, is CON, PRN, AUX, NUL,
-// CONIN$, CONOUT$, or COM or LPT with a digit from 1 to 9 (superscripts too).
-bool IsDevice(std::u16string_view component)
-{
-    std::u16string_view stem = component.substr(0, component.find(u'.'));
-    while (!stem.empty() && stem.back() == u' ')
-        stem.remove_suffix(1);
-    // No device name is longer than seven characters: most names stop here.
-    constexpr size_t kLongest = 7;
-    if (stem.size() < 3 || stem.size() > kLongest)
-        return false;
-    char16_t upper[kLongest];
-    for (size_t at = 0; at < stem.size(); ++at)
-        upper[at] = Upper(stem[at]);
-    const std::u16string_view name(upper, stem.size());
-    for (std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"})
-        if (name == device)
-            return true;
-    if (name.size() != 4 || (name.substr(0, 3) != u"COM" && name.substr(0, 3) != u"LPT"))
-        return false;
-    const char16_t number = name[3];
-    return (number >= u'1' && number <= u'9') || number == u'\u00B9' || number == u'\u00B2' || number == u'\u00B3';
-}
-
-bool IsInvalidInName(char16_t unit)
-{
-    switch (unit) {
-    case u'*':
-    case u'?':
-    case u'"':
-    case u'<':
-    case u'>':
-    case u'|':
-    case 0x7F:
-        return true;
-    default:
-        return unit < 0x20;
-    }
-}
-
-LineFault CheckComponent(std::u16string_view component)
-{
-    if (component.empty())
-        return LineFault::NameEmptyComponent;
-    if (component.find_first_not_of(u". ") == std::u16string_view::npos)
-        return component.find(u'.') == std::u16string_view::npos ? LineFault::NameEmpty : LineFault::NameParent;
-    for (char16_t unit : component)
-        if (IsInvalidInName(unit))
-            return LineFault::NameInvalidCharacter;
-    return IsDevice(component) ? LineFault::NameDevice : LineFault::NotAnEntry;
 }
 
 // One decoded line, its line end taken off, told as an entry, a bad line
@@ -153,24 +96,25 @@ void ParseLine(std::u16string_view line, int number, ReadResult& result)
 
 LineFault CheckName(std::u16string_view name)
 {
-    if (name.find_first_not_of(u" \t") == std::u16string_view::npos)
+    switch (names::CheckListedName(name)) {
+    case names::NameFault::None:
+        return LineFault::NotAnEntry;
+    case names::NameFault::Empty:
         return LineFault::NameEmpty;
-    if (IsSeparator(name.front()))
+    case names::NameFault::Absolute:
         return LineFault::NameAbsolute;
-    if (name.find(u':') != std::u16string_view::npos)
+    case names::NameFault::Drive:
         return LineFault::NameDrive;
-    size_t start = 0;
-    for (;;) {
-        size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end]))
-            ++end;
-        const LineFault fault = CheckComponent(name.substr(start, end - start));
-        if (fault != LineFault::NotAnEntry)
-            return fault;
-        if (end == name.size())
-            return LineFault::NotAnEntry;
-        start = end + 1;
+    case names::NameFault::Parent:
+        return LineFault::NameParent;
+    case names::NameFault::EmptyPart:
+        return LineFault::NameEmptyComponent;
+    case names::NameFault::Device:
+        return LineFault::NameDevice;
+    case names::NameFault::InvalidCharacter:
+        break;
     }
+    return LineFault::NameInvalidCharacter;
 }
 
 ReadResult ReadSfv(std::string_view bytes, AnsiDecoder decodeAnsi)

@@ -22,7 +22,7 @@ enum class LineFault {
     NameDrive,            // holds ":", a drive ("C:") or a stream
     NameParent,           // a component of dots only: ".", ".."
     NameEmptyComponent,   // two separators in a row, or one at the end
-    NameInvalidCharacter, // * ? " < > | or a control character
+    NameInvalidCharacter, // * ? " < > | or a control character (below 0x20)
     NameDevice,           // a component names a device: CON, NUL.txt, COM1, ...
     DigestLength,         // a digest list's line: a digest of no algorithm's length, or not of the list's
     BadEscape,            // a digest list's escaped name ("\\", "\n") holds another escape
@@ -51,7 +51,8 @@ struct ReadResult {
 ReadResult ReadSfv(std::string_view bytes, AnsiDecoder decodeAnsi);
 
 // Why `name` may not be opened inside the list's folder; NotAnEntry when it
-// may. A name may hold subfolders, separated by "\" or "/".
+// may (formats/file_names: CheckListedName). A name may hold subfolders,
+// separated by "\" or "/"; blanks and tabs at its end pad it to a column.
 LineFault CheckName(std::u16string_view name);
 
 } // namespace sfv

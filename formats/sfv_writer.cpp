@@ -2,26 +2,47 @@
 
 #include "formats/unicode_text.h"
 
+#include <algorithm>
+
 namespace sfv {
 
 namespace {
 
-NameRefusal Refusal(std::u16string_view name)
+bool IsHalfSurrogate(char16_t unit, std::u16string_view text, size_t at)
 {
-    if (name.empty())
-        return NameRefusal::Empty;
-    if (name.find_first_of(u"\r\n") != std::u16string_view::npos)
-        return NameRefusal::LineBreak;
-    if (name.front() == u';')
-        return NameRefusal::CommentMark;
-    return NameRefusal::None;
+    if (unit >= 0xD800 && unit <= 0xDBFF)
+        return at + 1 >= text.size() || text[at + 1] < 0xDC00 || text[at + 1] > 0xDFFF;
+    if (unit >= 0xDC00 && unit <= 0xDFFF)
+        return at == 0 || text[at - 1] < 0xD800 || text[at - 1] > 0xDBFF;
+    return false;
 }
 
-// Whether "name 8HEX" would read back as the tagged form "CRC32 (x) = 8HEX",
-// naming x rather than the name: a name that begins with "CRC32 (" (in any
-// case) and ends with ") =".
-bool ReadsAsTagged(std::u16string_view name)
+bool HoldsHalfSurrogate(std::u16string_view text)
 {
+    for (size_t at = 0; at < text.size(); ++at)
+        if (IsHalfSurrogate(text[at], text, at))
+            return true;
+    return false;
+}
+
+NameRefusal Refusal(std::u16string_view name, LineFault& fault)
+{
+    if (name.find_first_of(u"\r\n") != std::u16string_view::npos)
+        return NameRefusal::LineBreak;
+    fault = CheckName(name);
+    if (fault == LineFault::NameEmpty)
+        return NameRefusal::Empty;
+    return fault == LineFault::NotAnEntry ? NameRefusal::None : NameRefusal::Unsafe;
+}
+
+// Whether "name 8HEX" would read back as something else: as a comment (a
+// name that begins with ";"), or as the tagged form "CRC32 (x) = 8HEX",
+// naming x rather than the name (a name that begins with "CRC32 (" in any
+// case and ends with ") =").
+bool NeedsTaggedForm(std::u16string_view name)
+{
+    if (name.front() == u';')
+        return true;
     constexpr std::u16string_view kTagStart = u"CRC32 (";
     constexpr std::u16string_view kTagEnd = u") =";
     if (name.size() < kTagStart.size() + kTagEnd.size() || name.substr(name.size() - kTagEnd.size()) != kTagEnd)
@@ -34,50 +55,60 @@ bool ReadsAsTagged(std::u16string_view name)
     return true;
 }
 
-void AppendComment(std::u16string_view comment, std::string& bytes)
+void AppendComment(std::u16string_view comment, std::u16string& text)
 {
-    std::u16string text(comment);
-    for (size_t at = 0; at < text.size(); ++at) {
-        char16_t& unit = text[at];
-        if (unit == u'\r' || unit == u'\n') {
-            unit = u' ';
-        } else if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
-                   text[at + 1] <= 0xDFFF) {
-            ++at;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            unit = 0xFFFD;
-        }
+    text += u"; ";
+    for (size_t at = 0; at < comment.size(); ++at) {
+        const char16_t unit = comment[at];
+        if (unit == u'\r' || unit == u'\n')
+            text += u' ';
+        else if (IsHalfSurrogate(unit, comment, at))
+            text += u'\uFFFD';
+        else
+            text += unit;
     }
-    bytes += "; ";
-    EncodeUtf8(text, bytes);
-    bytes += "\r\n";
+    text += u"\r\n";
+}
+
+void AppendEntry(const ExportEntry& entry, std::u16string& text)
+{
+    static const char16_t kHex[] = u"0123456789ABCDEF";
+    const bool tagged = NeedsTaggedForm(entry.name);
+    if (tagged)
+        text += u"CRC32 (";
+    text += entry.name;
+    text += tagged ? u") = " : u" ";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        text += kHex[(entry.crc >> shift) & 0xF];
+    text += u"\r\n";
 }
 
 } // namespace
 
 WriteResult WriteSfv(std::u16string_view comment, const std::vector<ExportEntry>& entries)
 {
-    static const char kHex[] = "0123456789ABCDEF";
     WriteResult result;
-    AppendComment(comment, result.bytes);
+    std::u16string text;
+    AppendComment(comment, text);
+    bool utf16 = false;
     for (size_t at = 0; at < entries.size(); ++at) {
-        const ExportEntry& entry = entries[at];
-        result.refusal = Refusal(entry.name);
-        // Such a name is written in the tagged form, which reads back as itself.
-        const bool tagged = result.refusal == NameRefusal::None && ReadsAsTagged(entry.name);
-        if (tagged)
-            result.bytes += "CRC32 (";
-        if (result.refusal == NameRefusal::None && !EncodeUtf8(entry.name, result.bytes))
-            result.refusal = NameRefusal::HalfSurrogate;
+        result.refusal = Refusal(entries[at].name, result.fault);
         if (result.refusal != NameRefusal::None) {
             result.refusedEntry = at;
-            result.bytes.clear();
             return result;
         }
-        result.bytes += tagged ? ") = " : " ";
-        for (int shift = 28; shift >= 0; shift -= 4)
-            result.bytes.push_back(kHex[(entry.crc >> shift) & 0xF]);
-        result.bytes += "\r\n";
+        utf16 = utf16 || HoldsHalfSurrogate(entries[at].name);
+        AppendEntry(entries[at], text);
+    }
+    if (!utf16) {
+        EncodeUtf8(text, result.bytes);
+        return result;
+    }
+    result.bytes.reserve(2 + 2 * text.size());
+    result.bytes += "\xFF\xFE";
+    for (const char16_t unit : text) {
+        result.bytes.push_back(static_cast<char>(unit & 0xFF));
+        result.bytes.push_back(static_cast<char>(unit >> 8));
     }
     return result;
 }

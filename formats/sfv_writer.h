@@ -1,7 +1,11 @@
 // Writing SFV files as the most checkers read them: UTF-8 without a byte
 // order mark (one sticks to the first name in some checkers), CR LF line
-// ends, a comment line first, then "name 8HEX" per entry. Plain C++.
+// ends, a comment line first, then "name 8HEX" per entry. Every name the
+// reader takes (formats/file_names) is written so that it reads back as
+// itself. Plain C++.
 #pragma once
+
+#include "formats/sfv_reader.h"
 
 #include <cstdint>
 #include <string>
@@ -19,22 +23,27 @@ struct ExportEntry {
 enum class NameRefusal {
     None,
     LineBreak,     // holds CR or LF: it would end its line
-    CommentMark,   // begins with ";": it would read as a comment
-    Empty,         // nothing to write
-    HalfSurrogate, // half of a surrogate pair, which UTF-8 cannot carry
+    Empty,         // nothing to write, or blanks only
+    HalfSurrogate, // half of a surrogate pair, in a list that is UTF-8 alone (a digest list)
+    Unsafe,        // a name the reader would not open (`fault` tells why)
 };
 
 struct WriteResult {
     NameRefusal refusal = NameRefusal::None;
-    size_t refusedEntry = 0; // the index of the entry refused
-    std::string bytes;       // the whole file; empty when refused
+    LineFault fault = LineFault::NotAnEntry; // for Unsafe: the reader's reason
+    size_t refusedEntry = 0;                 // the index of the entry refused
+    std::string bytes;                       // the whole file; empty when refused
 };
 
-// The SFV file: "; " and `comment` (its line breaks made blanks, halves of
-// surrogate pairs made U+FFFD), then each entry in order, the name, one
-// blank and the CRC-32 as eight upper-case hex digits (a name that would
-// read back as the tagged form "CRC32 (x) = 8HEX" is written in that form).
-// Refuses at the first name that SFV cannot carry. Raises only std::bad_alloc.
+// The SFV file: "; " and `comment` (its line breaks made blanks), then each
+// entry in order, the name, one blank and the CRC-32 as eight upper-case hex
+// digits. A name that would read back otherwise in that form (one that
+// begins with ";", which would read as a comment, or reads as the tagged
+// form "CRC32 (x) = 8HEX") is written in the tagged form, which reads back
+// as itself. A name holding half of a surrogate pair, which UTF-8 cannot
+// carry (NTFS names may), makes the whole file UTF-16LE with its byte
+// order mark, which the reader reads too. Refuses at the first name that
+// the reader would not take. Raises only std::bad_alloc.
 WriteResult WriteSfv(std::u16string_view comment, const std::vector<ExportEntry>& entries);
 
 } // namespace sfv

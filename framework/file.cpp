@@ -30,8 +30,11 @@ DWORD ShareFor(UINT flags)
 
 DWORD CreationFor(UINT flags)
 {
-    if (flags & CFile::modeCreate)
+    if (flags & CFile::modeCreate) {
+        if (flags & CFile::modeCreateNew)
+            return CREATE_NEW;
         return (flags & CFile::modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
+    }
     return OPEN_EXISTING;
 }
 
@@ -161,6 +164,12 @@ void CFile::Write(const void* buffer, UINT count)
         AfxThrowOsFileError(static_cast<LONG>(::GetLastError()), m_strFileName);
     if (written < count)
         AfxThrowFileException(CFileException::diskFull, -1, m_strFileName);
+}
+
+void CFile::Flush()
+{
+    if (IsOpen() && !::FlushFileBuffers(m_hFile))
+        AfxThrowOsFileError(static_cast<LONG>(::GetLastError()), m_strFileName);
 }
 
 void CFile::Close()

@@ -21,6 +21,9 @@ public:
         // Ours: the handle takes reads at offsets from several threads at
         // once, each waited for by the thread that asked (ReadAt only).
         osOverlapped = 0x100000,
+        // Ours, with modeCreate: only a file that is not there yet is
+        // created; one of that name is never replaced (the open fails).
+        modeCreateNew = 0x200000,
     };
     enum SeekPosition : UINT {
         begin = 0,
@@ -52,6 +55,9 @@ public:
     UINT ReadAt(ULONGLONG offset, void* buffer, UINT count) const;
     // Writes every byte or raises (a short write is a full disk).
     void Write(const void* buffer, UINT count);
+    // Returns once what was written is on the disk (FlushFileBuffers);
+    // raises when the system cannot put it there.
+    void Flush();
     // Releases the file; raises when the system reports an error on closing.
     void Close();
 

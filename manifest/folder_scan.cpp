@@ -18,8 +18,10 @@ bool IsDotEntry(const wchar_t* name)
 bool ForEachFolderEntry(const CString& folder, const std::function<void(const WIN32_FIND_DATAW& entry)>& visit)
 {
     CPathBuffer pattern;
-    if (!pattern.Compose(folder, L"*.*"))
+    if (!pattern.Compose(folder, L"*.*")) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return false;
+    }
     WIN32_FIND_DATAW entry{};
     CFindHandle search(pattern.Get(), entry);
     if (!search.IsValid())

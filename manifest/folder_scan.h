@@ -16,7 +16,8 @@ inline uint64_t ListedSize(const WIN32_FIND_DATAW& entry)
 }
 
 // Calls `visit` with each entry of `folder` but "." and "..", in the order
-// the system lists them. False when the folder cannot be listed.
+// the system lists them. False when the folder cannot be listed, with the
+// system's error left for GetLastError.
 bool ForEachFolderEntry(const CString& folder, const std::function<void(const WIN32_FIND_DATAW& entry)>& visit);
 
 // Calls `visit` with each selected file of `folder`; "." and "..",

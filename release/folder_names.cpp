@@ -23,29 +23,30 @@ void FolderNames::List(const CString& folder, Listing& listing)
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();
     }
+    if (listing.known)
+        return;
+    listing.error = static_cast<LONG>(::GetLastError());
+    // A folder with no entry at all (a drive's root lists no "." or "..").
+    listing.known = listing.error == ERROR_FILE_NOT_FOUND;
 }
 
-const FolderNames::Listed* FolderNames::Find(std::wstring_view name, bool& unknown) const
+const FolderNames::Listed* FolderNames::Find(std::wstring_view name, CString& unlistedPath,
+                                             const Listing*& unlisted) const
 {
-    unknown = false;
+    unlisted = nullptr;
     try {
-        if (name.find_first_of(L"\\/") == std::wstring_view::npos) {
-            std::wstring folded;
-            AppendCaseFolded(name, folded);
-            const auto found = m_root.names.find(folded);
-            return found == m_root.names.end() ? nullptr : &found->second;
-        }
         const Listing* listing = &m_root;
         std::wstring path;
         size_t start = 0;
         for (;;) {
             const size_t end = name.find_first_of(L"\\/", start);
-            std::wstring folded;
-            AppendCaseFolded(name.substr(start, end == std::wstring_view::npos ? name.size() - start : end - start), folded);
             if (!listing->known) {
-                unknown = true;
+                unlisted = listing;
+                unlistedPath = path.empty() ? m_folder : m_folder + L"\\" + CString(std::wstring(name.substr(0, start - 1)).c_str());
                 return nullptr;
             }
+            std::wstring folded;
+            AppendCaseFolded(name.substr(start, end == std::wstring_view::npos ? name.size() - start : end - start), folded);
             const auto found = listing->names.find(folded);
             if (found == listing->names.end())
                 return nullptr;
@@ -68,15 +69,23 @@ const FolderNames::Listed* FolderNames::Find(std::wstring_view name, bool& unkno
     }
 }
 
-bool FolderNames::Lists(const wchar_t* name) const
+FolderNames::Presence FolderNames::Look(const wchar_t* name, CFileException* unlisted) const
 {
-    bool unknown = false;
-    return Find(name, unknown) != nullptr || unknown;
+    CString unlistedPath;
+    const Listing* unlistedListing = nullptr;
+    if (Find(name, unlistedPath, unlistedListing))
+        return Presence::Listed;
+    if (!unlistedListing)
+        return Presence::NotListed;
+    if (unlisted)
+        unlisted->Set(CFileException::OsErrorToException(unlistedListing->error), unlistedListing->error, unlistedPath);
+    return Presence::Unknown;
 }
 
 uint64_t FolderNames::SizeOf(const wchar_t* name) const
 {
-    bool unknown = false;
-    const Listed* listed = Find(name, unknown);
+    CString unlistedPath;
+    const Listing* unlisted = nullptr;
+    const Listed* listed = Find(name, unlistedPath, unlisted);
     return listed ? listed->size : 0;
 }

@@ -4,6 +4,7 @@
 
 #include "formats/case_fold.h"
 #include "framework/cstring.h"
+#include "framework/exceptions.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,14 +19,24 @@ public:
     FolderNames(FolderNames&&) = default;
     ~FolderNames();
 
-    // False when the folder could not be listed; nothing is known then.
+    // False when the folder could not be listed; nothing is known then, and
+    // ListingError() is the system's error.
     bool Known() const { return m_root.known; }
+    LONG ListingError() const { return m_root.error; }
+
+    enum class Presence {
+        Listed,
+        NotListed,
+        Unknown, // a folder on the way could not be listed
+    };
     // Whether the folder lists `name`. A name with subfolders, separated by
     // "\" or "/", is listed when each subfolder is listed as one by the
     // folder before it and the last lists the rest; each subfolder is listed
-    // once, when first asked. A subfolder that cannot be listed (but is
-    // there) knows nothing: its names count as listed.
-    bool Lists(const wchar_t* name) const;
+    // once, when first asked. When a folder on the way cannot be listed (but
+    // is there), nothing is known of the name: Unknown, with that folder's
+    // path and the system's error in `unlisted` when it is given.
+    Presence Look(const wchar_t* name, CFileException* unlisted = nullptr) const;
+    bool Lists(const wchar_t* name) const { return Look(name) == Presence::Listed; }
     // The listed length of `name`; 0 when the folder does not list it.
     uint64_t SizeOf(const wchar_t* name) const;
 
@@ -37,13 +48,14 @@ private:
     struct Listing {
         std::unordered_map<std::wstring, Listed> names;
         bool known = false;
+        LONG error = 0; // why it could not be listed
     };
 
     static void List(const CString& folder, Listing& listing);
     // What the folder holding `name` lists of its last component: null when
-    // a folder on the way is not listed; `unknown` set when one could not
-    // be listed.
-    const Listed* Find(std::wstring_view name, bool& unknown) const;
+    // a folder on the way does not list the next part, or could not be
+    // listed: then `unlisted` is set to that folder's path and listing.
+    const Listed* Find(std::wstring_view name, CString& unlistedPath, const Listing*& unlisted) const;
 
     CString m_folder;
     Listing m_root;

@@ -17,7 +17,8 @@ namespace {
 // when the path does not fit or the folder does not list the name. The
 // system reaches a file by more spellings than the name its folder lists:
 // by its short 8.3 name, and with trailing dots and blanks dropped. A name
-// the folder does not list stands for no file of it.
+// the folder does not list stands for no file of it; where a folder on its
+// way cannot be listed, the name is not opened either.
 bool Locate(const CString& folder, const FolderNames& names, const ManifestEntry& entry, CPathBuffer& path,
             FileVerdict& verdict)
 {
@@ -26,11 +27,21 @@ bool Locate(const CString& folder, const FolderNames& names, const ManifestEntry
         verdict.failure = FileFailure(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, folder + L"\\" + entry.name);
         return false;
     }
-    if (names.Known() && !names.Lists(entry.name)) {
+    CFileException unlisted;
+    switch (names.Look(entry.name, &unlisted)) {
+    case FolderNames::Presence::Listed:
+        return true;
+    case FolderNames::Presence::NotListed:
         verdict.verdict = Verdict::Missing;
         return false;
+    case FolderNames::Presence::Unknown:
+        // Without the names of a folder on its way, the name could reach
+        // another file: nothing is opened.
+        verdict.verdict = Verdict::Unreadable;
+        verdict.failure = FileFailure(unlisted.m_cause, unlisted.m_lOsError, unlisted.m_strFileName);
+        break;
     }
-    return true;
+    return false;
 }
 
 void ReportNewFiles(ReleaseFiles& files, const ParsedManifest& manifest, int fileType, VerifyReport& report,
@@ -183,6 +194,15 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
     if (newFilesOfType)
         ReportNewFiles(files, manifest, *newFilesOfType, report, counts);
     return counts;
+}
+
+bool ListFolderNames(const CString& folder, std::optional<FolderNames>& names, ManifestProblem& problem)
+{
+    names.emplace(folder);
+    if (names->Known())
+        return true;
+    problem = FolderNotListedProblem(folder, names->ListingError());
+    return false;
 }
 
 VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest, std::optional<int> newFilesOfType,

@@ -7,6 +7,7 @@
 #include "release/folder_names.h"
 #include "manifest/manifest_reader.h"
 #include "release/release_files.h"
+#include "release/verify_problems.h"
 
 #include <memory>
 #include <optional>
@@ -44,6 +45,11 @@ struct VerifyCounts {
 
     bool AllMatch() const { return changed == 0 && missing == 0 && unreadable == 0 && added == 0 && malformed == 0; }
 };
+
+// The names `folder` lists, for a check of the files a list names in it
+// (VerifyFolder): false, with `problem` telling why, when the folder cannot
+// be listed: no file is checked then.
+bool ListFolderNames(const CString& folder, std::optional<FolderNames>& names, ManifestProblem& problem);
 
 // Checks every entry in the manifest's order; a file that cannot be read is
 // reported Unreadable and the check goes on. With a file kind, then reports

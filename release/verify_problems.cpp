@@ -212,6 +212,13 @@ ManifestProblem TextProblem(const CString& path, UINT textId, std::initializer_l
     return ManifestProblem{path, 0, text, text};
 }
 
+ManifestProblem FolderNotListedProblem(const CString& folder, LONG osError)
+{
+    CFileException error(CFileException::OsErrorToException(osError), osError, folder);
+    const CString text = FormatText(IDS_FOLDER_NOT_LISTED, {folder, FailureText(&error)});
+    return ManifestProblem{folder, 0, text, text};
+}
+
 CString FailureText(CException* failure)
 {
     auto* member = dynamic_cast<CMemberException*>(failure);

@@ -27,6 +27,11 @@ ManifestProblem ArchiveProblem(const CString& archivePath, const ZipDirectory& d
 // A problem told by one text of the string table, with its arguments.
 ManifestProblem TextProblem(const CString& path, UINT textId, std::initializer_list<CString> arguments);
 
+// The folder whose listed files were to be checked cannot be listed, for
+// the system's error `osError`: without its names a listed name could open
+// another file (by an 8.3 name, with trailing dots dropped), so none is.
+ManifestProblem FolderNotListedProblem(const CString& folder, LONG osError);
+
 // Why a listed file could not be checked: a file error, or an archive
 // member that is damaged, encrypted or packed in a way that is not read.
 CString FailureText(CException* failure);

@@ -125,6 +125,9 @@
 #define IDS_DIFF_REMOVED 306
 #define IDS_DIFF_SUMMARY 307
 
+// verify: a folder whose names cannot be listed
+#define IDS_FOLDER_NOT_LISTED 308
+
 // filecrc.exe: how many workers read and checksum at once
 #define IDS_CLI_BAD_THREADS 360
 
@@ -146,7 +149,7 @@
 #define IDS_SFV_EXPORTED 382
 #define IDS_SFV_NAME_REFUSED 383
 #define IDS_SFV_REFUSED_LINE_BREAK 384
-#define IDS_SFV_REFUSED_COMMENT_MARK 385
+#define IDS_SFV_REFUSED_UNSAFE 385
 #define IDS_SFV_REFUSED_EMPTY 386
 #define IDS_SFV_REFUSED_HALF_SURROGATE 387
 #define IDS_SFV_HEADER 388

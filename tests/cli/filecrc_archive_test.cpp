@@ -162,8 +162,9 @@ TEST_F(ReleaseArchives, RefusesAnArchiveThatReadsDifferentlyInDifferentExtractor
 
 TEST_F(ReleaseArchives, RefusesAnArchiveWhoseDeflateStreamEndsBeforeItsPackedDataWhenCheckingIt)
 {
-    // Found only by inflating the member: the lines before it stand, the
-    // verdict is the refusal.
+    // Found only by inflating the member, which the manifest lists first:
+    // the lines before it stand (here none), no line after it is told, and
+    // the verdict is the refusal.
     const std::wstring reason = L"成员 Rel-2.0/app.dll 的压缩数据在记录的压缩后大小之前就已结束（位置 56 起的数据不属于任何记录），"
                                 L"逐个读取本地文件头的解压程序会把其余的字节当作下一个成员";
     const std::wstring zip = Archive(L"stream-ends-early.zip");
@@ -171,7 +172,7 @@ TEST_F(ReleaseArchives, RefusesAnArchiveWhoseDeflateStreamEndsBeforeItsPackedDat
         const ToolRun run = RunFilecrc({L"verify", zip, L"--threads", workers});
         EXPECT_EQ(run.exitCode, 2u);
         EXPECT_EQ(run.err, L"压缩包 " + zip + L"：" + reason + L"\r\n");
-        EXPECT_EQ(run.out.find(L"校验"), std::wstring::npos) << "no verdict but the refusal";
+        EXPECT_EQ(run.out, L"清单版本：2.0\r\n") << "no line of the files listed after it, no summary";
     }
     const ToolRun json = RunFilecrc({L"verify", zip, L"--json"});
     EXPECT_EQ(json.exitCode, 2u);

@@ -113,6 +113,10 @@ TEST_F(FilecrcSfv, ReadsHandMadeListsInEveryEncodingLineEndAndForm)
          Utf8(L"app.zip" + std::wstring(8, L' ') + L"CBF43926\n核心.zip 352441C2\n"), L"UTF-8", 0,
          {L"[提示] 第 1 行：找不到“app.zip" + std::wstring(7, L' ') + L"”，已按去掉末尾空格的“app.zip”校验", kAppMatches, kCoreMatches, summaryTwo,
           L"校验通过！"}},
+        {"a name padded with tabs is read as one padded with blanks", Utf8(L"app.zip\t\tCBF43926\n核心.zip 352441C2\n"),
+         L"UTF-8", 0,
+         {L"[提示] 第 1 行：找不到“app.zip\t”，已按去掉末尾空格的“app.zip”校验", kAppMatches, kCoreMatches, summaryTwo,
+          L"校验通过！"}},
         {"names never opened, lines that are no entry, changed, missing and twice-listed files",
          Utf8(L"; header\r\napp.zip CBF43926\r\n../outside.zip 352441C2\r\nC:\\outside.zip 352441C2\r\nCON 00000000\r\n"
               L"\\\\server\\share\\x.zip 00000000\r\nnot an entry\r\n核心.zip 00000001\r\ngone.zip 00000001\r\n"
@@ -250,18 +254,31 @@ TEST_F(FilecrcSfv, ExportsWhatCksfvRhashAndFilecrcReadBackEveryFileMatching)
     EXPECT_NE(rhashOut.find("Everything OK"), std::string::npos) << rhashOut;
 }
 
-TEST_F(FilecrcSfv, ExportRefusesANameSfvCannotCarryAndLeavesTheOutputAsItWas)
+TEST_F(FilecrcSfv, EveryNameGenerateListsSurvivesExportAndVerify)
 {
-    WriteFileBytes(m_release + L"\\filecrc.txt",
-                   ManifestBytes({L"Version:2.0", L"app.zip;3421780262", L";x.zip;1", L"Folder:D:\\rel"}));
+    // Names a folder may hold: one that would read as a comment, one that
+    // would read as the tagged form of another name, DEL (NTFS takes it).
+    const std::wstring names[] = {L";notes.zip", L"CRC32 (b.zip) =", L"a\x7F.zip"};
+    for (const std::wstring& name : names)
+        WriteFileBytes(m_release + L"\\" + name, "abc");
+    ASSERT_EQ(RunFilecrc({L"generate", m_release, L"--version", L"2.0"}).exitCode, 0u);
+    const std::wstring list = m_release + L"\\release.sfv";
+    const ToolRun exported = RunFilecrc({L"export", m_release, list});
+    EXPECT_EQ(exported.exitCode, 0u) << testing::PrintToString(exported.err);
+    EXPECT_EQ(exported.out, L"已将 5 个文件的校验和导出到 " + list + L"\r\n");
+
+    const ToolRun verified = RunFilecrc({L"verify", list, L"--type", L"zip"});
+    EXPECT_EQ(verified.exitCode, 0u) << testing::PrintToString(verified.out);
+    for (const std::wstring& name : names)
+        EXPECT_NE(verified.out.find(L"[一致] " + name + L"\r\n"), std::wstring::npos) << testing::PrintToString(name);
+    EXPECT_NE(verified.out.find(L"一致 5 个，已更改 0 个，缺失 0 个，无法读取 0 个，新增 0 个"), std::wstring::npos)
+        << testing::PrintToString(verified.out);
+}
+
+TEST_F(FilecrcSfv, ExportLeavesTheOutputAsItWasWhenItCannotWriteIt)
+{
     const std::wstring list = m_release + L"\\release.sfv";
     WriteFileBytes(list, "an older list");
-    const ToolRun refused = RunFilecrc({L"export", m_release, list});
-    EXPECT_EQ(refused.exitCode, 2u);
-    EXPECT_EQ(refused.out, L"");
-    EXPECT_EQ(refused.err, L"无法导出为 SFV 文件：" + m_release + L"\\filecrc.txt 中的文件名“;x.zip”以分号“;”开头，会被当作注释行\r\n");
-    EXPECT_EQ(ReadFileBytes(list), "an older list");
-
     const std::wstring nowhere = m_release + L"\\no such folder\\out.sfv";
     WriteFileBytes(m_release + L"\\filecrc.txt", ManifestBytes({L"Version:2.0", L"app.zip;3421780262", L"Folder:D:\\rel"}));
     const ToolRun unwritable = RunFilecrc({L"export", m_release, nowhere});
@@ -270,6 +287,7 @@ TEST_F(FilecrcSfv, ExportRefusesANameSfvCannotCarryAndLeavesTheOutputAsItWas)
     const ToolRun noSide = RunFilecrc({L"export", m_root.Child(L"nothing"), list});
     EXPECT_EQ(noSide.exitCode, 2u);
     EXPECT_EQ(noSide.err, L"找不到 " + m_root.Child(L"nothing") + L"\r\n");
+    EXPECT_EQ(ReadFileBytes(list), "an older list");
     // Nothing left behind: no temporary file beside the output.
     WIN32_FIND_DATAW found;
     const HANDLE search = ::FindFirstFileW((m_release + L"\\*.tmp").c_str(), &found);

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -336,6 +338,76 @@ TEST(Filecrc, VerifyCountsFilesThatFailAsUnreadableAndSaysWhy)
             << testing::PrintToString(workers);
         EXPECT_EQ(run.err, L"");
     }
+}
+
+// A folder of the failing file system that cannot be listed, holding
+// `files`: they are written into a folder of another name, which the host
+// then renames (Wine looks through a folder's names to make a file or a
+// folder in it), and the host removes it at the end.
+class UnlistableFolder {
+public:
+    UnlistableFolder(const std::wstring& path, const std::vector<std::pair<std::wstring, std::string>>& files)
+        : m_path(path)
+    {
+        const std::wstring staging = path.substr(0, path.rfind(L'\\')) + L"\\staging";
+        if (!::CreateDirectoryW(staging.c_str(), nullptr))
+            throw std::runtime_error("cannot make the folder to be renamed");
+        for (const auto& [name, bytes] : files)
+            WriteFileBytes(staging + L"\\" + name, bytes);
+        if (!RunHostCommand(L"/bin/mv \"" + HostPath(staging) + L"\" \"" + HostPath(path) + L"\"",
+                            [&] { return FileExists(path); }))
+            throw std::runtime_error("the host did not rename the folder");
+    }
+    ~UnlistableFolder()
+    {
+        RunHostCommand(L"/bin/rm -rf \"" + HostPath(m_path) + L"\"", [&] { return !FileExists(m_path); });
+    }
+    UnlistableFolder(const UnlistableFolder&) = delete;
+    UnlistableFolder& operator=(const UnlistableFolder&) = delete;
+
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
+TEST(Filecrc, VerifyOpensNothingWhereAFolderOnTheWayCannotBeListed)
+{
+    // Without a folder's names, "app.zip." or an 8.3 name would open
+    // app.zip: one file would be checked under another's name.
+    const std::wstring volume = FailingVolume();
+    if (volume.empty())
+        GTEST_SKIP() << kNoFailingVolume;
+    TempFolder root(volume);
+    const std::wstring folder = root.Child(L"rel-unlistable");
+    const std::wstring list = folder + L"\\list.sfv";
+    const UnlistableFolder unlistable(
+        folder, {{L"app.zip", kAbc},
+                 {L"filecrc.txt", ManifestBytes({L"Version:2.0", L"app.zip;" + kAbcChecksum, L"app.zip.;" + kAbcChecksum,
+                                                 L"Folder:" + folder})},
+                 {L"list.sfv", "app.zip. 352441C2\r\n"}});
+    const std::wstring refusal = L"无法列出文件夹 " + folder + L" 中的文件，清单中的名称无法与文件夹中的名称核对，没有校验任何文件：对 " +
+                                 folder + L" 的访问被拒绝。";
+    const ToolRun run = RunFilecrc({L"verify", folder});
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_EQ(run.out, L"清单版本：2.0\r\n");
+    EXPECT_EQ(run.err, refusal + L"\r\n");
+    const ToolRun sfv = RunFilecrc({L"verify", list});
+    EXPECT_EQ(sfv.exitCode, 2u);
+    EXPECT_EQ(sfv.out, L"");
+    EXPECT_EQ(sfv.err, refusal + L"\r\n");
+
+    // A subfolder an SFV file's name leads into: that name alone is unreadable.
+    const std::wstring outer = root.AddFolder(L"rel");
+    WriteFileBytes(outer + L"\\app.zip", kAbc);
+    const UnlistableFolder sub(outer + L"\\sub-unlistable", {{L"app.zip", kAbc}});
+    const std::wstring nested = outer + L"\\list.sfv";
+    WriteFileBytes(nested, "app.zip 352441C2\r\nsub-unlistable/app.zip. 352441C2\r\n");
+    const ToolRun inner = RunFilecrc({L"verify", nested});
+    EXPECT_EQ(inner.exitCode, 1u);
+    EXPECT_EQ(inner.out, JoinedLines({L"SFV 文件：" + nested + L"（编码：UTF-8）", L"[一致] app.zip",
+                                      L"[无法读取] sub-unlistable\\app.zip.：对 " + sub.Path() + L" 的访问被拒绝。",
+                                      L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 1 个", L"校验未通过！"}));
 }
 
 TEST(Filecrc, RefusesAMalformedManifestNamingTheLineAndVerifiesNothing)

@@ -229,10 +229,20 @@ def stream_local_record(name, data):
                        len(name), 0) + name + data
 
 
+def app_listed_first(members):
+    """The members, their filecrc.txt listing app.dll before the other files."""
+    def reordered(manifest):
+        lines = manifest[2:].decode("utf-16-le").split("\r\n")
+        entries = sorted(lines[1:-2], key=lambda line: not line.startswith("app.dll;"))
+        return manifest[:2] + "\r\n".join(lines[:1] + entries + lines[-2:]).encode("utf-16-le")
+    return [(name, reordered(data) if name.endswith("/filecrc.txt") else data, *rest) for name, data, *rest in members]
+
+
 evil = stream_local_record(top + "/app.dll", b"evil")
 plain = [(name, data, True, b"", b"") for name, data in release_members()]
 raw_zip("honest-raw.zip", plain)
-raw_zip("stream-ends-early.zip", [m if not m[0].endswith("/app.dll") else m[:3] + (evil, b"") for m in plain])
+raw_zip("stream-ends-early.zip",
+        app_listed_first([m if not m[0].endswith("/app.dll") else m[:3] + (evil, b"") for m in plain]))
 raw_zip("record-between.zip", [m if not m[0].endswith("/app.dll") else m[:4] + (evil,) for m in plain])
 pack("dot-slash.zip", release_members() + [("./" + top + "/app.dll", b"evil")])
 pack("trailing-dot.zip", release_members() + [(top + "/app.dll.", b"evil")])

@@ -3,6 +3,7 @@
 // line end) read into entries with their line numbers, names that must
 // never be opened and lines that are no entry told with theirs, and what
 // the writer makes read back.
+#include "formats/manifest_parser.h"
 #include "formats/sfv_reader.h"
 #include "formats/sfv_writer.h"
 
@@ -97,6 +98,10 @@ TEST(SfvReader, ReadsWhatChecksumToolsWriteInEveryEncodingAndLineEnd)
          Encoding::Utf8, {{1, u"a.zip", 0xCBF43926}, {3, u"b.zip", 0xFFFFFFFF}}, {}},
         {"names padded to a column keep their blanks; inner and leading blanks kept", "a.zip      CBF43926\n  two  words.zip 00000001\n",
          Encoding::Utf8, {{1, u"a.zip     ", 0xCBF43926}, {2, u"  two  words.zip", 1}}, {}},
+        {"tabs padding a name to a column are kept as blanks are", "a.zip\t\tCBF43926\nb.zip \t 00000001\nCRC32 (c.zip\t) = 00000002\n",
+         Encoding::Utf8, {{1, u"a.zip\t", 0xCBF43926}, {2, u"b.zip \t", 1}, {3, u"c.zip\t", 2}}, {}},
+        {"DEL is a character names hold", "a\x7F.zip 00000001\n",
+         Encoding::Utf8, {{1, u"a\x7F.zip", 1}}, {}},
         {"a name ending in hex digits is split from the end", "file DEADBEEF 1A2B3C4D\n",
          Encoding::Utf8, {{1, u"file DEADBEEF", 0x1A2B3C4D}}, {}},
         {"a tab before the checksum, blanks after it", "a.zip\tCBF43926  \t\n",
@@ -129,13 +134,14 @@ TEST(SfvReader, ReadsWhatChecksumToolsWriteInEveryEncodingAndLineEnd)
         {"names never opened: absolute, drive, stream, parent, device, empty parts, wildcards",
          "/etc/passwd 00000001\n\\\\server\\share\\x 00000002\nC:\\x.zip 00000003\na.zip:stream 00000004\n"
          "../x.zip 00000005\nsub/../../x.zip 00000006\n./x.zip 00000007\nCON 00000008\nsub/nul.txt 00000009\n"
-         "lpt1 .zip 0000000A\nsub//x.zip 0000000B\nsub/ 0000000C\n*.zip 0000000D\n    \t 0000000E\n... 0000000F\n",
+         "lpt1 .zip 0000000A\nsub//x.zip 0000000B\nsub/ 0000000C\n*.zip 0000000D\n    \t 0000000E\n... 0000000F\n"
+         "a\tb.zip 00000010\n",
          Encoding::Utf8, {},
          {{1, LineFault::NameAbsolute}, {2, LineFault::NameAbsolute}, {3, LineFault::NameDrive}, {4, LineFault::NameDrive},
           {5, LineFault::NameParent}, {6, LineFault::NameParent}, {7, LineFault::NameParent}, {8, LineFault::NameDevice},
           {9, LineFault::NameDevice}, {10, LineFault::NameDevice}, {11, LineFault::NameEmptyComponent},
           {12, LineFault::NameEmptyComponent}, {13, LineFault::NameInvalidCharacter}, {14, LineFault::NameEmpty},
-          {15, LineFault::NameParent}}},
+          {15, LineFault::NameParent}, {16, LineFault::NameInvalidCharacter}}},
         {"names that look like devices but are none", "CONSOLE.zip 00000001\ncom10.zip 00000002\nnul-x.zip 00000003\n",
          Encoding::Utf8, {{1, u"CONSOLE.zip", 1}, {2, u"com10.zip", 2}, {3, u"nul-x.zip", 3}}, {}},
         {"the same name twice is two entries", "a.zip 00000001\nA.ZIP 00000001\n",
@@ -203,27 +209,79 @@ TEST(SfvWriter, WritesUtf8LinesWithUpperCaseHexThatTheReaderReadsBack)
     }
 }
 
-TEST(SfvWriter, RefusesNamesAnSfvFileCannotCarry)
+TEST(SfvWriter, WritesEveryNameAManifestCarriesSoThatItReadsBackAsItself)
+{
+    // Names a folder may list and generation writes into a manifest: one
+    // that would read as a comment or as the tagged form of another name,
+    // DEL, blanks at either end, and half of a surrogate pair (NTFS takes
+    // it; UTF-8 cannot carry it, so that file is UTF-16).
+    const std::u16string half = std::u16string(u"x") + char16_t(0xD800) + u".zip";
+    const struct {
+        std::vector<std::u16string> names;
+        Encoding encoding;
+    } cases[] = {
+        {{u";notes.zip", u"CRC32 (x.zip) =", u"a\x7F.zip", u" lead.zip", u"trail.zip ", u"a;b.zip"}, Encoding::Utf8},
+        {{u"app.zip", half, u"核心.zip"}, Encoding::Utf16LeBom},
+    };
+    for (const auto& c : cases) {
+        std::vector<sfv::ExportEntry> entries;
+        for (const std::u16string& name : c.names) {
+            ASSERT_TRUE(IsSafeEntryName(std::wstring(name.begin(), name.end()))) << Printable(name);
+            entries.push_back({name, static_cast<uint32_t>(0xA0000000u + entries.size())});
+        }
+        const sfv::WriteResult written = sfv::WriteSfv(u"c", entries);
+        ASSERT_EQ(written.refusal, sfv::NameRefusal::None) << Printable(c.names[0]);
+        const sfv::ReadResult read = sfv::ReadSfv(written.bytes, DecodeGbkSample);
+        EXPECT_EQ(read.encoding, c.encoding);
+        EXPECT_TRUE(read.badLines.empty()) << Printable(c.names[0]);
+        ASSERT_EQ(read.entries.size(), entries.size());
+        for (size_t at = 0; at < entries.size(); ++at) {
+            EXPECT_EQ(Printable(read.entries[at].name), Printable(c.names[at]));
+            EXPECT_EQ(read.entries[at].crc, entries[at].crc) << Printable(c.names[at]);
+        }
+    }
+    EXPECT_NE(sfv::WriteSfv(u"c", {{u";notes.zip", 1}}).bytes.find("CRC32 (;notes.zip) = 00000001\r\n"), std::string::npos)
+        << "in the tagged form, which no reader takes for a comment";
+}
+
+TEST(SfvWriter, RefusesNamesTheReaderWouldNotTake)
 {
     const struct {
         std::u16string name;
         sfv::NameRefusal refusal;
+        LineFault fault;
     } cases[] = {
-        {u"a\r\nb.zip", sfv::NameRefusal::LineBreak},
-        {u"a\nb.zip", sfv::NameRefusal::LineBreak},
-        {u";a.zip", sfv::NameRefusal::CommentMark},
-        {u"", sfv::NameRefusal::Empty},
-        {std::u16string(u"x") + char16_t(0xD800) + u".zip", sfv::NameRefusal::HalfSurrogate},
+        {u"a\r\nb.zip", sfv::NameRefusal::LineBreak, LineFault::NotAnEntry},
+        {u"a\nb.zip", sfv::NameRefusal::LineBreak, LineFault::NotAnEntry},
+        {u"", sfv::NameRefusal::Empty, LineFault::NotAnEntry},
+        {u"   ", sfv::NameRefusal::Empty, LineFault::NotAnEntry},
+        {u"CON.zip", sfv::NameRefusal::Unsafe, LineFault::NameDevice},
+        {u"a\x01.zip", sfv::NameRefusal::Unsafe, LineFault::NameInvalidCharacter},
+        {u"../x.zip", sfv::NameRefusal::Unsafe, LineFault::NameParent},
     };
     for (const auto& c : cases) {
         const std::vector<sfv::ExportEntry> entries = {{u"ok.zip", 1}, {c.name, 2}, {u"late.zip", 3}};
         const sfv::WriteResult written = sfv::WriteSfv(u"c", entries);
         EXPECT_EQ(written.refusal, c.refusal) << Printable(c.name);
+        if (c.refusal == sfv::NameRefusal::Unsafe) {
+            EXPECT_EQ(written.fault, c.fault) << Printable(c.name);
+        }
         EXPECT_EQ(written.refusedEntry, 1u) << Printable(c.name);
         EXPECT_TRUE(written.bytes.empty()) << "nothing half-written";
     }
-    // A ";" inside a name is no comment mark.
-    EXPECT_EQ(sfv::WriteSfv(u"c", {{u"a;b.zip", 1}}).refusal, sfv::NameRefusal::None);
+}
+
+TEST(FileNames, OneRuleForANameInTheManifestAndInAnSfvFile)
+{
+    // A name that stands for one file directly in the folder is taken by
+    // both, or by neither.
+    const std::u16string names[] = {u"a.zip",   u"...zip",  u"a..zip", u"console.zip", u"COM10.dll", u"Ω;%s.zip",
+                                    u" lpt.zip", u"a\x7F.zip", u"x.zip.", u"LPT1.zip",   u"com\u00B9.exe", u"aux",
+                                    u"CONOUT$", u"PRN.a.b", u"...",    u"  ",          u".",          u"a*.zip",
+                                    u"a\tb.zip", u"a:b.zip", u"a\x1F.zip", u"a|b"};
+    for (const std::u16string& name : names)
+        EXPECT_EQ(IsSafeEntryName(std::wstring(name.begin(), name.end())), sfv::CheckName(name) == LineFault::NotAnEntry)
+            << Printable(name);
 }
 
 } // namespace

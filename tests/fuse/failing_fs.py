@@ -20,7 +20,8 @@ Serves the folder BACKING at MOUNTPOINT, passing every call through, except:
   opens of a file another program holds do (ETXTBSY), later ones work: a
   file held through a reader's every try and let go just after;
 - a folder whose name holds "unlistable": it is there, and its files open
-  by their names, but listing it fails (EACCES);
+  by their names, but listing it fails (EACCES, as it is opened to be
+  listed);
 - in a folder whose name holds "rename-needs-fsync": a file renamed while
   bytes written to it were never flushed (fsync) fails to move (EIO), as
   the new name would show empty data after a power loss.
@@ -99,6 +100,13 @@ class FailingFs(Operations):
     def access(self, path, mode):
         if not os.access(self.real(path), mode):
             fail(errno.EACCES)
+
+    def opendir(self, path):
+        # Wine opens a folder to list it, and takes a listing that fails
+        # part way for the end of it.
+        if "unlistable" in os.path.basename(path):
+            fail(errno.EACCES)
+        return 0
 
     def readdir(self, path, fh):
         if "unlistable" in os.path.basename(path):

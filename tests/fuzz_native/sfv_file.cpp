@@ -3,8 +3,11 @@
 // ANSI code page). Every entry and every refused line is told once, in the
 // file's order, and every entry's name is one the reader lets be opened;
 // the entries, written again as export writes them (formats/sfv_writer) and
-// read back, are the same entries, with no refused line.
+// read back, are the same entries, with no refused line. The bytes read as
+// UTF-16 names, one a line, as a manifest would list them: every name the
+// manifest takes is written, and reads back as itself.
 #include "formats/ansi_decoder.h"
+#include "formats/manifest_parser.h"
 #include "formats/sfv_reader.h"
 #include "formats/sfv_writer.h"
 #include "lines_told.h"
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -46,6 +50,37 @@ std::string CheckWrittenAgain(const sfv::ReadResult& read)
     return {};
 }
 
+// The input's UTF-16LE units, split at LF, taken as the names of a
+// manifest's entries: those the manifest takes.
+std::string CheckManifestNamesWritten(const uint8_t* data, size_t size)
+{
+    std::vector<std::u16string> names(1);
+    for (size_t at = 0; at + 1 < size; at += 2) {
+        const char16_t unit = static_cast<char16_t>(data[at] | (data[at + 1] << 8));
+        if (unit == u'\n')
+            names.emplace_back();
+        else
+            names.back().push_back(unit);
+    }
+    std::vector<sfv::ExportEntry> entries;
+    for (const std::u16string& name : names)
+        if (IsSafeEntryName(std::wstring(name.begin(), name.end())))
+            entries.push_back({name, static_cast<uint32_t>(entries.size() * 0x9E3779B9u)});
+    const sfv::WriteResult written = sfv::WriteSfv(u"", entries);
+    if (written.refusal != sfv::NameRefusal::None)
+        return "a name the manifest takes is refused, entry " + std::to_string(written.refusedEntry);
+    const sfv::ReadResult again = sfv::ReadSfv(written.bytes, sfv::DecodeAnsi);
+    if (!again.badLines.empty())
+        return "manifest names written, line " + std::to_string(again.badLines.front().line) + " is refused";
+    if (again.entries.size() != entries.size())
+        return "manifest names written, " + std::to_string(again.entries.size()) + " entries of " +
+               std::to_string(entries.size()) + " read back";
+    for (size_t at = 0; at < entries.size(); ++at)
+        if (again.entries[at].name != entries[at].name || again.entries[at].crc != entries[at].crc)
+            return "manifest names written, entry " + std::to_string(at) + " reads back otherwise";
+    return {};
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -53,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const sfv::ReadResult read = sfv::ReadSfv(std::string_view(reinterpret_cast<const char*>(data), size), sfv::DecodeAnsi);
     RequireHolds(CheckLines(read));
     RequireHolds(CheckWrittenAgain(read));
+    RequireHolds(CheckManifestNamesWritten(data, size));
     return 0;
 }
