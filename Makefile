@@ -1,10 +1,10 @@
 # make run    builds Quillfen and opens it (under Wine on Linux)
 # make test   runs the whole test suite
-# make bench  runs the benchmark (make bench-sfv: only its sfv: line)
+# make bench  runs the benchmark (make bench-sfv, make bench-digest: only its sfv: or digest: lines)
 # make fuzz   fuzzes the manifest reader and the ZIP reader (FUZZ_SECONDS=60 each; REPLAY=FILE checks one saved input)
 # make dist   builds the release ZIP build/dist/Quillfen-1.0.0.1.zip
 # make pictures  draws the README's pictures in docs/ from the 32-bit programs
-.PHONY: run test bench bench-sfv fuzz dist pictures build setup clean bench-build
+.PHONY: run test bench bench-sfv bench-digest fuzz dist pictures build setup clean bench-build
 
 BUILD := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
@@ -43,6 +43,14 @@ bench-sfv: setup
 	@cmake -S . -B $(BUILD)/x64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-mingw.cmake $(CMAKE_FLAGS) -DQUILLFEN_TESTS=ON -DQUILLFEN_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)/x64 -j2 --target generate_bench
 	@bash scripts/bench.sh sfv
+
+# The benchmark's digest: lines alone, from the x86_64 build: its filecrc.exe
+# against sha256sum and RHash.
+bench-digest:
+	@bash scripts/setup.sh bench
+	@cmake -S . -B $(BUILD)/x64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-mingw.cmake $(CMAKE_FLAGS) -DQUILLFEN_TESTS=ON -DQUILLFEN_BENCH=ON >/dev/null
+	@cmake --build $(BUILD)/x64 -j2 --target generate_bench filecrc
+	@bash scripts/bench.sh digest
 
 fuzz: build
 	@bash scripts/fuzz.sh

@@ -9,6 +9,9 @@ struct Options {
     // The host programs it is timed against (make bench finds them on PATH).
     std::wstring sevenZip = L"/usr/bin/7z";
     std::wstring rhash = L"/usr/bin/rhash";
+    std::wstring sha256sum = L"/usr/bin/sha256sum"; // coreutils', on every Debian
+    // The shipped 32-bit filecrc.exe and its bound; the x86_64 filecrc.exe
+    // (gen64 beside the shipped one, and the digest part's console tool).
     std::wstring filecrc32, bound32, filecrc64;
     std::string shipped32LeftOut = "not asked for";
     std::wstring dropScript;

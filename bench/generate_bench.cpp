@@ -1,20 +1,22 @@
 // The generation benchmark, run under Wine by scripts/bench.sh:
 //   generate_bench <fixture folder> <bench-peer.sh> [--rounds N] [--peers 7Z RHASH]
-//                  [SHIPPED32] [COLD] [MODULES]
+//                  [--filecrc FILECRC64] [SHIPPED32] [COLD] [MODULES]
 // builds (or reuses) its fixtures in the fixture folder, warms the cache and
 // prints, part after part, each line as soon as it is measured: generation
 // throughput against the plain read and CRC limits and against 7-Zip and
 // RHash, the verification of the manifest just written against the
 // generation, file rates over many small files, the generation's peak
 // working set, release archives against 7z t, how the costs grow with the
-// folder and the manifest (scale_bench.h), the SFV part and the cold part;
-// then the closing lines (report.h). It exits with 1 when a part failed.
+// folder and the manifest (scale_bench.h), the SFV part, the digest part
+// (digest_bench.h) and the cold part; then the closing lines (report.h). It
+// exits with 1 when a part failed.
 // --rounds N measures N rounds in every part instead of its own count (a
 // quick look at every line); --peers gives the host programs 7z and rhash
-// (/usr/bin's by default).
-// SHIPPED32 is `--shipped32 FILECRC32 BOUND32 FILECRC64`: the shipped 32-bit
-// filecrc.exe, the 32-bit bound (crc_bound.cpp) and the x86_64 filecrc.exe,
-// which then take their turns in the same rounds; or `--shipped32-left-out
+// (/usr/bin's by default); --filecrc the x86_64 filecrc.exe, which the
+// digest part runs (and gen64 beside the shipped build).
+// SHIPPED32 is `--shipped32 FILECRC32 BOUND32`: the shipped 32-bit
+// filecrc.exe and the 32-bit bound (crc_bound.cpp), which then take their
+// turns in the same rounds with the x86_64 filecrc.exe; or `--shipped32-left-out
 // REASON`. COLD is `--cold DROP-SCRIPT`: a host script that empties the page
 // cache, run before each timed run of the cold part; or `--cold-left-out
 // REASON`. MODULES is `--modules HOST-FOLDER` or `--modules-left-out REASON`.
@@ -23,7 +25,9 @@
 //   generate_bench --peer-runner <bench-peer.sh> <scratch folder> <parent id>
 // the child that starts the peers for the measuring process, and
 //   generate_bench --sfv <fixture folder>
-// runs the SFV part alone (make bench-sfv).
+// runs the SFV part alone (make bench-sfv), and
+//   generate_bench --digest <fixture folder> <bench-peer.sh> [OPTIONS]
+// the digest part alone (make bench-digest), with the options above.
 //
 // A part is a call of Report::Run with the name its failure goes by: it
 // measures, prints its lines with Line() and hands its closing lines to the
@@ -32,6 +36,7 @@
 #include "bench_files.h"
 #include "bench_options.h"
 #include "cold_bench.h"
+#include "digest_bench.h"
 #include "fixtures.h"
 #include "folder_bench.h"
 #include "host_tool.h"
@@ -44,6 +49,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -60,6 +66,7 @@ constexpr size_t kSmallSize = size_t(4) << 10;
 constexpr int kRepetitions = 25;
 constexpr int kScaleRounds = 7;
 constexpr int kSfvRounds = 9;
+constexpr int kDigestRounds = 7;
 
 // A fixture folder and its files' checksums, once it is made and read.
 struct ReadyFolder {
@@ -149,6 +156,13 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
         Generate(folder.path, DefaultWorkers());
         PrintSfv(MeasureSfv(folder, root, options.Rounds(kSfvRounds)), folder.TotalBytes());
     });
+    report.Run("digest", [&] {
+        const FixtureFolder& folder = Need(large, "the large folder").folder;
+        Generate(folder.path, DefaultWorkers());
+        PrintDigests(report, folder,
+                     TimeDigests(report, folder, Need(peers, "the peer runner"), wrapper, root, options,
+                                 options.Rounds(kDigestRounds)));
+    });
     // Last: emptying the page cache throws out every other fixture too.
     if (options.Cold())
         report.Run("cold", [&] {
@@ -160,23 +174,43 @@ int RunBenchmark(const std::wstring& root, const std::wstring& wrapper, const Op
     return report.Finish();
 }
 
-// The SFV part alone, for `generate_bench --sfv <fixture folder>`: the large
-// folder made or kept, stamped, and verified through filecrc.txt and an SFV
-// file in turns.
-int RunSfvPart(const std::wstring& root)
+// A part run alone (make bench-sfv, make bench-digest): the large folder
+// made or kept, read into the cache and stamped, then `part` over it, under
+// `name`.
+int RunAlone(const std::wstring& root, const char* name, const std::function<void(Report&, const FixtureFolder&)>& part)
 {
     CreateFolder(root);
     NameFixturesFrom(root);
     Report report;
-    report.Run("sfv", [&] {
+    report.Run(name, [&] {
         int written = 0;
         const FixtureFolder large = PrepareFixture(root + L"\\large", L"large", kLargeFiles, kLargeSize, 1, written);
         std::vector<BYTE> buffer(kLargeSize);
         WarmUp(large, buffer);
         Generate(large.path, DefaultWorkers());
-        PrintSfv(MeasureSfv(large, root, kSfvRounds), large.TotalBytes());
+        part(report, large);
     });
     return report.Finish();
+}
+
+// `generate_bench --sfv <fixture folder>`: verified through filecrc.txt and
+// an SFV file in turns.
+int RunSfvPart(const std::wstring& root)
+{
+    return RunAlone(root, "sfv", [&](Report&, const FixtureFolder& large) {
+        PrintSfv(MeasureSfv(large, root, kSfvRounds), large.TotalBytes());
+    });
+}
+
+// `generate_bench --digest <fixture folder> <bench-peer.sh> [OPTIONS]`:
+// listed by filecrc export and its peers in turns.
+int RunDigestPart(const std::wstring& root, const std::wstring& wrapper, const Options& options)
+{
+    return RunAlone(root, "digest", [&](Report& report, const FixtureFolder& large) {
+        const PeerRunner peers(wrapper, root);
+        PrintDigests(report, large,
+                     TimeDigests(report, large, peers, wrapper, root, options, options.Rounds(kDigestRounds)));
+    });
 }
 
 // Reads the optional parts from argv[3] on; false on anything else.
@@ -191,11 +225,13 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options)
             options.sevenZip = argv[at + 1];
             options.rhash = argv[at + 2];
             at += 3;
-        } else if (option == L"--shipped32" && at + 3 < argc) {
+        } else if (option == L"--filecrc" && at + 1 < argc) {
+            options.filecrc64 = argv[at + 1];
+            at += 2;
+        } else if (option == L"--shipped32" && at + 2 < argc) {
             options.filecrc32 = argv[at + 1];
             options.bound32 = argv[at + 2];
-            options.filecrc64 = argv[at + 3];
-            at += 4;
+            at += 3;
         } else if (option == L"--shipped32-left-out" && at + 1 < argc) {
             options.shipped32LeftOut = Utf8(argv[at + 1]);
             at += 2;
@@ -230,9 +266,16 @@ int wmain(int argc, wchar_t** argv)
         if (argc == 5 && std::wstring(argv[1]) == L"--peer-runner")
             return ServePeerRuns(argv[2], argv[3], static_cast<DWORD>(std::wcstoul(argv[4], nullptr, 10)));
         Options options;
+        if (argc >= 4 && std::wstring(argv[1]) == L"--digest") {
+            if (!ParseOptions(argc - 1, argv + 1, options)) {
+                std::fprintf(stderr, "usage: generate_bench --digest <fixture folder> <bench-peer.sh> [OPTIONS]\n");
+                return 2;
+            }
+            return RunDigestPart(argv[2], argv[3], options);
+        }
         if (argc < 3 || !ParseOptions(argc, argv, options)) {
             std::fprintf(stderr, "usage: generate_bench <fixture folder> <bench-peer.sh> [--rounds N] [--peers 7Z RHASH] "
-                                 "[--shipped32 FILECRC32 BOUND32 FILECRC64 | --shipped32-left-out REASON] "
+                                 "[--filecrc FILECRC64] [--shipped32 FILECRC32 BOUND32 | --shipped32-left-out REASON] "
                                  "[--cold DROP-SCRIPT | --cold-left-out REASON] "
                                  "[--modules HOST-FOLDER | --modules-left-out REASON]\n");
             return 2;

@@ -6,16 +6,8 @@ namespace digests {
 
 namespace {
 
-sfv::NameRefusal Refusal(std::u16string_view name)
-{
-    if (name.empty())
-        return sfv::NameRefusal::Empty;
-    if (name.find(u'\r') != std::u16string_view::npos)
-        return sfv::NameRefusal::LineBreak;
-    return sfv::NameRefusal::None;
-}
-
-// The name as coreutils escapes it: "\" as "\\", a line feed as "\n".
+// The name as coreutils escapes it: "\" as "\\". (A line feed, which it
+// writes as "\n", is no name's: the name rule refuses it first.)
 std::u16string Escaped(std::u16string_view name)
 {
     std::u16string text;
@@ -23,8 +15,6 @@ std::u16string Escaped(std::u16string_view name)
     for (char16_t unit : name) {
         if (unit == u'\\')
             text += u"\\\\";
-        else if (unit == u'\n')
-            text += u"\\n";
         else
             text.push_back(unit);
     }
@@ -38,7 +28,7 @@ sfv::WriteResult WriteDigestList(const std::vector<ListEntry>& entries, bool tag
     sfv::WriteResult result;
     for (size_t at = 0; at < entries.size(); ++at) {
         const ListEntry& entry = entries[at];
-        const bool escaped = entry.name.find_first_of(u"\\\n") != std::u16string_view::npos;
+        const bool escaped = entry.name.find(u'\\') != std::u16string_view::npos;
         const std::u16string name = escaped ? Escaped(entry.name) : std::u16string(entry.name);
         std::string line = escaped ? "\\" : "";
         if (tagged) {
@@ -48,7 +38,7 @@ sfv::WriteResult WriteDigestList(const std::vector<ListEntry>& entries, bool tag
             line += HexText(entry.digest);
             line += "  ";
         }
-        result.refusal = Refusal(entry.name);
+        result.refusal = sfv::RefusalOf(entry.name, result.fault);
         if (result.refusal == sfv::NameRefusal::None && !sfv::EncodeUtf8(name, line))
             result.refusal = sfv::NameRefusal::HalfSurrogate;
         if (result.refusal != sfv::NameRefusal::None) {

@@ -1,8 +1,9 @@
 // Writing digest lists in coreutils' form, which sha256sum, shasum and
 // RHash read: "digest␠␠name" per line, lower-case hex, LF line ends, UTF-8
 // without a byte order mark; with `tagged`, the BSD form "SHA256 (name) =
-// digest". A name holding "\" or a line feed is written escaped, on a line
-// that begins with "\". Plain C++.
+// digest". A name holding "\" is written escaped, on a line that begins
+// with "\". Every name the reader takes (formats/file_names) is written so
+// that it reads back as itself. Plain C++.
 #pragma once
 
 #include "formats/digest_algorithm.h"
@@ -20,9 +21,9 @@ struct ListEntry {
 };
 
 // The list, in the entries' order; refused at the first name that no line
-// can carry: an empty one, one holding a carriage return (the readers drop
-// one at a line's end, and not all of them read an escape for it), or half
-// of a surrogate pair (UTF-8 cannot carry it). Raises only std::bad_alloc.
+// can carry, for the reason sfv::RefusalOf gives (a line break; a name the
+// reader refuses, as every list's reader does), or one holding half of a
+// surrogate pair (UTF-8 cannot carry it). Raises only std::bad_alloc.
 sfv::WriteResult WriteDigestList(const std::vector<ListEntry>& entries, bool tagged);
 
 } // namespace digests

@@ -25,16 +25,6 @@ bool HoldsHalfSurrogate(std::u16string_view text)
     return false;
 }
 
-NameRefusal Refusal(std::u16string_view name, LineFault& fault)
-{
-    if (name.find_first_of(u"\r\n") != std::u16string_view::npos)
-        return NameRefusal::LineBreak;
-    fault = CheckName(name);
-    if (fault == LineFault::NameEmpty)
-        return NameRefusal::Empty;
-    return fault == LineFault::NotAnEntry ? NameRefusal::None : NameRefusal::Unsafe;
-}
-
 // Whether "name 8HEX" would read back as something else: as a comment (a
 // name that begins with ";"), or as the tagged form "CRC32 (x) = 8HEX",
 // naming x rather than the name (a name that begins with "CRC32 (" in any
@@ -85,6 +75,16 @@ void AppendEntry(const ExportEntry& entry, std::u16string& text)
 
 } // namespace
 
+NameRefusal RefusalOf(std::u16string_view name, LineFault& fault)
+{
+    if (name.find_first_of(u"\r\n") != std::u16string_view::npos)
+        return NameRefusal::LineBreak;
+    fault = CheckName(name);
+    if (fault == LineFault::NameEmpty)
+        return NameRefusal::Empty;
+    return fault == LineFault::NotAnEntry ? NameRefusal::None : NameRefusal::Unsafe;
+}
+
 WriteResult WriteSfv(std::u16string_view comment, const std::vector<ExportEntry>& entries)
 {
     WriteResult result;
@@ -92,7 +92,7 @@ WriteResult WriteSfv(std::u16string_view comment, const std::vector<ExportEntry>
     AppendComment(comment, text);
     bool utf16 = false;
     for (size_t at = 0; at < entries.size(); ++at) {
-        result.refusal = Refusal(entries[at].name, result.fault);
+        result.refusal = RefusalOf(entries[at].name, result.fault);
         if (result.refusal != NameRefusal::None) {
             result.refusedEntry = at;
             return result;

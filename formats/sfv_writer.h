@@ -28,6 +28,12 @@ enum class NameRefusal {
     Unsafe,        // a name the reader would not open (`fault` tells why)
 };
 
+// Whether a list's line can carry `name` so that the reader (CheckName,
+// formats/file_names) takes it back: a line break would end the line, and
+// a name the reader refuses is Unsafe, `fault` then saying why. Every list
+// writer asks here.
+NameRefusal RefusalOf(std::u16string_view name, LineFault& fault);
+
 struct WriteResult {
     NameRefusal refusal = NameRefusal::None;
     LineFault fault = LineFault::NotAnEntry; // for Unsafe: the reader's reason

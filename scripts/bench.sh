@@ -7,6 +7,7 @@
 # written. The peers are the 7z and rhash found on PATH; BENCH_7Z and
 # BENCH_RHASH name others (a part whose peer cannot run says so on its line);
 # BENCH_ROUNDS=N runs N measured rounds in every part instead of its own.
+# `bench.sh sfv` and `bench.sh digest` run one part alone.
 set -eu
 source "$(dirname "$0")/wine-session.sh"
 trap wine_session_stop EXIT
@@ -51,6 +52,27 @@ if [ "${1:-}" = sfv ]; then
     exit "$status"
 fi
 
+# A peer that is not there is named all the same: its part says so.
+sevenzip=${BENCH_7Z:-$(command -v 7z || echo 7z)}
+rhash=${BENCH_RHASH:-$(command -v rhash || echo rhash)}
+peers=(--peers "$sevenzip" "$rhash" --filecrc "$(windows_path "$filecrc64")")
+# BENCH_ROUNDS=N: N measured rounds in every part, a quick look at every line.
+rounds=()
+[ -z "${BENCH_ROUNDS:-}" ] || rounds=(--rounds "$BENCH_ROUNDS")
+
+# `bench.sh digest`: the digest: lines alone (make bench-digest).
+if [ "${1:-}" = digest ]; then
+    for built in "$exe" "$filecrc64"; do
+        [ -f "$built" ] || { echo "$built is not built: run make bench-digest"; exit 1; }
+    done
+    report="$logs/bench-digest.txt"
+    wine_session_start
+    status=0
+    run_shown --digest "$(windows_path "$data")" "$(windows_path "$root/scripts/bench-peer.sh")" "${rounds[@]}" \
+        "${peers[@]}" || status=$?
+    exit "$status"
+fi
+
 for built in "$exe" "$filecrc32" "$bound32" "$filecrc64"; do
     [ -f "$built" ] || { echo "$built is not built: run make bench"; exit 1; }
 done
@@ -70,7 +92,7 @@ shipped32_left_out() {
 
 reason=$(shipped32_left_out)
 if [ -z "$reason" ]; then
-    shipped32=(--shipped32 "$(windows_path "$filecrc32")" "$(windows_path "$bound32")" "$(windows_path "$filecrc64")")
+    shipped32=(--shipped32 "$(windows_path "$filecrc32")" "$(windows_path "$bound32")")
 else
     shipped32=(--shipped32-left-out "$reason")
 fi
@@ -81,14 +103,6 @@ elif ! bash "$drop_cache" 2>/dev/null; then
 else
     cold=(--cold "$drop_cache")
 fi
-
-# A peer that is not there is named all the same: its part says so.
-sevenzip=${BENCH_7Z:-$(command -v 7z || echo 7z)}
-rhash=${BENCH_RHASH:-$(command -v rhash || echo rhash)}
-peers=(--peers "$sevenzip" "$rhash")
-# BENCH_ROUNDS=N: N measured rounds in every part, a quick look at every line.
-rounds=()
-[ -z "${BENCH_ROUNDS:-}" ] || rounds=(--rounds "$BENCH_ROUNDS")
 
 # Real, compressible modules for the archive part: the Windows modules that
 # Debian's wine64 package installs.

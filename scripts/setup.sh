@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, once, the Debian packages that building and testing need, and
 # makes sure that 32-bit Windows programs (the shipped build) run under Wine.
-# A second run finds everything in place and changes nothing.
+# `setup.sh bench` adds what only the benchmark runs. A second run finds
+# everything in place and changes nothing.
 set -eu
 packages=(
     make cmake
@@ -18,6 +19,8 @@ packages=(
     clang-16 libclang-rt-16-dev zlib1g-dev libssl-dev
     cksfv rhash golang-go
 )
+# The benchmark's: openssl speed gives what a core of the machine hashes.
+bench_packages=(openssl)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -47,6 +50,7 @@ if [ "$(dpkg --print-architecture)" = amd64 ] && ! dpkg --print-foreign-architec
     "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
 install_missing "${packages[@]}"
+[ "${1:-}" != bench ] || install_missing "${bench_packages[@]}"
 
 # The programs run with a Chinese locale, so that what Wine draws itself
 # (message box buttons, the folder browser) is Chinese as on a Chinese Windows.

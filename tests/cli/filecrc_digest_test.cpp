@@ -180,6 +180,39 @@ TEST_F(FilecrcDigests, AChangedOrMissingFileGetsNoDigestAndTheListStaysAsItWas)
         ::FindClose(search);
 }
 
+TEST_F(FilecrcDigests, EveryNameGenerateListsSurvivesExportAndVerify)
+{
+    // Names a folder may hold that a line could take for something else: a
+    // comment's marks, a blank where the marker stands, the tagged form of
+    // another name, parentheses, DEL (NTFS takes it).
+    const std::wstring names[] = {L";notes.zip", L"#hash.zip", L" lead.zip", L"SHA256 (b.zip) =", L"x) = (y.zip",
+                                  L"a\x7F.zip"};
+    for (const std::wstring& name : names)
+        WriteFileBytes(Path(name), "abc");
+    Stamp();
+    for (const std::wstring& list : {L"SHA256SUMS", L"tagged.sha256"}) {
+        std::vector<std::wstring> command = {L"export", m_release, Path(list)};
+        if (list == std::wstring(L"tagged.sha256"))
+            command.push_back(L"--tag");
+        const ToolRun exported = RunFilecrc(command);
+        ASSERT_EQ(exported.exitCode, 0u) << testing::PrintToString(exported.err);
+
+        const ToolRun verified = RunFilecrc({L"verify", Path(list)});
+        EXPECT_EQ(verified.exitCode, 0u) << testing::PrintToString(verified.out);
+        for (const std::wstring& name : names)
+            EXPECT_NE(verified.out.find(L"[一致] " + name + L"\r\n"), std::wstring::npos)
+                << Utf8(list) << ": " << testing::PrintToString(name);
+        EXPECT_NE(verified.out.find(L"一致 9 个，已更改 0 个，缺失 0 个，无法读取 0 个"), std::wstring::npos)
+            << testing::PrintToString(verified.out);
+        // And as sha256sum reads the same list.
+        int exitCode = -1;
+        const std::map<std::string, std::string> host = HostVerdicts(L"sha256sum -c", list, exitCode);
+        EXPECT_EQ(exitCode, 0) << Utf8(list);
+        DWORD filecrcExit = 0;
+        EXPECT_EQ(FilecrcVerdicts(list, filecrcExit), host) << Utf8(list);
+    }
+}
+
 TEST_F(FilecrcDigests, ExportReadsAReleaseZipAndWithTypeAFolderWithoutManifest)
 {
     // Unstamped: --type takes the folder's ZIP files as they are.

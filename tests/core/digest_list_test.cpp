@@ -234,24 +234,33 @@ TEST(DigestListWriter, WritesCoreutilsLinesByteForByteInBothForms)
     }
 }
 
-TEST(DigestListWriter, EscapesALineFeedAndRefusesWhatNoLineCarries)
+TEST(DigestListWriter, RefusesWhatNoLineCarriesAndWhatTheReaderRefuses)
 {
-    const sfv::WriteResult escaped = digests::WriteDigestList({{u"new\nline", DigestOf(kMd5Abc)}}, false);
-    EXPECT_EQ(escaped.bytes, "\\" + kMd5Abc + "  new\\nline\n");
+    // The reader's rule is every list's: what it would refuse is never written.
     const struct {
         std::u16string name;
         sfv::NameRefusal refusal;
+        sfv::LineFault fault;
     } cases[] = {
-        {u"", sfv::NameRefusal::Empty},
-        {u"a\rb.zip", sfv::NameRefusal::LineBreak},
-        {std::u16string(u"x") + char16_t(0xDC00) + u".zip", sfv::NameRefusal::HalfSurrogate},
+        {u"", sfv::NameRefusal::Empty, sfv::LineFault::NameEmpty},
+        {u"a\rb.zip", sfv::NameRefusal::LineBreak, sfv::LineFault::NotAnEntry},
+        {u"new\nline", sfv::NameRefusal::LineBreak, sfv::LineFault::NotAnEntry},
+        {u"../x.zip", sfv::NameRefusal::Unsafe, sfv::LineFault::NameParent},
+        {u"sub/CON.zip", sfv::NameRefusal::Unsafe, sfv::LineFault::NameDevice},
+        {u"C:x.zip", sfv::NameRefusal::Unsafe, sfv::LineFault::NameDrive},
+        {u"a\tb.zip", sfv::NameRefusal::Unsafe, sfv::LineFault::NameInvalidCharacter},
+        {std::u16string(u"x") + char16_t(0xDC00) + u".zip", sfv::NameRefusal::HalfSurrogate, sfv::LineFault::NotAnEntry},
     };
     for (const auto& c : cases) {
-        const sfv::WriteResult written =
-            digests::WriteDigestList({{u"ok.zip", DigestOf(kSha256Abc)}, {c.name, DigestOf(kSha256Abc)}}, false);
-        EXPECT_EQ(written.refusal, c.refusal) << Printable(c.name);
-        EXPECT_EQ(written.refusedEntry, 1u);
-        EXPECT_TRUE(written.bytes.empty()) << "nothing half-written";
+        for (const bool tagged : {false, true}) {
+            const sfv::WriteResult written =
+                digests::WriteDigestList({{u"ok.zip", DigestOf(kSha256Abc)}, {c.name, DigestOf(kSha256Abc)}}, tagged);
+            EXPECT_EQ(written.refusal, c.refusal) << Printable(c.name);
+            if (c.refusal == sfv::NameRefusal::Unsafe || c.refusal == sfv::NameRefusal::Empty)
+                EXPECT_EQ(written.fault, c.fault) << Printable(c.name);
+            EXPECT_EQ(written.refusedEntry, 1u);
+            EXPECT_TRUE(written.bytes.empty()) << "nothing half-written";
+        }
     }
 }
 

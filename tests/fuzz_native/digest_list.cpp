@@ -6,13 +6,18 @@
 // algorithm where the name names one and the line no other. The entries,
 // written again in both of export's forms (formats/digest_list_writer) and
 // read back under a name that names no algorithm, are the same entries.
-// Last, the hashing seam (digest/, OpenSSL's side here): the input hashed
-// whole and in pieces, as the workers hand a file over, gives one digest.
+// The bytes read as UTF-16 names, one a line, as a manifest would list
+// them: every name the manifest takes is written in both forms (but one
+// holding half of a surrogate pair, which UTF-8 cannot carry), and reads
+// back as itself. Last, the hashing seam (digest/, OpenSSL's side here):
+// the input hashed whole and in pieces, as the workers hand a file over,
+// gives one digest.
 #include "digest/digest_hasher.h"
 #include "formats/ansi_decoder.h"
 #include "formats/digest_list_reader.h"
 #include "formats/digest_list_writer.h"
 #include "lines_told.h"
+#include "manifest_names.h"
 #include "property.h"
 
 #include <algorithm>
@@ -21,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -65,6 +71,38 @@ std::string CheckWrittenAgain(const digests::ReadResult& read, bool tagged)
     return {};
 }
 
+// The input taken as the names of a manifest's entries (manifest_names.h).
+std::string CheckManifestNamesWritten(const uint8_t* data, size_t size, bool tagged)
+{
+    const std::string form = tagged ? "manifest names written with tags, " : "manifest names written, ";
+    const std::vector<std::u16string> names = ManifestNamesOf(data, size);
+    std::vector<digests::ListEntry> entries;
+    for (const std::u16string& name : names) {
+        digests::Digest digest;
+        digest.bytes[0] = static_cast<uint8_t>(entries.size());
+        // Half of a surrogate pair is the one refusal: a UTF-8 list cannot carry it.
+        const sfv::NameRefusal refusal = digests::WriteDigestList({{name, digest}}, tagged).refusal;
+        if (refusal == sfv::NameRefusal::HalfSurrogate)
+            continue;
+        if (refusal != sfv::NameRefusal::None)
+            return form + "a name the manifest takes is refused";
+        entries.push_back({name, digest});
+    }
+    const sfv::WriteResult written = digests::WriteDigestList(entries, tagged);
+    if (written.refusal != sfv::NameRefusal::None)
+        return form + "entry " + std::to_string(written.refusedEntry) + " is refused";
+    const digests::ReadResult again = digests::ReadDigestList(written.bytes, u"SHA256SUMS", sfv::DecodeAnsi);
+    if (!again.badLines.empty())
+        return form + "line " + std::to_string(again.badLines.front().line) + " is refused";
+    if (again.entries.size() != entries.size())
+        return form + std::to_string(again.entries.size()) + " entries of " + std::to_string(entries.size()) +
+               " read back";
+    for (size_t at = 0; at < entries.size(); ++at)
+        if (again.entries[at].name != entries[at].name || again.entries[at].digest != entries[at].digest)
+            return form + "entry " + std::to_string(at) + " reads back otherwise";
+    return {};
+}
+
 std::string CheckHashedInPieces(const uint8_t* data, size_t size, uint8_t choice)
 {
     const auto algorithm = static_cast<digests::Algorithm>(choice % 5);
@@ -91,6 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RequireHolds(CheckEntries(read, listName));
     RequireHolds(CheckWrittenAgain(read, false));
     RequireHolds(CheckWrittenAgain(read, true));
+    RequireHolds(CheckManifestNamesWritten(data, size, false));
+    RequireHolds(CheckManifestNamesWritten(data, size, true));
     RequireHolds(CheckHashedInPieces(data + 1, size - 1, data[0]));
     return 0;
 }

@@ -7,10 +7,10 @@
 // UTF-16 names, one a line, as a manifest would list them: every name the
 // manifest takes is written, and reads back as itself.
 #include "formats/ansi_decoder.h"
-#include "formats/manifest_parser.h"
 #include "formats/sfv_reader.h"
 #include "formats/sfv_writer.h"
 #include "lines_told.h"
+#include "manifest_names.h"
 #include "property.h"
 
 #include <cstdint>
@@ -50,22 +50,13 @@ std::string CheckWrittenAgain(const sfv::ReadResult& read)
     return {};
 }
 
-// The input's UTF-16LE units, split at LF, taken as the names of a
-// manifest's entries: those the manifest takes.
+// The input taken as the names of a manifest's entries (manifest_names.h).
 std::string CheckManifestNamesWritten(const uint8_t* data, size_t size)
 {
-    std::vector<std::u16string> names(1);
-    for (size_t at = 0; at + 1 < size; at += 2) {
-        const char16_t unit = static_cast<char16_t>(data[at] | (data[at + 1] << 8));
-        if (unit == u'\n')
-            names.emplace_back();
-        else
-            names.back().push_back(unit);
-    }
+    const std::vector<std::u16string> names = ManifestNamesOf(data, size);
     std::vector<sfv::ExportEntry> entries;
     for (const std::u16string& name : names)
-        if (IsSafeEntryName(std::wstring(name.begin(), name.end())))
-            entries.push_back({name, static_cast<uint32_t>(entries.size() * 0x9E3779B9u)});
+        entries.push_back({name, static_cast<uint32_t>(entries.size() * 0x9E3779B9u)});
     const sfv::WriteResult written = sfv::WriteSfv(u"", entries);
     if (written.refusal != sfv::NameRefusal::None)
         return "a name the manifest takes is refused, entry " + std::to_string(written.refusedEntry);
