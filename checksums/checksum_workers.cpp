@@ -1,12 +1,13 @@
 #include "checksums/checksum_workers.h"
 
+#include "digest/digest_hasher.h"
 #include "framework/memory_block.h"
 #include "manifest/crc32.h"
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
 #include <limits>
+#include <map>
 #include <new>
 #include <system_error>
 
@@ -48,6 +49,12 @@ struct ChecksumWorkers::Job {
     uint64_t failedPiece = kNoPiece;
     std::vector<uint32_t> crcs; // one per piece
     ChecksumResult result;
+    // A digest's: the hasher, the next piece it takes, the pieces read and
+    // waiting for it (their buffers), and whether a thread is hashing.
+    std::unique_ptr<DigestHasher> hasher;
+    uint64_t hashed = 0;
+    std::map<uint64_t, CMemoryBlock*> ready;
+    bool hashing = false;
 
     // Keeps the failure of the earliest piece, as a reading in order would meet it.
     void Failed(uint64_t piece, RaisedException error)
@@ -55,6 +62,7 @@ struct ChecksumWorkers::Job {
         if (piece >= failedPiece)
             return;
         failedPiece = piece;
+        result.outcome = ChecksumResult::Outcome::Failed;
         result.failure = std::move(error);
         file.reset();
     }
@@ -69,6 +77,14 @@ struct ChecksumWorkers::Step {
     CMemoryBlock* buffer = nullptr;
     std::shared_ptr<PieceReader> file;
 };
+
+LONG ChecksumResult::OpenError() const
+{
+    if (outcome != Outcome::NotOpened)
+        return 0;
+    const auto* error = dynamic_cast<const CFileException*>(failure.get());
+    return error && error->m_lOsError != NO_ERROR ? error->m_lOsError : -1;
+}
 
 ChecksumWorkers::ChecksumWorkers(unsigned workers) : m_workers(std::max(workers, 1u)) {}
 
@@ -129,44 +145,30 @@ void ChecksumWorkers::StartThread(Loop loop)
     m_threadStarted.wait(lock, [&] { return m_running > before; });
 }
 
-ChecksumResult ChecksumWorkers::TakeNext(const std::function<void(uint64_t)>& onBytes)
+ChecksumResult ChecksumWorkers::TakeNext(ProgressFeed& progress)
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    // Asking for this result, the caller is done with the ones before it: a
-    // job with the same key as one of those may open its file now.
-    m_settled = m_next;
-    m_workersWake.notify_all();
     Job& job = m_jobs.at(m_next);
-    std::exception_ptr reportFailed;
     while (job.state != Job::State::Done) {
         m_resultReady.wait_for(lock, kProgressInterval);
-        if (onBytes && !reportFailed) {
-            lock.unlock();
-            try {
-                onBytes(m_bytesDone);
-            } catch (...) {
-                reportFailed = std::current_exception(); // raised once this job's result is taken
-            }
-            lock.lock();
-        }
+        lock.unlock();
+        progress.Tell(m_bytesDone);
+        lock.lock();
     }
     ChecksumResult result = std::move(job.result);
     job.what = ChecksumJob();
     ++m_next;
     lock.unlock();
     m_workersWake.notify_all(); // the window of jobs ahead has moved
-    if (reportFailed)
-        std::rethrow_exception(reportFailed);
-    if (onBytes)
-        onBytes(m_bytesDone);
+    progress.Tell(m_bytesDone);
     return result;
 }
 
 // Whether the job may start: a job with the same key as an earlier one
-// waits until the caller is done with that one's result.
+// waits until that one has ended (its file is closed by then).
 bool ChecksumWorkers::MayStart(const Job& job) const
 {
-    return job.sameKeyBefore == Job::kNoJob || m_settled > job.sameKeyBefore;
+    return job.sameKeyBefore == Job::kNoJob || m_jobs[job.sameKeyBefore].state == Job::State::Done;
 }
 
 // The first step a thread can take on, in the jobs' order: the next piece of
@@ -228,39 +230,51 @@ void ChecksumWorkers::WorkerLoop()
     }
 }
 
-// Opens the file as GetFileCrc does: one that cannot be opened (its
-// system error kept), and an empty one, count as 0; a length that cannot be
-// had is the job's failure. While a file another process holds is tried
-// again, the other readers go on.
+// Opens the file as GetFileCrc does. One that cannot be opened ends the job
+// with the open's own failure; an empty one with the checksum 0; a length
+// that cannot be had is the job's failure. While a file another process
+// holds is tried again, the other readers go on.
 void ChecksumWorkers::OpenFile(size_t index)
 {
     Job& job = m_jobs[index];
     std::shared_ptr<PieceReader> file;
-    RaisedException failure;
-    LONG unopened = 0;
+    ChecksumResult ended; // the job's result when it ends here
     std::vector<uint32_t> crcs;
+    std::unique_ptr<DigestHasher> hasher;
+    std::optional<digests::Digest> emptyDigest;
     try {
         file = std::make_shared<PieceReader>();
-        CFileException openError;
-        if (file->Open(job.what.path, kFileCrcOpenFlags, openError, [this] { return m_stopping.load(); }))
+        RaisedException openError(new CFileException());
+        if (file->Open(job.what.path, kFileCrcOpenFlags, static_cast<CFileException&>(*openError),
+                       [this] { return m_stopping.load(); })) {
             crcs.resize(static_cast<size_t>(file->Pieces()));
-        else
-            unopened = openError.m_lOsError != NO_ERROR ? openError.m_lOsError : -1;
+            if (job.what.digest)
+                hasher = std::make_unique<DigestHasher>(*job.what.digest);
+            if (hasher && crcs.empty())
+                emptyDigest = hasher->Finish();
+        } else {
+            ended.outcome = ChecksumResult::Outcome::NotOpened;
+            ended.failure = std::move(openError);
+        }
     } catch (CException* error) {
-        failure.reset(error);
+        ended.outcome = ChecksumResult::Outcome::Failed;
+        ended.failure.reset(error);
     } catch (const std::bad_alloc&) {
-        failure.reset(CMemoryException::Instance());
+        ended.outcome = ChecksumResult::Outcome::Failed;
+        ended.failure.reset(CMemoryException::Instance());
     }
     const uint64_t length = file ? file->Length() : 0;
-    if (failure || crcs.empty())
-        file.reset(); // closed before the job ends: whoever hears of its end may open it again
+    if (ended.failure || crcs.empty())
+        file.reset(); // closed before the job ends: a job for the same file may open it then
     const std::lock_guard<std::mutex> hold(m_lock);
     if (!file) {
-        job.result.failure = std::move(failure);
-        job.result.openError = unopened;
+        job.result = std::move(ended);
+        if (!job.result.failure)
+            job.result.digest = emptyDigest;
         Ended(job);
         return;
     }
+    job.hasher = std::move(hasher);
     job.file = std::move(file);
     job.length = length;
     job.pieces = crcs.size();
@@ -270,7 +284,9 @@ void ChecksumWorkers::OpenFile(size_t index)
 }
 
 // One read request for the piece, then its CRC-32 on the same thread, while
-// the piece is still in its core's cache.
+// the piece is still in its core's cache; for a digest, the piece waits for
+// the ones before it, and whichever thread finds the next one to hash ready
+// hashes it and those after it that are ready too.
 void ChecksumWorkers::ChecksumPiece(Step& step)
 {
     uint32_t crc = 0;
@@ -282,13 +298,60 @@ void ChecksumWorkers::ChecksumPiece(Step& step)
         failure.reset(error);
     }
     step.file.reset();
-    const std::lock_guard<std::mutex> hold(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     Job& job = m_jobs[step.job];
     if (failure)
         job.Failed(step.piece, std::move(failure));
     else
         job.crcs[step.piece] = crc;
-    m_freeBuffers.push_back(step.buffer);
+    if (!job.hasher) {
+        PieceLetGo(job, step.buffer);
+        return;
+    }
+    if (job.failedPiece == kNoPiece)
+        job.ready.emplace(step.piece, step.buffer);
+    else
+        PieceLetGo(job, step.buffer);
+    HashReadyPieces(job, lock);
+}
+
+// Hashes the job's pieces that are ready, in order, unless another thread
+// is doing so; after a failure, lets go of them unhashed.
+void ChecksumWorkers::HashReadyPieces(Job& job, std::unique_lock<std::mutex>& lock)
+{
+    if (job.hashing)
+        return;
+    job.hashing = true;
+    for (auto next = job.ready.find(job.hashed); next != job.ready.end() && job.failedPiece == kNoPiece;
+         next = job.ready.find(job.hashed)) {
+        CMemoryBlock* buffer = next->second;
+        job.ready.erase(next);
+        const uint64_t piece = job.hashed++;
+        lock.unlock();
+        RaisedException failure;
+        try {
+            job.hasher->Update(buffer->Data(), PieceReader::PieceLength(job.length, piece));
+        } catch (CException* error) {
+            failure.reset(error);
+        }
+        lock.lock();
+        if (failure)
+            job.Failed(piece, std::move(failure));
+        PieceLetGo(job, buffer);
+    }
+    job.hashing = false;
+    if (job.failedPiece != kNoPiece)
+        while (!job.ready.empty()) {
+            CMemoryBlock* buffer = job.ready.begin()->second;
+            job.ready.erase(job.ready.begin());
+            PieceLetGo(job, buffer);
+        }
+}
+
+// A piece is done with: its buffer goes back to the workers.
+void ChecksumWorkers::PieceLetGo(Job& job, CMemoryBlock* buffer)
+{
+    m_freeBuffers.push_back(buffer);
     m_workersWake.notify_one();
     PieceEnded(job);
 }
@@ -297,23 +360,25 @@ void ChecksumWorkers::RunTask(size_t index)
 {
     Job& job = m_jobs[index];
     uint64_t reported = 0;
-    RaisedException failure;
+    ChecksumResult result;
     try {
-        job.what.task([&](uint64_t done) {
+        result.crc = job.what.task([&](uint64_t done) {
             if (m_stopping)
                 throw Abandoned();
             m_bytesDone += done - reported;
             reported = done;
         });
     } catch (CException* error) {
-        failure.reset(error);
+        result.outcome = ChecksumResult::Outcome::Failed;
+        result.failure.reset(error);
     } catch (const std::bad_alloc&) {
-        failure.reset(CMemoryException::Instance());
-    } catch (const Abandoned&) {
+        result.outcome = ChecksumResult::Outcome::Failed;
+        result.failure.reset(CMemoryException::Instance());
+    } catch (const Abandoned&) { // the workers stop: no one takes this result
     }
     const std::lock_guard<std::mutex> hold(m_lock);
     --m_tasksRunning;
-    job.result.failure = std::move(failure);
+    job.result = std::move(result);
     Ended(job);
 }
 
@@ -324,9 +389,19 @@ void ChecksumWorkers::PieceEnded(Job& job)
     ++job.ended;
     if (job.ended < job.claimed || (job.claimed < job.pieces && job.failedPiece == kNoPiece))
         return;
-    if (!job.result.failure)
+    if (!job.result.failure) {
         job.result.crc = JoinPieceCrcs(job.crcs, job.length);
+        if (job.hasher) {
+            try {
+                job.result.digest = job.hasher->Finish();
+            } catch (CException* error) {
+                job.result.outcome = ChecksumResult::Outcome::Failed;
+                job.result.failure.reset(error);
+            }
+        }
+    }
     job.crcs = std::vector<uint32_t>();
+    job.hasher.reset();
     Ended(job);
 }
 

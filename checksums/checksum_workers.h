@@ -2,10 +2,16 @@
 // they were asked for: one executor, whose threads each take on the next
 // step of the jobs in order (opening a file, reading and checksumming one
 // of its pieces through a PieceReader, or running a task whole), and hand
-// the results back in the jobs' order on the caller's thread.
+// the results back in the jobs' order on the caller's thread. A job may ask
+// for a digest beside the CRC-32: its pieces, read by several threads at
+// once, go through one hasher in the file's order, each piece's buffer kept
+// until it is hashed, so that reading overlaps hashing within the workers'
+// buffers.
 #pragma once
 
 #include "checksums/piece_reader.h"
+#include "checksums/progress_feed.h"
+#include "formats/digest_algorithm.h"
 #include "framework/cstring.h"
 #include "framework/exceptions.h"
 
@@ -15,11 +21,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 class CMemoryBlock;
+class DigestHasher;
 
 // The processors this process may run on: the default count of workers.
 unsigned ProcessorsAvailable();
@@ -29,15 +37,18 @@ struct ChecksumJob {
     // A file, opened as GetFileCrc opens it (a file another process holds is
     // tried again for a while: OpenForChecksum) and read in pieces; empty for a task.
     CString path;
-    // Jobs with the same nonempty key never overlap, nor overlap the
-    // caller's handling of an earlier one's result: a later job with that
-    // key starts only once the caller asks for a result after the earlier
-    // one's (verification may open the file again, alone, meanwhile).
+    // Jobs with the same nonempty key (one file listed twice, in two
+    // spellings) never run at once: a later one starts once the earlier one
+    // has ended, since each opens the file without sharing.
     std::wstring key;
-    // Run whole on one thread instead of reading `path`; it is told the
-    // count of bytes it has done so far, now and then. No more tasks run at
-    // once than there are workers.
-    std::function<void(const std::function<void(uint64_t)>& onBytes)> task;
+    // Run whole on one thread instead of reading `path`, giving the
+    // checksum; what it raises is its failure. It is told the count of
+    // bytes it has done so far, now and then. No more tasks run at once than
+    // there are workers.
+    std::function<uint32_t(const std::function<void(uint64_t)>& onBytes)> task;
+    // When set, the file's digest of this algorithm is taken too, from the
+    // same reading of its bytes.
+    std::optional<digests::Algorithm> digest;
 };
 
 struct ExceptionRelease {
@@ -45,10 +56,25 @@ struct ExceptionRelease {
 };
 using RaisedException = std::unique_ptr<CException, ExceptionRelease>;
 
+// What one job gave: the checksum of the bytes it read, or why it has none.
+// The one account of a reading: whoever judges a file judges this, and
+// nothing is opened again to learn more.
 struct ChecksumResult {
-    uint32_t crc = 0;         // the file's CRC-32: 0 when it could not be opened, and for an empty file
-    RaisedException failure;  // what reading the file (or the task) raised; the first in the file's order
-    LONG openError = 0;       // when the file could not be opened: the system's error code (-1 unknown), else 0
+    enum class Outcome {
+        Read,      // opened and read whole (a task ran through): `crc` is the checksum, 0 included
+        NotOpened, // the file could not be opened: `failure` is the open's CFileException
+                   // (its cause, the system's error, the file's full path)
+        Failed,    // reading it, or the task, raised `failure` (the first in the file's order)
+    };
+
+    Outcome outcome = Outcome::Read;
+    uint32_t crc = 0;
+    RaisedException failure;
+
+    // The system's error of an open that failed (-1 when unknown); 0 for any other outcome.
+    LONG OpenError() const;
+    // The digest the job asked for, when the file was opened and read whole.
+    std::optional<digests::Digest> digest;
 };
 
 class ChecksumWorkers {
@@ -64,11 +90,10 @@ public:
     // Starts the jobs; their results are taken with TakeNext, in this order.
     // Raises CMemoryException* when the buffers or threads cannot be had.
     void Start(std::vector<ChecksumJob> jobs);
-    // Waits for the next job's result. Meanwhile `onBytes`, when set, hears
-    // now and then how many bytes all jobs together have done so far. When
-    // `onBytes` raises, the result is still taken (the next call hands back
-    // the next job's) and the exception leaves once the job has ended.
-    ChecksumResult TakeNext(const std::function<void(uint64_t)>& onBytes);
+    // Waits for the next job's result. Meanwhile `progress` is told now and
+    // then how many bytes all jobs together have done so far; what telling
+    // it raises stays with it (ProgressFeed), apart from the result.
+    ChecksumResult TakeNext(ProgressFeed& progress);
 
 private:
     struct Job;
@@ -81,6 +106,8 @@ private:
     void WorkerLoop();
     void OpenFile(size_t index);
     void ChecksumPiece(Step& step);
+    void HashReadyPieces(Job& job, std::unique_lock<std::mutex>& lock);
+    void PieceLetGo(Job& job, CMemoryBlock* buffer);
     void RunTask(size_t index);
     void PieceEnded(Job& job);
     void Ended(Job& job);
@@ -91,7 +118,6 @@ private:
     std::vector<CMemoryBlock*> m_freeBuffers;
     std::vector<Job> m_jobs;
     size_t m_next = 0;      // the job whose result is taken next
-    size_t m_settled = 0;   // the caller is done with every result before this one
     unsigned m_tasksRunning = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<uint64_t> m_bytesDone{0};

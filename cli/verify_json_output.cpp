@@ -1,8 +1,11 @@
 #include "cli/verify_output.h"
 
+#include "release/digest_texts.h"
 #include "cli/json_document.h"
-#include "cli/sfv_texts.h"
-#include "cli/verify_problems.h"
+#include "release/sfv_texts.h"
+#include "release/verify_problems.h"
+
+#include <utility>
 
 namespace {
 
@@ -46,6 +49,27 @@ public:
         m_padded = Json::array();
     }
 
+    void BeginDigests(const CString& path, const CString& folder, const DigestManifest& list, bool given) override
+    {
+        if (!given)
+            m_sfvNotes.Start(list.list);
+        m_digestList = !given;
+        const std::optional<digests::Algorithm> algorithm = list.Algorithm();
+        // A CRC-32 given on the command line: no digest.
+        const Json algorithmName = algorithm ? Json(std::string(digests::LowerName(*algorithm)))
+                                   : list.digests.empty() ? Json("crc32")
+                                                          : Json();
+        m_manifest = {{"path", JsonText(path)},
+                      {"version", ""},
+                      {"folder", JsonText(folder)},
+                      {"format", given ? "digest" : "digest-list"},
+                      {"algorithm", algorithmName},
+                      {"encoding", given ? Json() : Json(EncodingName(list.list.encoding))}};
+        m_files = Json::array();
+        m_malformed = Json::array();
+        m_padded = Json::array();
+    }
+
     void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) override
     {
         const int line = m_sfvNotes.BeforeEntry(m_noteBadLine, m_notePadded);
@@ -55,6 +79,11 @@ public:
                      {"expected", entry.checksum},
                      {"actual", found ? Json(actual) : Json()},
                      {"reason", verdict == Verdict::Unreadable ? Json(JsonText(FailureText(failure))) : Json()}};
+        if (const std::optional<digests::Digest> expected = std::exchange(m_expectedDigest, std::nullopt)) {
+            file["algorithm"] = std::string(digests::LowerName(expected->algorithm));
+            file["expected"] = digests::HexText(*expected);
+            file["actual"] = found && m_foundDigest ? Json(digests::HexText(*m_foundDigest)) : Json();
+        }
         if (m_sfvNotes.Started())
             file["line"] = line;
         m_files.push_back(std::move(file));
@@ -90,12 +119,13 @@ public:
 
 private:
     ConsoleWriter& m_out;
+    bool m_digestList = false;
     Json m_manifest;
     Json m_files;
     Json m_malformed;
     Json m_padded;
     const SfvNotes::BadLineVisit m_noteBadLine = [this](const sfv::BadLine& bad) {
-        m_malformed.push_back({{"line", bad.line}, {"text", JsonText(LineFaultText(bad.fault))}});
+        m_malformed.push_back({{"line", bad.line}, {"text", JsonText(LineFaultText(bad.fault, m_digestList))}});
     };
     const SfvNotes::PaddedVisit m_notePadded = [this](const SfvPaddedName& padded) {
         m_padded.push_back({{"line", padded.line}, {"written", JsonText(padded.written)}, {"used", JsonText(padded.used)}});

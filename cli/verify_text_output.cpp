@@ -1,9 +1,12 @@
 #include "cli/verify_output.h"
 
-#include "cli/message_text.h"
-#include "cli/sfv_texts.h"
-#include "cli/verify_problems.h"
+#include "release/digest_texts.h"
+#include "framework/message_text.h"
+#include "release/sfv_texts.h"
+#include "release/verify_problems.h"
 #include "res/resource.h"
+
+#include <utility>
 
 namespace {
 
@@ -27,16 +30,29 @@ public:
         m_out.WriteLine(FormatText(IDS_SFV_HEADER, {path, EncodingText(list.encoding)}));
     }
 
+    void BeginDigests(const CString& path, const CString&, const DigestManifest& list, bool given) override
+    {
+        if (!given)
+            m_sfvNotes.Start(list.list);
+        m_digestList = !given;
+        m_out.WriteLine(given ? FormatText(IDS_DIGEST_GIVEN_HEADER, {AlgorithmsText(list), path})
+                              : FormatText(IDS_DIGEST_HEADER, {path, AlgorithmsText(list), EncodingText(list.list.encoding)}));
+    }
+
     void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) override
     {
         m_sfvNotes.BeforeEntry(m_sayBadLine, m_sayPadded);
+        const std::optional<digests::Digest> expected = std::exchange(m_expectedDigest, std::nullopt);
         switch (verdict) {
         case Verdict::Matching:
             if (!m_quiet)
                 Say(FormatText(IDS_VERIFY_MATCHING, {entry.name}));
             break;
         case Verdict::Changed:
-            Say(FormatText(IDS_VERIFY_CHANGED, {entry.name, NumberText(entry.checksum), NumberText(actual)}));
+            if (expected && m_foundDigest)
+                Say(FormatText(IDS_VERIFY_CHANGED, {entry.name, DigestShown(*expected), DigestShown(*m_foundDigest)}));
+            else
+                Say(FormatText(IDS_VERIFY_CHANGED, {entry.name, NumberText(entry.checksum), NumberText(actual)}));
             break;
         case Verdict::Missing:
             Say(FormatText(IDS_VERIFY_MISSING, {entry.name}));
@@ -79,8 +95,9 @@ private:
     ConsoleWriter& m_out;
     ConsoleWriter& m_err;
     bool m_quiet;
+    bool m_digestList = false;
     const SfvNotes::BadLineVisit m_sayBadLine = [this](const sfv::BadLine& bad) {
-        Say(FormatText(IDS_SFV_BAD_LINE, {NumberText(static_cast<unsigned>(bad.line)), LineFaultText(bad.fault)}));
+        Say(FormatText(IDS_SFV_BAD_LINE, {NumberText(static_cast<unsigned>(bad.line)), LineFaultText(bad.fault, m_digestList)}));
     };
     const SfvNotes::PaddedVisit m_sayPadded = [this](const SfvPaddedName& padded) {
         Say(FormatText(IDS_SFV_PADDED, {NumberText(static_cast<unsigned>(padded.line)), padded.written, padded.used}));

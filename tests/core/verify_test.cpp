@@ -184,6 +184,30 @@ TEST(VerifyFolder, TakesNoOtherSpellingOfANameForTheFileItNames)
     EXPECT_EQ(report.newFiles, std::vector<std::wstring>{longName}) << "listed only under its short name";
 }
 
+TEST(VerifyFolder, AProgressReportThatFailsStopsTheCheckWithoutBlamingTheFileItWaitedFor)
+{
+    TempFolder folder;
+    folder.AddFile(L"app.zip", "123456789");
+    folder.AddFile(L"b.zip", "abc");
+    const ParsedManifest manifest = ManifestOf(folder, {L"app.zip;3421780262", L"b.zip;891568578"});
+    class FailingProgress : public RecordingReport {
+        void OnBytesOfAllChecked(uint64_t) override { AfxThrowMemoryException(); } // out of memory drawing it
+    };
+    for (unsigned workers : {1u, 4u}) {
+        FailingProgress report;
+        bool raised = false;
+        try {
+            VerifyFolder(CString(folder.Path().c_str()), manifest, std::nullopt, report, workers);
+        } catch (CException* error) {
+            raised = error == CMemoryException::Instance();
+            error->Delete();
+        }
+        EXPECT_TRUE(raised) << workers << " workers: the progress report's failure ends the check";
+        const std::vector<Finding> expected = {{L"app.zip", Verdict::Matching, 3421780262u, 3421780262u, -1}};
+        EXPECT_EQ(report.findings, expected) << workers << " workers: the file's own verdict, and none after it";
+    }
+}
+
 TEST(VerifyFolder, RefusesAPathTooLongInsteadOfCuttingIt)
 {
     TempFolder folder;
