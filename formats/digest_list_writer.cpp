@@ -6,7 +6,7 @@ namespace digests {
 
 namespace {
 
-sfv::NameRefusal Refusal(std::u16string_view name)
+sfv::NameRefusal RefusalOf(std::u16string_view name)
 {
     if (name.empty())
         return sfv::NameRefusal::Empty;
@@ -48,7 +48,7 @@ sfv::WriteResult WriteDigestList(const std::vector<ListEntry>& entries, bool tag
             line += HexText(entry.digest);
             line += "  ";
         }
-        result.refusal = Refusal(entry.name);
+        result.refusal = RefusalOf(entry.name);
         if (result.refusal == sfv::NameRefusal::None && !sfv::EncodeUtf8(name, line))
             result.refusal = sfv::NameRefusal::HalfSurrogate;
         if (result.refusal != sfv::NameRefusal::None) {
