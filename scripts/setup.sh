@@ -9,7 +9,7 @@ packages=(
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     libz-mingw-w64-dev nlohmann-json3-dev
     wine wine64 wine32:i386
-    xvfb x11-utils imagemagick fonts-wqy-microhei fonts-wine locales
+    xvfb x11-utils fonts-wqy-microhei fonts-wine locales
     python3
     e2fsprogs
     fuse3 python3-fusepy
@@ -18,6 +18,8 @@ packages=(
     clang-16 libclang-rt-16-dev zlib1g-dev libssl-dev
     cksfv rhash golang-go
 )
+# ImageMagick only for the pictures that make run and make pictures take.
+[ "${1:-}" = pictures ] && packages+=(imagemagick)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
