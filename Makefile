@@ -32,6 +32,7 @@ test: setup
 	@bash scripts/test.sh
 
 run: build
+	@bash scripts/setup.sh pictures
 	@bash scripts/run.sh
 
 bench: bench-build
@@ -60,6 +61,7 @@ dist: setup
 	@bash scripts/dist.sh
 
 pictures: build
+	@bash scripts/setup.sh pictures
 	@bash scripts/pictures.sh
 
 clean:

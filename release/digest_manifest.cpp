@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr ULONGLONG kTooLarge = 1ULL << 30;
+constexpr ULONGLONG kDigestListTooLarge = 1ULL << 30;
 
 } // namespace
 
@@ -58,7 +58,7 @@ DigestManifest ParseDigestManifest(const void* bytes, size_t count, const CStrin
 bool ReadDigestManifest(const CString& path, DigestManifest& list, CFileException& openError)
 {
     const CString fileName = FileNameOf(path);
-    const SmallFileRead read = ReadSmallFile(path, kTooLarge, openError, [&](const unsigned char* bytes, size_t count) {
+    const SmallFileRead read = ReadSmallFile(path, kDigestListTooLarge, openError, [&](const unsigned char* bytes, size_t count) {
         list = ParseDigestManifest(bytes, count, fileName);
     });
     if (read == SmallFileRead::TooLarge) {

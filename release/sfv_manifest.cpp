@@ -10,7 +10,7 @@ namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "names are UTF-16 on both sides");
 
-constexpr ULONGLONG kTooLarge = 1ULL << 30;
+constexpr ULONGLONG kSfvTooLarge = 1ULL << 30;
 
 // A name as the system takes it, "/" made "\\".
 CString NameText(std::u16string& name)
@@ -44,7 +44,7 @@ SfvManifest ParseSfvManifest(const void* bytes, size_t count)
 
 bool ReadSfvManifest(const CString& path, SfvManifest& list, CFileException& openError)
 {
-    const SmallFileRead read = ReadSmallFile(path, kTooLarge, openError, [&](const unsigned char* bytes, size_t count) {
+    const SmallFileRead read = ReadSmallFile(path, kSfvTooLarge, openError, [&](const unsigned char* bytes, size_t count) {
         list = ParseSfvManifest(bytes, count);
     });
     if (read == SmallFileRead::TooLarge) {

@@ -10,7 +10,7 @@ packages=(
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     libz-mingw-w64-dev nlohmann-json3-dev
     wine wine64 wine32:i386
-    xvfb x11-utils imagemagick fonts-wqy-microhei fonts-wine locales
+    xvfb x11-utils fonts-wqy-microhei fonts-wine locales
     python3
     e2fsprogs
     fuse3 python3-fusepy
@@ -21,6 +21,8 @@ packages=(
 )
 # The benchmark's: openssl speed gives what a core of the machine hashes.
 bench_packages=(openssl)
+# ImageMagick only for the pictures that make run and make pictures take.
+[ "${1:-}" = pictures ] && packages+=(imagemagick)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

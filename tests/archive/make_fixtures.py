@@ -5,14 +5,16 @@
 
 FOLDER/small holds archives of a few members (the fuzzer's seeds as well),
 FOLDER/large the ZIP64 ones: a member of 4 GiB and more, and more than 65,535
-members, and a member of 32 MiB of zeros (left out with --small). They come from Python's zipfile, from 7-Zip
-(7z), and from a few lines of our own that write every ZIP64 record even for
-small members. Beside each NAME.zip, NAME.zip.tsv lists what the writer was
+members, and a member of 32 MiB of zeros (left out with --small). They come
+from Python's zipfile, from 7-Zip (7z), and from a few lines of our own that
+write every ZIP64 record even for small members; the three members of 4 GiB
+and more are streamed by streamed_zip.py with the records that zipfile and
+7-Zip write for them, as compressing them would take minutes. Beside each NAME.zip, NAME.zip.tsv lists what the writer was
 given, one member a line: the name (UTF-8, '/' between folders, a trailing
 '/' for a directory), its length and its CRC-32 (taken here, by zlib).
 
-Archives that this version of the script made are kept: a stamp named after
-the script's own hash marks each finished folder.
+Archives that this version of the scripts made are kept: a stamp named after
+the hash of this script and streamed_zip.py marks each finished folder.
 """
 import fcntl
 import hashlib
@@ -26,8 +28,10 @@ import tempfile
 import zipfile
 import zlib
 
+import streamed_zip
+
 FIXED_TIME = (2024, 5, 6, 7, 8, 10)
-FIXED_STAMP = 1714979290  # 2024-05-06 07:08:10 UTC, the time 7-Zip is given
+FIXED_STAMP = streamed_zip.FIXED_STAMP  # 2024-05-06 07:08:10 UTC, the time 7-Zip is given
 GIB = 1 << 30
 BIG_ZEROS = 4 * GIB  # the big member: this many zero bytes, then the tail
 MANY = 70000
@@ -384,47 +388,28 @@ def make_small(folder):
     make_deflate64_small(folder)
 
 
-def big_crc():
-    crc = 0
-    zeros = bytes(1 << 20)
-    for _ in range(BIG_ZEROS >> 20):
-        crc = zlib.crc32(zeros, crc)
-    return zlib.crc32(big_tail(), crc)
+def big_archive(path, members):
+    """An archive of streamed_zip's members, and its listing."""
+    listing = Listing()
+    for name, member in members:
+        listing.add_sized(name, member["packed"].size, member["packed"].crc)
+    streamed_zip.write_archive(path, [member for _, member in members])
+    listing.save(path)
 
 
 def make_large(folder):
-    crc = big_crc()
-    size = BIG_ZEROS + len(big_tail())
+    # The members of 4 GiB and more: streamed (streamed_zip.py), with the
+    # records that Python's zipfile and 7-Zip write for them.
     after = b"after the big member\n"
-
-    path = os.path.join(folder, "py-zip64-4g.zip")
-    listing = Listing()
-    with zipfile.ZipFile(path, "w", compresslevel=1) as archive:
-        with archive.open(info("zeros.bin", zipfile.ZIP_DEFLATED), "w", force_zip64=True) as member:
-            zeros = bytes(1 << 20)
-            for _ in range(BIG_ZEROS >> 20):
-                member.write(zeros)
-            member.write(big_tail())
-        archive.writestr(info("after.txt", zipfile.ZIP_DEFLATED), after)
-    listing.add_sized("zeros.bin", size, crc)
-    listing.add("after.txt", after)
-    listing.save(path)
-
-    path = os.path.join(folder, "7z-zip64-4g.zip")
-    listing = Listing()
-    with tempfile.TemporaryDirectory() as source:
-        with open(os.path.join(source, "zeros.bin"), "wb") as out:
-            out.truncate(BIG_ZEROS)  # a hole: nothing is written
-            out.seek(BIG_ZEROS)
-            out.write(big_tail())
-        with open(os.path.join(source, "after.txt"), "wb") as out:
-            out.write(after)
-        for item in ("zeros.bin", "after.txt"):
-            os.utime(os.path.join(source, item), (FIXED_STAMP, FIXED_STAMP))
-        run_7z(os.path.abspath(path), ["zeros.bin", "after.txt"], source, ["-mm=Deflate", "-mx=1"])
-    listing.add_sized("zeros.bin", size, crc)
-    listing.add("after.txt", after)
-    listing.save(path)
+    zeros = streamed_zip.deflated_zeros_then(BIG_ZEROS, big_tail())
+    big_archive(os.path.join(folder, "py-zip64-4g.zip"), [
+        ("zeros.bin", streamed_zip.python_member("zeros.bin", zeros)),
+        ("after.txt", streamed_zip.python_member("after.txt", streamed_zip.deflated(after, 1))),
+    ])
+    big_archive(os.path.join(folder, "7z-zip64-4g.zip"), [
+        ("after.txt", streamed_zip.seven_zip_member("after.txt", streamed_zip.stored(after), 0)),
+        ("zeros.bin", streamed_zip.seven_zip_member("zeros.bin", zeros, 8)),
+    ])
 
     # A member that inflates to 32 MiB: the tests record it as smaller.
     write_python(os.path.join(folder, "py-zeros.zip"), [("zeros-32m.bin", zipfile.ZIP_DEFLATED, bytes(32 << 20))])
@@ -480,24 +465,15 @@ def make_deflate64_large(folder):
     members.append(("repeats.txt", far_repeats(48 << 10, 40, seed=11)))
     write_7z(os.path.join(folder, "7z-deflate64.zip"), members, ["-mm=Deflate64", "-mx=5", "-mcu=on"])
 
-    # A ZIP64 member over 4 GiB: zeros (a hole on disk, so 7-Zip reads
-    # them fast: about 35 s to write), then words and their far copies.
-    tail = far_repeats(48 << 10, 3, seed=13)
-    crc = 0
-    zeros = bytes(1 << 20)
-    for _ in range(BIG_ZEROS >> 20):
-        crc = zlib.crc32(zeros, crc)
-    path = os.path.join(folder, "7z-deflate64-4g.zip")
-    listing = Listing()
-    with tempfile.TemporaryDirectory() as source:
-        with open(os.path.join(source, "zeros-then-words.bin"), "wb") as out:
-            out.truncate(BIG_ZEROS)
-            out.seek(BIG_ZEROS)
-            out.write(tail)
-        os.utime(os.path.join(source, "zeros-then-words.bin"), (FIXED_STAMP, FIXED_STAMP))
-        run_7z(os.path.abspath(path), ["zeros-then-words.bin"], source, ["-mm=Deflate64", "-mx=1"])
-    listing.add_sized("zeros-then-words.bin", BIG_ZEROS + len(tail), zlib.crc32(tail, crc))
-    listing.save(path)
+    # A ZIP64 member over 4 GiB: zeros, then words and their far copies.
+    block, copies = 48 << 10, 3
+    tail = far_repeats(block, copies, seed=13)
+    line = len(b"copy 0\r\n")
+    repeats = [(block + i * (line + block) + line, block, line + block) for i in range(copies)]
+    packed = streamed_zip.deflate64_zeros_then(BIG_ZEROS, tail, repeats)
+    big_archive(os.path.join(folder, "7z-deflate64-4g.zip"), [
+        ("zeros-then-words.bin", streamed_zip.seven_zip_member("zeros-then-words.bin", packed, 9)),
+    ])
 
 
 def build(folder, maker, stamp):
@@ -524,8 +500,11 @@ def build(folder, maker, stamp):
 def main():
     if len(sys.argv) < 2 or sys.argv[2:] not in ([], ["--small"]):
         sys.exit("usage: make_fixtures.py FOLDER [--small]")
-    with open(__file__, "rb") as script:
-        stamp = ".made-" + hashlib.sha256(script.read()).hexdigest()[:16]
+    digest = hashlib.sha256()
+    for script in (__file__, streamed_zip.__file__):
+        with open(script, "rb") as source:
+            digest.update(source.read())
+    stamp = ".made-" + digest.hexdigest()[:16]
     build(os.path.join(sys.argv[1], "small"), make_small, stamp)
     if "--small" not in sys.argv:
         build(os.path.join(sys.argv[1], "large"), make_large, stamp)

@@ -19,7 +19,6 @@ namespace {
 const std::string kApp = "Rel/app.dll";
 const std::string kAppBytes(3000, 'a');
 const std::string kEvilBytes = "evil";
-constexpr uint16_t kUtf8 = 0x0800;
 constexpr uint16_t kMadeOnDos = 0x0014;
 
 RawMember Member(const std::string& name, const std::string& data, bool deflate = true)

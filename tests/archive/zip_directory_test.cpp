@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint64_t k4GiB = uint64_t(1) << 32;
-constexpr uint16_t kUtf8 = 0x0800;
 constexpr uint16_t kDescriptor = 0x0008;
 
 std::string Fixture(const wchar_t* kind, const wchar_t* file)

@@ -21,6 +21,9 @@ ZipLayout LayoutOf(const std::string& archive);
 // The index of the entry whose stored name is `name` (as stored, in bytes).
 size_t EntryNamed(const std::string& archive, const ZipLayout& layout, const std::string& name);
 
+// The general purpose flag that marks a name as UTF-8.
+constexpr uint16_t kUtf8 = 0x0800;
+
 uint16_t Get16(const std::string& bytes, size_t at);
 uint32_t Get32(const std::string& bytes, size_t at);
 void Put16(std::string& bytes, size_t at, uint16_t value);

@@ -4,6 +4,7 @@
 // named on standard error and in JSON, and the run exits with 6. The holder
 // is another process (hold_file.exe, built beside these tests).
 #include "filecrc_runner.h"
+#include "handle.h"
 #include "start_process.h"
 #include "temp_folder.h"
 
@@ -24,29 +25,11 @@ namespace {
 using nlohmann::json;
 using Lines = std::vector<std::wstring>;
 
-const wchar_t* const kWorkerCounts[] = {L"1", L"4"};
+const wchar_t* const kHolderWorkerCounts[] = {L"1", L"4"};
 const std::string kHeldBytes = "123456789";
 const std::wstring kHeldCrc = L"3421780262";
 const std::string kOtherBytes = "abc";
 const std::wstring kOtherCrc = L"891568578";
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle = nullptr) : m_handle(handle) {}
-    ~Handle()
-    {
-        if (m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE)
-            ::CloseHandle(m_handle);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    HANDLE Get() const { return m_handle; }
-    HANDLE* Receive() { return &m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 std::wstring HolderPath()
 {
@@ -154,7 +137,7 @@ TEST(FilecrcHeldFile, GenerateListsAFileHeldThroughoutWithZeroNamesItAndExitsWit
 {
     HeldFolder release;
     HeldFile holder(release.held);
-    for (const wchar_t* workers : kWorkerCounts) {
+    for (const wchar_t* workers : kHolderWorkerCounts) {
         const auto started = std::chrono::steady_clock::now();
         const ToolRun run = RunFilecrc(release.Generate(workers));
         const auto took = std::chrono::steady_clock::now() - started;
@@ -181,7 +164,7 @@ TEST(FilecrcHeldFile, GenerateListsAFileHeldThroughoutWithZeroNamesItAndExitsWit
     // Checked against a manifest that lists its true checksum, the held
     // file is unreadable because of a sharing violation, and says so.
     WriteFileBytes(release.Manifest(), release.ManifestWith(kHeldCrc));
-    for (const wchar_t* workers : kWorkerCounts) {
+    for (const wchar_t* workers : kHolderWorkerCounts) {
         const ToolRun run = RunFilecrc({L"verify", release.folder.Path(), L"--threads", workers});
         EXPECT_EQ(run.exitCode, 1u) << testing::PrintToString(workers);
         Lines report = {L"清单版本：1.0"};
@@ -235,7 +218,7 @@ TEST(FilecrcHeldFile, VerifyJudgesAFileHeldThroughTheReadersTriesByThatReadingTh
 TEST(FilecrcHeldFile, GenerateTakesTheTrueChecksumOfAFileLetGoWhileItWaits)
 {
     HeldFolder release;
-    for (const wchar_t* workers : kWorkerCounts) {
+    for (const wchar_t* workers : kHolderWorkerCounts) {
         ::DeleteFileW(release.Manifest().c_str());
         // Let go 300 ms after generation has begun (its manifest appears
         // before it opens the files it lists), within the 2 s of waiting.

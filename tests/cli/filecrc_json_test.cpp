@@ -29,7 +29,7 @@ json ParsedReport(const ToolRun& run, const std::string& label)
     }
 }
 
-const uint32_t kAbc = 891568578u;
+const uint32_t kAbcCrc = 891568578u;
 const uint32_t k123456789 = 3421780262u;
 
 json FileReport(const std::wstring& name, const char* status, json expected, json actual, json reason = nullptr)
@@ -77,9 +77,9 @@ TEST(FilecrcJson, VerifyReportsEachStatusOnAFolderWithAFailingFile)
                                             missing + L";891568578", unreadable + L";891568578", L"Folder:D:\\发布"}));
 
     const json head = {{"path", Utf8(manifest)}, {"version", Utf8(L"2.0 正式版")}, {"folder", Utf8(L"D:\\发布")}};
-    json files = {FileReport(matching, "matching", kAbc, kAbc), FileReport(changed, "changed", kAbc, k123456789),
-                  FileReport(missing, "missing", kAbc, nullptr),
-                  FileReport(unreadable, "unreadable", kAbc, nullptr,
+    json files = {FileReport(matching, "matching", kAbcCrc, kAbcCrc), FileReport(changed, "changed", kAbcCrc, k123456789),
+                  FileReport(missing, "missing", kAbcCrc, nullptr),
+                  FileReport(unreadable, "unreadable", kAbcCrc, nullptr,
                              Utf8(L"访问 " + folder.Child(unreadable) + L" 时遇到硬件 I/O 错误。"))};
     json withNew = files;
     withNew.push_back(FileReport(added, "new", nullptr, nullptr));
@@ -160,7 +160,7 @@ TEST(FilecrcJson, GenerateThatFailsListsWhatWasWrittenBefore)
                5,
                {{"outcome", "failed"},
                 {"manifest", Utf8(folder.Child(L"filecrc.txt"))},
-                {"files", {{{"name", "a.zip"}, {"crc", kAbc}}}},
+                {"files", {{{"name", "a.zip"}, {"crc", kAbcCrc}}}},
                 {"unopened", json::array()},
                 {"text", Utf8(L"访问 " + folder.Child(L"b-unreadable.zip") + L" 时遇到硬件 I/O 错误。")}}}});
 }
@@ -183,7 +183,7 @@ TEST(FilecrcJson, NamesWithAnUnpairedSurrogateStayValidAndDistinct)
                 {"files",
                  {{{"name", "x\\uD800.zip"}, {"status", "missing"}, {"expected", 1}, {"actual", nullptr}, {"reason", nullptr}},
                   {{"name", "x\\uDC00.zip"}, {"status", "missing"}, {"expected", 2}, {"actual", nullptr}, {"reason", nullptr}},
-                  FileReport(astral, "matching", kAbc, kAbc)}},
+                  FileReport(astral, "matching", kAbcCrc, kAbcCrc)}},
                 {"summary", Summary(1, 0, 2, 0, nullptr)},
                 {"verified", false}}}});
 }

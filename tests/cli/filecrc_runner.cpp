@@ -1,5 +1,6 @@
 #include "filecrc_runner.h"
 
+#include "handle.h"
 #include "start_process.h"
 #include "temp_folder.h"
 
@@ -9,26 +10,6 @@
 #include <string>
 
 namespace {
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle = nullptr) : m_handle(handle) {}
-    ~Handle() { Close(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    HANDLE Get() const { return m_handle; }
-    HANDLE* Receive() { return &m_handle; }
-    void Close()
-    {
-        if (m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE)
-            ::CloseHandle(m_handle);
-        m_handle = nullptr;
-    }
-
-private:
-    HANDLE m_handle;
-};
 
 std::wstring FromUtf8(const std::string& bytes)
 {

@@ -8,6 +8,8 @@
 // files it lists). It gives up after two minutes either way. Exit code 0
 // once it has let go, 2 when PATH could not be opened, 64 for a wrong
 // command line.
+#include "handle.h"
+
 #include <windows.h>
 
 #include <cwchar>
@@ -16,24 +18,6 @@
 namespace {
 
 constexpr DWORD kGiveUpMs = 120000;
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : m_handle(handle) {}
-    ~Handle()
-    {
-        if (Valid())
-            ::CloseHandle(m_handle);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    bool Valid() const { return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 HANDLE NamedEvent(const std::wstring& name)
 {

@@ -53,7 +53,7 @@ std::u16string Wide(const std::string& ascii)
     return std::u16string(ascii.begin(), ascii.end());
 }
 
-std::string Printable(const std::u16string& text)
+std::string PrintableName(const std::u16string& text)
 {
     std::string shown;
     for (char16_t unit : text)
@@ -61,7 +61,7 @@ std::string Printable(const std::u16string& text)
     return shown;
 }
 
-struct ExpectedEntry {
+struct ExpectedDigest {
     int line;
     std::u16string name;
     Algorithm algorithm;
@@ -69,25 +69,25 @@ struct ExpectedEntry {
     bool binary = false;
 };
 
-struct Case {
+struct ListCase {
     const char* what;
     std::u16string listName;
     std::string bytes;
     Encoding encoding;
-    std::vector<ExpectedEntry> entries;
+    std::vector<ExpectedDigest> entries;
     std::vector<sfv::BadLine> badLines;
 };
 
-void Check(const Case& c)
+void Check(const ListCase& c)
 {
     const digests::ReadResult read = digests::ReadDigestList(c.bytes, c.listName, NoAnsi);
     EXPECT_EQ(read.encoding, c.encoding) << c.what;
     ASSERT_EQ(read.entries.size(), c.entries.size()) << c.what;
     for (size_t at = 0; at < c.entries.size(); ++at) {
         const digests::Entry& got = read.entries[at];
-        const ExpectedEntry& want = c.entries[at];
+        const ExpectedDigest& want = c.entries[at];
         EXPECT_EQ(got.line, want.line) << c.what;
-        EXPECT_EQ(Printable(got.name), Printable(want.name)) << c.what;
+        EXPECT_EQ(PrintableName(got.name), PrintableName(want.name)) << c.what;
         EXPECT_EQ(got.digest.algorithm, want.algorithm) << c.what << ", line " << want.line;
         EXPECT_EQ(digests::HexText(got.digest), want.hex) << c.what << ", line " << want.line;
         EXPECT_EQ(got.binary, want.binary) << c.what << ", line " << want.line;
@@ -102,7 +102,7 @@ void Check(const Case& c)
 TEST(DigestListReader, ReadsWhatChecksumToolsWrite)
 {
     const std::string h = kSha256Abc;
-    const Case cases[] = {
+    const ListCase cases[] = {
         {"sha256sum: text and binary markers, escaped names (a line feed never opened), a subfolder, UTF-8",
          u"SHA256SUMS",
          h + "  a b.txt\n" + h + " *app.zip\n\\" + h + "  back\\\\slash\n\\" + h + "  new\\nline\n" + h +
@@ -180,7 +180,7 @@ TEST(DigestListReader, ReadsWhatChecksumToolsWrite)
          Encoding::Utf8Bom, {{1, u"a", Algorithm::Sha256, h}},
          {{2, LineFault::NotDecodable}}},
     };
-    for (const Case& c : cases)
+    for (const ListCase& c : cases)
         Check(c);
 }
 
@@ -228,7 +228,7 @@ TEST(DigestListWriter, WritesCoreutilsLinesByteForByteInBothForms)
         const digests::ReadResult read = digests::ReadDigestList(written->bytes, u"list", NoAnsi);
         ASSERT_EQ(read.entries.size(), entries.size());
         for (size_t at = 0; at < entries.size(); ++at) {
-            EXPECT_EQ(Printable(read.entries[at].name), Printable(std::u16string(entries[at].name)));
+            EXPECT_EQ(PrintableName(read.entries[at].name), PrintableName(std::u16string(entries[at].name)));
             EXPECT_TRUE(read.entries[at].digest == entries[at].digest);
         }
     }
@@ -255,9 +255,9 @@ TEST(DigestListWriter, RefusesWhatNoLineCarriesAndWhatTheReaderRefuses)
         for (const bool tagged : {false, true}) {
             const sfv::WriteResult written =
                 digests::WriteDigestList({{u"ok.zip", DigestOf(kSha256Abc)}, {c.name, DigestOf(kSha256Abc)}}, tagged);
-            EXPECT_EQ(written.refusal, c.refusal) << Printable(c.name);
+            EXPECT_EQ(written.refusal, c.refusal) << PrintableName(c.name);
             if (c.refusal == sfv::NameRefusal::Unsafe || c.refusal == sfv::NameRefusal::Empty)
-                EXPECT_EQ(written.fault, c.fault) << Printable(c.name);
+                EXPECT_EQ(written.fault, c.fault) << PrintableName(c.name);
             EXPECT_EQ(written.refusedEntry, 1u);
             EXPECT_TRUE(written.bytes.empty()) << "nothing half-written";
         }

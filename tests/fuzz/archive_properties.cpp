@@ -37,7 +37,7 @@ std::string CheckPlaces(const std::vector<ZipMember>& members, uint64_t size)
     return {};
 }
 
-uint64_t Field(const std::string& bytes, uint64_t at, size_t width)
+uint64_t FieldValue(const std::string& bytes, uint64_t at, size_t width)
 {
     uint64_t value = 0;
     for (size_t i = width; i-- > 0;)
@@ -53,10 +53,10 @@ bool DescriptorAgrees(const std::string& bytes, const ZipMember& member)
     for (const bool signature : {true, false})
         for (const size_t width : {4, 8}) {
             const uint64_t begin = at + (signature ? 4 : 0);
-            if (begin + 4 + 2 * width > bytes.size() || (signature && Field(bytes, at, 4) != 0x08074b50))
+            if (begin + 4 + 2 * width > bytes.size() || (signature && FieldValue(bytes, at, 4) != 0x08074b50))
                 continue;
-            if (Field(bytes, begin, 4) == member.crc && Field(bytes, begin + 4, width) == member.packedSize &&
-                Field(bytes, begin + 4 + width, width) == member.size)
+            if (FieldValue(bytes, begin, 4) == member.crc && FieldValue(bytes, begin + 4, width) == member.packedSize &&
+                FieldValue(bytes, begin + 4 + width, width) == member.size)
                 return true;
         }
     return false;
@@ -68,22 +68,22 @@ bool DescriptorAgrees(const std::string& bytes, const ZipMember& member)
 std::string CheckLocalHeader(const std::string& bytes, size_t index, const ZipMember& member)
 {
     const uint64_t header = member.headerOffset;
-    const size_t nameLength = static_cast<size_t>(Field(bytes, header + 26, 2));
+    const size_t nameLength = static_cast<size_t>(FieldValue(bytes, header + 26, 2));
     const bool descriptor = (member.flags & 0x0008) != 0;
     const auto agrees = [&](uint64_t local, uint64_t central, bool wide) {
         return local == central || (descriptor && local == 0) || (wide && local == 0xFFFFFFFF);
     };
-    if (Field(bytes, header, 4) != 0x04034b50 || member.dataOffset != header + 30 + nameLength + Field(bytes, header + 28, 2))
+    if (FieldValue(bytes, header, 4) != 0x04034b50 || member.dataOffset != header + 30 + nameLength + FieldValue(bytes, header + 28, 2))
         return Describe(index, member) + ": no local header whose lengths lead to its data";
     if (bytes.compare(static_cast<size_t>(header) + 30, nameLength, member.storedName) != 0)
         return Describe(index, member) + ": the local header holds another name";
     for (const unsigned char ch : member.storedName)
         if (ch < 0x20 || ch == 0x7F)
             return Describe(index, member) + ": a control character in its name";
-    if ((Field(bytes, header + 6, 2) ^ member.flags) & 0x0849)
+    if ((FieldValue(bytes, header + 6, 2) ^ member.flags) & 0x0849)
         return Describe(index, member) + ": the local header has other flags";
-    if (Field(bytes, header + 8, 2) != member.method || !agrees(Field(bytes, header + 14, 4), member.crc, false) ||
-        !agrees(Field(bytes, header + 18, 4), member.packedSize, true) || !agrees(Field(bytes, header + 22, 4), member.size, true))
+    if (FieldValue(bytes, header + 8, 2) != member.method || !agrees(FieldValue(bytes, header + 14, 4), member.crc, false) ||
+        !agrees(FieldValue(bytes, header + 18, 4), member.packedSize, true) || !agrees(FieldValue(bytes, header + 22, 4), member.size, true))
         return Describe(index, member) + ": the local header has another method, CRC-32 or size";
     if (descriptor && !DescriptorAgrees(bytes, member))
         return Describe(index, member) + ": no data descriptor after its data that agrees";
