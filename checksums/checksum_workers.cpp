@@ -131,6 +131,14 @@ void ChecksumWorkers::StartThread(Loop loop)
 
 ChecksumResult ChecksumWorkers::TakeNext(const std::function<void(uint64_t)>& onBytes)
 {
+    ChecksumResult result;
+    TakeNextUnlessStopped(result, onBytes, nullptr);
+    return result;
+}
+
+bool ChecksumWorkers::TakeNextUnlessStopped(ChecksumResult& taken, const std::function<void(uint64_t)>& onBytes,
+                                            const std::function<bool()>& stopRequested)
+{
     std::unique_lock<std::mutex> lock(m_lock);
     // Asking for this result, the caller is done with the ones before it: a
     // job with the same key as one of those may open its file now.
@@ -140,6 +148,17 @@ ChecksumResult ChecksumWorkers::TakeNext(const std::function<void(uint64_t)>& on
     std::exception_ptr reportFailed;
     while (job.state != Job::State::Done) {
         m_resultReady.wait_for(lock, kProgressInterval);
+        if (stopRequested && !reportFailed) {
+            lock.unlock();
+            const bool stop = stopRequested();
+            if (stop) {
+                Stop();
+                return false;
+            }
+            lock.lock();
+            if (job.state == Job::State::Done)
+                break;
+        }
         if (onBytes && !reportFailed) {
             lock.unlock();
             try {
@@ -159,7 +178,8 @@ ChecksumResult ChecksumWorkers::TakeNext(const std::function<void(uint64_t)>& on
         std::rethrow_exception(reportFailed);
     if (onBytes)
         onBytes(m_bytesDone);
-    return result;
+    taken = std::move(result);
+    return true;
 }
 
 // Whether the job may start: a job with the same key as an earlier one

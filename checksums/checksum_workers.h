@@ -69,6 +69,11 @@ public:
     // `onBytes` raises, the result is still taken (the next call hands back
     // the next job's) and the exception leaves once the job has ended.
     ChecksumResult TakeNext(const std::function<void(uint64_t)>& onBytes);
+    // The same, but while it waits `stopRequested` is asked now and then
+    // too; once it says so, the work still going on is stopped and false
+    // returned, `result` untouched.
+    bool TakeNextUnlessStopped(ChecksumResult& result, const std::function<void(uint64_t)>& onBytes,
+                               const std::function<bool()>& stopRequested);
 
 private:
     struct Job;

@@ -1,6 +1,6 @@
 #include "cli/command_line.h"
 
-#include "cli/message_text.h"
+#include "framework/message_text.h"
 #include "checksums/checksum_workers.h"
 #include "manifest/selection.h"
 #include "res/resource.h"

@@ -2,7 +2,8 @@
 
 #include "cli/diff_output.h"
 #include "cli/exit_codes.h"
-#include "cli/release_manifest.h"
+#include "cli/verify_output.h"
+#include "release/release_manifest.h"
 #include "manifest/manifest_diff.h"
 
 int RunDiff(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)

@@ -1,7 +1,7 @@
 #include "cli/diff_output.h"
 
 #include "cli/json_document.h"
-#include "cli/message_text.h"
+#include "framework/message_text.h"
 #include "res/resource.h"
 
 namespace {

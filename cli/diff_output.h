@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/console_writer.h"
-#include "cli/release_manifest.h"
+#include "release/release_manifest.h"
 #include "manifest/manifest_diff.h"
 
 // The versions, one line per name (with `quiet`, none for an unchanged

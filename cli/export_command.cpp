@@ -1,9 +1,9 @@
 #include "cli/commands.h"
 
 #include "cli/exit_codes.h"
-#include "cli/message_text.h"
-#include "cli/release_manifest.h"
-#include "cli/verify_problems.h"
+#include "framework/message_text.h"
+#include "release/release_manifest.h"
+#include "release/verify_problems.h"
 #include "formats/sfv_writer.h"
 #include "framework/file.h"
 #include "framework/file_replace.h"

@@ -2,7 +2,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/json_document.h"
-#include "cli/message_text.h"
+#include "framework/message_text.h"
 #include "cli/progress_line.h"
 #include "framework/exception_report.h"
 #include "manifest/folder_scan.h"

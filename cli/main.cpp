@@ -3,7 +3,7 @@
 // or writes and checks SFV files.
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/message_text.h"
+#include "framework/message_text.h"
 #include "framework/exception_report.h"
 #include "res/resource.h"
 

@@ -1,6 +1,6 @@
 #include "cli/progress_line.h"
 
-#include "cli/message_text.h"
+#include "framework/message_text.h"
 #include "res/resource.h"
 
 #include <algorithm>

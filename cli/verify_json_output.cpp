@@ -1,115 +1,59 @@
 #include "cli/verify_output.h"
 
 #include "cli/json_document.h"
-#include "cli/sfv_texts.h"
-#include "cli/verify_problems.h"
+#include "report/report_json.h"
+
+#include <vector>
 
 namespace {
-
-const char* StatusName(Verdict verdict)
-{
-    switch (verdict) {
-    case Verdict::Matching:
-        return "matching";
-    case Verdict::Changed:
-        return "changed";
-    case Verdict::Missing:
-        return "missing";
-    case Verdict::Unreadable:
-        break;
-    }
-    return "unreadable";
-}
 
 class JsonOutput : public VerifyOutput {
 public:
     JsonOutput(ConsoleWriter& out, ProgressLine& progress) : VerifyOutput(progress), m_out(out) {}
 
-    void Refused(const ManifestProblem& problem) override { WriteProblemJson(m_out, problem); }
+    void Refused(const ManifestProblem& problem) override
+    {
+        m_progress.Finish();
+        WriteProblemJson(m_out, problem);
+    }
 
     void Begin(const CString& path, const ParsedManifest& manifest) override
     {
-        m_manifest = {{"path", JsonText(path)}, {"version", JsonText(manifest.version)}, {"folder", JsonText(manifest.folder)}};
-        m_files = Json::array();
+        m_header = {path, manifest.version, manifest.folder};
     }
 
     void BeginSfv(const CString& path, const CString& folder, const SfvManifest& list) override
     {
-        m_sfvNotes.Start(list);
-        m_manifest = {{"path", JsonText(path)},
-                      {"version", ""},
-                      {"folder", JsonText(folder)},
-                      {"format", "sfv"},
-                      {"encoding", EncodingName(list.encoding)}};
-        m_files = Json::array();
-        m_malformed = Json::array();
-        m_padded = Json::array();
+        m_rows.StartSfv(list);
+        m_header = {path, CString(), folder, true, list.encoding};
     }
 
     void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) override
     {
-        const int line = m_sfvNotes.BeforeEntry(m_noteBadLine, m_notePadded);
-        const bool found = verdict == Verdict::Matching || verdict == Verdict::Changed;
-        Json file = {{"name", JsonText(entry.name)},
-                     {"status", StatusName(verdict)},
-                     {"expected", entry.checksum},
-                     {"actual", found ? Json(actual) : Json()},
-                     {"reason", verdict == Verdict::Unreadable ? Json(JsonText(FailureText(failure))) : Json()}};
-        if (m_sfvNotes.Started())
-            file["line"] = line;
-        m_files.push_back(std::move(file));
+        m_rows.Entry(entry, verdict, actual, failure);
     }
 
-    void OnNewFile(const wchar_t* name) override
-    {
-        Json file = {{"name", JsonText(CString(name))}, {"status", "new"}, {"expected", nullptr}, {"actual", nullptr}, {"reason", nullptr}};
-        if (m_sfvNotes.Started())
-            file["line"] = nullptr;
-        m_files.push_back(std::move(file));
-    }
+    void OnNewFile(const wchar_t* name) override { m_rows.NewFile(name); }
 
     void End(const VerifyCounts& counts, bool newFilesLooked) override
     {
+        m_rows.End();
         m_progress.Finish();
-        Json summary = {{"matching", counts.matching},
-                        {"changed", counts.changed},
-                        {"missing", counts.missing},
-                        {"unreadable", counts.unreadable},
-                        {"new", newFilesLooked ? Json(counts.added) : Json()}};
-        Json document = {{"manifest", m_manifest}, {"files", m_files}};
-        if (m_sfvNotes.Started()) {
-            m_sfvNotes.Rest(m_noteBadLine, m_notePadded);
-            summary["malformed"] = counts.malformed;
-            document["malformed"] = m_malformed;
-            document["padded"] = m_padded;
-        }
-        document["summary"] = summary;
-        document["verified"] = counts.AllMatch();
-        WriteJson(m_out, document);
+        WriteJson(m_out, VerifyJsonDocument(m_header, m_found, counts, newFilesLooked));
     }
 
 private:
     ConsoleWriter& m_out;
-    Json m_manifest;
-    Json m_files;
-    Json m_malformed;
-    Json m_padded;
-    const SfvNotes::BadLineVisit m_noteBadLine = [this](const sfv::BadLine& bad) {
-        m_malformed.push_back({{"line", bad.line}, {"text", JsonText(LineFaultText(bad.fault))}});
-    };
-    const SfvNotes::PaddedVisit m_notePadded = [this](const SfvPaddedName& padded) {
-        m_padded.push_back({{"line", padded.line}, {"written", JsonText(padded.written)}, {"used", JsonText(padded.used)}});
-    };
+    ReportHeader m_header;
+    std::vector<ReportRow> m_found;
+    ReportRowMaker m_rows{[this](ReportRow&& row) { m_found.push_back(std::move(row)); }};
 };
 
 } // namespace
 
 void WriteProblemJson(ConsoleWriter& out, const ManifestProblem& problem)
 {
-    WriteJson(out, {{"error",
-                     {{"path", JsonText(problem.path)},
-                      {"line", problem.line > 0 ? Json(problem.line) : Json()},
-                      {"text", JsonText(problem.reason)}}}});
+    WriteJson(out, ProblemJsonDocument(problem.path, problem.line, problem.reason));
 }
 
 std::unique_ptr<VerifyOutput> MakeJsonOutput(ConsoleWriter& out, ProgressLine& progress)

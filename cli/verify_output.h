@@ -5,32 +5,13 @@
 
 #include "cli/console_writer.h"
 #include "cli/progress_line.h"
-#include "cli/sfv_notes.h"
-#include "release/verify.h"
+#include "release/check_release.h"
 
 #include <memory>
 
-// A manifest that cannot be used.
-struct ManifestProblem {
-    CString path;
-    int line = 0;    // 0: no line is to blame
-    CString reason;  // why, on its own
-    CString message; // the whole text the console shows
-};
-
-class VerifyOutput : public VerifyReport {
+class VerifyOutput : public ReleaseCheckReport {
 public:
     explicit VerifyOutput(ProgressLine& progress) : m_progress(progress) {}
-
-    virtual void Refused(const ManifestProblem& problem) = 0;
-    // The manifest is read; the check begins.
-    virtual void Begin(const CString& path, const ParsedManifest& manifest) = 0;
-    // In Begin's place for an SFV file: the files it lists lie in `folder`;
-    // its lines that are no entry and its padded names are told among the
-    // entries, in its line order.
-    virtual void BeginSfv(const CString& path, const CString& folder, const SfvManifest& list) = 0;
-    // The check is done; `newFilesLooked` when new files were looked for.
-    virtual void End(const VerifyCounts& counts, bool newFilesLooked) = 0;
 
     void OnStart(size_t files, uint64_t bytes) override { m_progress.Begin(files, bytes); }
     void OnChecking(const ManifestEntry& entry, uint64_t size) override { m_progress.FileStarted(entry.name, size); }
@@ -38,7 +19,6 @@ public:
 
 protected:
     ProgressLine& m_progress;
-    SfvNotes m_sfvNotes;
 };
 
 // The text lines; with `quiet`, none for a matching file.

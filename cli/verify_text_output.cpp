@@ -1,9 +1,7 @@
 #include "cli/verify_output.h"
 
-#include "cli/message_text.h"
-#include "cli/sfv_texts.h"
-#include "cli/verify_problems.h"
-#include "res/resource.h"
+#include "release/sfv_texts.h"
+#include "report/report_text.h"
 
 namespace {
 
@@ -14,77 +12,58 @@ public:
     {
     }
 
-    void Refused(const ManifestProblem& problem) override { m_err.WriteLine(problem.message); }
-
-    void Begin(const CString&, const ParsedManifest& manifest) override
+    void Refused(const ManifestProblem& problem) override
     {
-        m_out.WriteLine(FormatText(IDS_VERIFY_VERSION, {manifest.version}));
+        m_progress.Finish();
+        m_err.WriteLine(problem.message);
     }
 
-    void BeginSfv(const CString& path, const CString&, const SfvManifest& list) override
+    void Begin(const CString& path, const ParsedManifest& manifest) override
     {
-        m_sfvNotes.Start(list);
-        m_out.WriteLine(FormatText(IDS_SFV_HEADER, {path, EncodingText(list.encoding)}));
+        m_out.WriteLine(HeaderLine({path, manifest.version, manifest.folder}));
+    }
+
+    void BeginSfv(const CString& path, const CString& folder, const SfvManifest& list) override
+    {
+        m_rows.StartSfv(list);
+        ReportHeader header{path, CString(), folder, true, list.encoding};
+        m_out.WriteLine(HeaderLine(header));
     }
 
     void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) override
     {
-        m_sfvNotes.BeforeEntry(m_sayBadLine, m_sayPadded);
-        switch (verdict) {
-        case Verdict::Matching:
-            if (!m_quiet)
-                Say(FormatText(IDS_VERIFY_MATCHING, {entry.name}));
-            break;
-        case Verdict::Changed:
-            Say(FormatText(IDS_VERIFY_CHANGED, {entry.name, NumberText(entry.checksum), NumberText(actual)}));
-            break;
-        case Verdict::Missing:
-            Say(FormatText(IDS_VERIFY_MISSING, {entry.name}));
-            break;
-        case Verdict::Unreadable:
-            Say(FormatText(IDS_VERIFY_UNREADABLE, {entry.name, FailureText(failure)}));
-            break;
-        }
+        m_rows.Entry(entry, verdict, actual, failure);
     }
 
-    void OnNewFile(const wchar_t* name) override
-    {
-        m_sfvNotes.Rest(m_sayBadLine, m_sayPadded);
-        Say(FormatText(IDS_VERIFY_NEW, {name}));
-    }
+    void OnNewFile(const wchar_t* name) override { m_rows.NewFile(name); }
 
     void End(const VerifyCounts& counts, bool newFilesLooked) override
     {
-        m_sfvNotes.Rest(m_sayBadLine, m_sayPadded);
+        m_rows.End();
         m_progress.Finish();
-        CString summary = FormatText(IDS_VERIFY_SUMMARY, {NumberText(counts.matching), NumberText(counts.changed),
-                                                          NumberText(counts.missing), NumberText(counts.unreadable)});
-        if (newFilesLooked)
-            summary += FormatText(IDS_VERIFY_SUMMARY_NEW, {NumberText(counts.added)});
-        if (counts.malformed > 0)
-            summary += FormatText(IDS_VERIFY_SUMMARY_MALFORMED, {NumberText(counts.malformed)});
-        m_out.WriteLine(summary);
-        m_out.WriteLine(FormatText(counts.AllMatch() ? IDS_VERIFY_PASSED : IDS_VERIFY_FAILED));
+        m_out.WriteLine(SummaryLine(counts, newFilesLooked));
+        m_out.WriteLine(VerdictLine(counts));
     }
 
 private:
-    // A line of the report; on a console the progress line makes way for it.
-    void Say(const CString& line)
+    // A row's lines; on a console the progress line makes way for them.
+    void Say(const ReportRow& row)
     {
-        if (m_out.IsConsole())
-            m_progress.Hide();
-        m_out.WriteLine(line);
+        std::vector<CString> lines = RowLines(row);
+        // Quiet, a matching file's line goes; a note on its padded name stays.
+        if (m_quiet && !row.IsProblem())
+            lines.pop_back();
+        for (const CString& line : lines) {
+            if (m_out.IsConsole())
+                m_progress.Hide();
+            m_out.WriteLine(line);
+        }
     }
 
     ConsoleWriter& m_out;
     ConsoleWriter& m_err;
     bool m_quiet;
-    const SfvNotes::BadLineVisit m_sayBadLine = [this](const sfv::BadLine& bad) {
-        Say(FormatText(IDS_SFV_BAD_LINE, {NumberText(static_cast<unsigned>(bad.line)), LineFaultText(bad.fault)}));
-    };
-    const SfvNotes::PaddedVisit m_sayPadded = [this](const SfvPaddedName& padded) {
-        Say(FormatText(IDS_SFV_PADDED, {NumberText(static_cast<unsigned>(padded.line)), padded.written, padded.used}));
-    };
+    ReportRowMaker m_rows{[this](ReportRow&& row) { Say(row); }};
 };
 
 } // namespace

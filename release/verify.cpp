@@ -180,8 +180,13 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
     const std::function<void(uint64_t)> onAllBytes = [&](uint64_t done) { report.OnBytesOfAllChecked(done); };
     std::vector<bool> read;
     const std::unique_ptr<ChecksumWorkers> reading = StartReading(files, manifest, std::max(workers, 1u), read);
+    const std::function<bool()> stopRequested = [&report] { return report.StopRequested(); };
     for (size_t at = 0; at < manifest.entries.size(); ++at) {
         const ManifestEntry& entry = manifest.entries[at];
+        if (report.StopRequested()) {
+            counts.stopped = true;
+            return counts;
+        }
         report.OnChecking(entry, sizes[at]);
         uint32_t actual = 0;
         CException* failure = nullptr;
@@ -189,7 +194,11 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
         RaisedException raised;
         try {
             if (read[at]) {
-                ChecksumResult result = reading->TakeNext(onAllBytes);
+                ChecksumResult result;
+                if (!reading->TakeNextUnlessStopped(result, onAllBytes, stopRequested)) {
+                    counts.stopped = true;
+                    return counts;
+                }
                 if (result.failure)
                     throw result.failure.release();
                 verdict = files.Judge(at, entry, &result.crc, actual, failure);
@@ -203,8 +212,12 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
         Count(verdict, counts);
         report.OnEntry(entry, verdict, actual, verdict == Verdict::Unreadable ? failure : nullptr);
     }
-    if (newFilesOfType)
-        ReportNewFiles(files, manifest, *newFilesOfType, report, counts);
+    if (newFilesOfType) {
+        if (report.StopRequested())
+            counts.stopped = true;
+        else
+            ReportNewFiles(files, manifest, *newFilesOfType, report, counts);
+    }
     return counts;
 }
 

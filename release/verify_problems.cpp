@@ -1,7 +1,7 @@
-#include "cli/verify_problems.h"
+#include "release/verify_problems.h"
 
-#include "cli/message_text.h"
 #include "framework/exception_report.h"
+#include "framework/message_text.h"
 #include "release/archive_files.h"
 #include "res/resource.h"
 

@@ -1,6 +1,6 @@
-#include "cli/sfv_texts.h"
+#include "release/sfv_texts.h"
 
-#include "cli/message_text.h"
+#include "framework/message_text.h"
 #include "formats/ansi_decoder.h"
 #include "res/resource.h"
 

@@ -7,8 +7,8 @@
 
 #include "archive/file_source.h"
 #include "archive/zip_directory.h"
-#include "cli/verify_output.h"
 #include "release/sfv_manifest.h"
+#include "release/verify_problems.h"
 
 #include <string>
 

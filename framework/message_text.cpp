@@ -1,4 +1,4 @@
-#include "cli/message_text.h"
+#include "framework/message_text.h"
 
 #include <string>
 

@@ -1,9 +1,11 @@
-// What filecrc says about SFV files: why a line is no entry, which encoding
+// What is said about SFV files: why a line is no entry, which encoding
 // a file was read in, and a file that cannot be used.
 #pragma once
 
-#include "cli/verify_output.h"
 #include "formats/sfv_reader.h"
+#include "release/verify_problems.h"
+
+#include <string>
 
 CString LineFaultText(sfv::LineFault fault);
 // The encoding as the text report shows it.

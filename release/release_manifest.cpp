@@ -1,8 +1,8 @@
-#include "cli/release_manifest.h"
+#include "release/release_manifest.h"
 
-#include "cli/sfv_texts.h"
-#include "cli/verify_problems.h"
 #include "release/archive_files.h"
+#include "release/sfv_texts.h"
+#include "release/verify_problems.h"
 #include "res/resource.h"
 
 #include <cwchar>

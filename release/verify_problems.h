@@ -1,9 +1,21 @@
-// What filecrc verify says when it cannot check: a manifest or archive that
-// cannot be used, and why a listed file is unreadable.
+// What a verification says when it cannot check: a manifest or archive that
+// cannot be used, and why a listed file is unreadable; the texts come from
+// the string table.
 #pragma once
 
 #include "archive/zip_directory.h"
-#include "cli/verify_output.h"
+#include "framework/exceptions.h"
+#include "manifest/manifest_reader.h"
+
+#include <initializer_list>
+
+// A manifest that cannot be used.
+struct ManifestProblem {
+    CString path;
+    int line = 0;    // 0: no line is to blame
+    CString reason;  // why, on its own
+    CString message; // the whole text shown
+};
 
 // A malformed manifest: its first fault and the line it is on.
 ManifestProblem FaultProblem(const CString& path, const ParsedManifest& manifest);

@@ -1,0 +1,88 @@
+#include "release/check_release.h"
+
+#include "manifest/selection.h"
+#include "release/archive_files.h"
+#include "release/release_manifest.h"
+
+#include <utility>
+
+namespace {
+
+// The files an SFV file lists, relative to the folder that holds it: a
+// name padded with blanks is taken without them where only that is there.
+VerifyCounts CheckSfv(ReleaseManifest& release, std::optional<int> newFiles, unsigned workers, ReleaseCheckReport& report)
+{
+    SfvManifest& list = release.Sfv();
+    FolderNames names(release.SfvFolder());
+    ResolvePaddedNames(names, list);
+    report.BeginSfv(release.Path(), release.SfvFolder(), list);
+    VerifyCounts counts = VerifyFolder(release.SfvFolder(), std::move(names), list.manifest, newFiles, report, workers);
+    counts.malformed = static_cast<int>(list.badLines.size());
+    return counts;
+}
+
+// The files the manifest lists where it lies: in its folder, or in its
+// folder inside the archive. False, with `problem` set, when checking the
+// archive's members shows bytes that no record explains (a stream that ends
+// before its packed data): the archive is refused, whatever was found.
+bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::optional<int> newFiles, unsigned workers,
+                      ReleaseCheckReport& report, VerifyCounts& counts, ManifestProblem& problem)
+{
+    if (release.GetKind() == ReleaseManifest::Kind::Folder) {
+        counts = VerifyFolder(path, release.Manifest(), newFiles, report, workers);
+        return true;
+    }
+    if (release.GetKind() == ReleaseManifest::Kind::Sfv) {
+        counts = CheckSfv(release, newFiles, workers, report);
+        return true;
+    }
+    ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), path,
+                       [&path] { return OpenArchiveAgain(path); });
+    ZipDirectory refusal;
+    if (files.CheckUnlistedStreams(release.Manifest(), refusal)) {
+        counts = VerifyFiles(files, release.Manifest(), newFiles, report, workers);
+        if (counts.stopped || files.ListedStreamsEnded(refusal))
+            return true;
+    }
+    problem = ArchiveProblem(path, refusal);
+    return false;
+}
+
+} // namespace
+
+CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report)
+{
+    ReleaseManifest release;
+    ManifestProblem problem;
+    if (!release.Read(path, false, problem)) {
+        report.Refused(problem);
+        return CheckOutcome::Refused;
+    }
+    const std::optional<int> fileType = newFiles ? newFiles(release.Manifest()) : std::nullopt;
+    if (release.GetKind() != ReleaseManifest::Kind::Sfv)
+        report.Begin(release.Path(), release.Manifest());
+    try {
+        VerifyCounts counts;
+        if (!CheckWhereListed(path, release, fileType, workers, report, counts, problem)) {
+            report.Refused(problem);
+            return CheckOutcome::Refused;
+        }
+        report.End(counts, fileType.has_value());
+        if (counts.stopped)
+            return CheckOutcome::Stopped;
+        return counts.AllMatch() ? CheckOutcome::Verified : CheckOutcome::NotVerified;
+    } catch (CException* error) {
+        const bool archive = release.GetKind() == ReleaseManifest::Kind::Archive;
+        report.Refused(ErrorProblem(archive ? path : release.Path(), error));
+        error->Delete();
+        return CheckOutcome::Refused;
+    }
+}
+
+int FileTypeOfNames(const ParsedManifest& manifest)
+{
+    for (const ManifestEntry& entry : manifest.entries)
+        if (!IsSelectedFile(entry.name, FileTypeZip))
+            return FileTypeModules;
+    return FileTypeZip;
+}
