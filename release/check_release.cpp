@@ -67,7 +67,8 @@ CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, uns
             report.Refused(problem);
             return CheckOutcome::Refused;
         }
-        report.End(counts, fileType.has_value());
+        // A check stopped early has not looked for new files.
+        report.End(counts, fileType.has_value() && !counts.stopped);
         if (counts.stopped)
             return CheckOutcome::Stopped;
         return counts.AllMatch() ? CheckOutcome::Verified : CheckOutcome::NotVerified;

@@ -20,6 +20,10 @@ enum ProbeQuestion : WPARAM {
     // lParam: a message box. Answer: "stop", "exclamation", "information",
     // "question" or "none", by the icon its static 0x440 shows.
     ProbeMessageBoxIcon = 3,
+    // lParam: a window that takes dropped files; the block holds a path
+    // first. Drops that path onto the window as the shell does (a
+    // WM_DROPFILES whose HDROP the program owns). Answer: "dropped".
+    ProbeDropPath = 4,
 };
 
 struct ProbeAnswer {
