@@ -25,7 +25,7 @@ const UINT kIcons[] = {IDI_VERDICT_MATCHING, IDI_VERDICT_CHANGED, IDI_VERDICT_MI
 const UINT kColumnTitles[] = {IDS_VIEWER_COLUMN_RESULT, IDS_VIEWER_COLUMN_FILE, IDS_VIEWER_COLUMN_LISTED,
                               IDS_VIEWER_COLUMN_NOW, IDS_VIEWER_COLUMN_NOTE};
 // Widths in the list's average character widths.
-const int kColumnChars[] = {9, 34, 12, 12, 40};
+const int kColumnChars[] = {8, 28, 11, 11, 32};
 
 // An icon of the program's resources, destroyed with the object.
 class LoadedIcon {

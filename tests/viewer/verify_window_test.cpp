@@ -324,11 +324,12 @@ TEST_F(VerifyWindow, StartsEmptyAndChecksEachFolderDroppedOntoIt)
     ExpectSameAsConsole(window, m_release, L"zip");
     EXPECT_FALSE(::IsWindowVisible(window.Program().Control(IDC_PROMPT)));
 
-    // Another drop checks anew: a release that verifies.
+    // Another drop checks anew: a release that verifies, dropped as its
+    // filecrc.txt.
     const std::wstring intact = m_root.AddFolder(L"intact");
     WriteFileBytes(intact + L"\\only.zip", "only");
     ASSERT_EQ(RunFilecrc({L"generate", intact, L"--version", L"1"}).exitCode, 0u);
-    EXPECT_EQ(window.Program().Ask(ProbeDropPath, window.Program().Dialog(), intact), L"dropped");
+    EXPECT_EQ(window.Program().Ask(ProbeDropPath, window.Program().Dialog(), intact + L"\\filecrc.txt"), L"dropped");
     ASSERT_TRUE(WaitFor([&] { return window.Text(IDC_VERDICT) == L"校验通过！"; }));
     ExpectSameAsConsole(window, intact, L"zip");
 }
