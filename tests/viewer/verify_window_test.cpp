@@ -231,6 +231,38 @@ TEST_F(VerifyWindow, ShowsAFolderRowForRowAsTheConsoleToolDoes)
     EXPECT_TRUE(window.Program().WaitForExit());
 }
 
+// 保存报告… through the system's save dialog: the text report in UTF-8
+// with a byte order mark, or the JSON document, by the type chosen.
+TEST_F(VerifyWindow, SavesTheReportAsTextOrJsonByTheChosenType)
+{
+    Window window(Quoted(m_release));
+    ASSERT_TRUE(window.WaitUntilDone());
+    const auto save = [&](const std::wstring& path, int typeIndex) {
+        window.Program().Click(IDC_SAVE_REPORT);
+        const HWND dialog = window.Program().WaitForOtherDialog();
+        ASSERT_NE(dialog, nullptr) << "no save dialog";
+        const HWND types = ::GetDlgItem(dialog, 0x470); // cmb1: the file types
+        ::SendMessageW(types, CB_SETCURSEL, static_cast<WPARAM>(typeIndex), 0);
+        for (WORD notice : {CBN_SELCHANGE, CBN_SELENDOK}) // as a choice with the mouse ends
+            ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(0x470, notice), reinterpret_cast<LPARAM>(types));
+        ::SendMessageW(::GetDlgItem(dialog, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str())); // cmb13: the name
+        ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        EXPECT_TRUE(ProgramDriver::WaitUntilClosed(dialog));
+        EXPECT_TRUE(WaitFor([&] { return FileExists(path) && !ReadFileBytes(path).empty(); }));
+    };
+    const std::wstring text = m_root.Child(L"报告.txt");
+    save(text, 0);
+    std::string expected = "\xEF\xBB\xBF";
+    for (const std::wstring& line : ConsoleReportOf(m_release, L"zip").lines)
+        expected += Utf8(line + L"\r\n");
+    EXPECT_EQ(ReadFileBytes(text), expected);
+
+    const std::wstring document = m_root.Child(L"report.json");
+    save(document, 1);
+    EXPECT_EQ(json::parse(ReadFileBytes(document)),
+              json::parse(RunFilecrc({L"verify", m_release, L"--type", L"zip", L"--json"}).outBytes));
+}
+
 TEST_F(VerifyWindow, ShowsAReleaseZipAndAnSfvFileAsTheConsoleToolDoes)
 {
     // The release packed as stamped, setup.zip already changed in it.
