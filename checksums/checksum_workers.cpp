@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
 #include <limits>
 #include <new>
 #include <system_error>
@@ -55,6 +54,7 @@ struct ChecksumWorkers::Job {
         if (piece >= failedPiece)
             return;
         failedPiece = piece;
+        result.outcome = ChecksumResult::Outcome::Failed;
         result.failure = std::move(error);
         file.reset();
     }
@@ -69,6 +69,14 @@ struct ChecksumWorkers::Step {
     CMemoryBlock* buffer = nullptr;
     std::shared_ptr<PieceReader> file;
 };
+
+LONG ChecksumResult::OpenError() const
+{
+    if (outcome != Outcome::NotOpened)
+        return 0;
+    const auto* error = dynamic_cast<const CFileException*>(failure.get());
+    return error && error->m_lOsError != NO_ERROR ? error->m_lOsError : -1;
+}
 
 ChecksumWorkers::ChecksumWorkers(unsigned workers) : m_workers(std::max(workers, 1u)) {}
 
@@ -129,64 +137,42 @@ void ChecksumWorkers::StartThread(Loop loop)
     m_threadStarted.wait(lock, [&] { return m_running > before; });
 }
 
-ChecksumResult ChecksumWorkers::TakeNext(const std::function<void(uint64_t)>& onBytes)
+ChecksumResult ChecksumWorkers::TakeNext(ProgressFeed& progress)
 {
     ChecksumResult result;
-    TakeNextUnlessStopped(result, onBytes, nullptr);
+    TakeNextUnlessStopped(progress, result);
     return result;
 }
 
-bool ChecksumWorkers::TakeNextUnlessStopped(ChecksumResult& taken, const std::function<void(uint64_t)>& onBytes,
-                                            const std::function<bool()>& stopRequested)
+bool ChecksumWorkers::TakeNextUnlessStopped(ProgressFeed& progress, ChecksumResult& taken)
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    // Asking for this result, the caller is done with the ones before it: a
-    // job with the same key as one of those may open its file now.
-    m_settled = m_next;
-    m_workersWake.notify_all();
     Job& job = m_jobs.at(m_next);
-    std::exception_ptr reportFailed;
     while (job.state != Job::State::Done) {
         m_resultReady.wait_for(lock, kProgressInterval);
-        if (stopRequested && !reportFailed) {
-            lock.unlock();
-            const bool stop = stopRequested();
-            if (stop) {
-                Stop();
-                return false;
-            }
-            lock.lock();
-            if (job.state == Job::State::Done)
-                break;
+        lock.unlock();
+        progress.Tell(m_bytesDone);
+        if (progress.StopRequested()) {
+            Stop();
+            return false;
         }
-        if (onBytes && !reportFailed) {
-            lock.unlock();
-            try {
-                onBytes(m_bytesDone);
-            } catch (...) {
-                reportFailed = std::current_exception(); // raised once this job's result is taken
-            }
-            lock.lock();
-        }
+        lock.lock();
     }
     ChecksumResult result = std::move(job.result);
     job.what = ChecksumJob();
     ++m_next;
     lock.unlock();
     m_workersWake.notify_all(); // the window of jobs ahead has moved
-    if (reportFailed)
-        std::rethrow_exception(reportFailed);
-    if (onBytes)
-        onBytes(m_bytesDone);
+    progress.Tell(m_bytesDone);
     taken = std::move(result);
     return true;
 }
 
 // Whether the job may start: a job with the same key as an earlier one
-// waits until the caller is done with that one's result.
+// waits until that one has ended (its file is closed by then).
 bool ChecksumWorkers::MayStart(const Job& job) const
 {
-    return job.sameKeyBefore == Job::kNoJob || m_settled > job.sameKeyBefore;
+    return job.sameKeyBefore == Job::kNoJob || m_jobs[job.sameKeyBefore].state == Job::State::Done;
 }
 
 // The first step a thread can take on, in the jobs' order: the next piece of
@@ -248,36 +234,39 @@ void ChecksumWorkers::WorkerLoop()
     }
 }
 
-// Opens the file as GetFileCrc does: one that cannot be opened (its
-// system error kept), and an empty one, count as 0; a length that cannot be
-// had is the job's failure. While a file another process holds is tried
-// again, the other readers go on.
+// Opens the file as GetFileCrc does. One that cannot be opened ends the job
+// with the open's own failure; an empty one with the checksum 0; a length
+// that cannot be had is the job's failure. While a file another process
+// holds is tried again, the other readers go on.
 void ChecksumWorkers::OpenFile(size_t index)
 {
     Job& job = m_jobs[index];
     std::shared_ptr<PieceReader> file;
-    RaisedException failure;
-    LONG unopened = 0;
+    ChecksumResult ended; // the job's result when it ends here
     std::vector<uint32_t> crcs;
     try {
         file = std::make_shared<PieceReader>();
-        CFileException openError;
-        if (file->Open(job.what.path, kFileCrcOpenFlags, openError, [this] { return m_stopping.load(); }))
+        RaisedException openError(new CFileException());
+        if (file->Open(job.what.path, kFileCrcOpenFlags, static_cast<CFileException&>(*openError),
+                       [this] { return m_stopping.load(); })) {
             crcs.resize(static_cast<size_t>(file->Pieces()));
-        else
-            unopened = openError.m_lOsError != NO_ERROR ? openError.m_lOsError : -1;
+        } else {
+            ended.outcome = ChecksumResult::Outcome::NotOpened;
+            ended.failure = std::move(openError);
+        }
     } catch (CException* error) {
-        failure.reset(error);
+        ended.outcome = ChecksumResult::Outcome::Failed;
+        ended.failure.reset(error);
     } catch (const std::bad_alloc&) {
-        failure.reset(CMemoryException::Instance());
+        ended.outcome = ChecksumResult::Outcome::Failed;
+        ended.failure.reset(CMemoryException::Instance());
     }
     const uint64_t length = file ? file->Length() : 0;
-    if (failure || crcs.empty())
-        file.reset(); // closed before the job ends: whoever hears of its end may open it again
+    if (ended.failure || crcs.empty())
+        file.reset(); // closed before the job ends: a job for the same file may open it then
     const std::lock_guard<std::mutex> hold(m_lock);
     if (!file) {
-        job.result.failure = std::move(failure);
-        job.result.openError = unopened;
+        job.result = std::move(ended);
         Ended(job);
         return;
     }
@@ -317,23 +306,25 @@ void ChecksumWorkers::RunTask(size_t index)
 {
     Job& job = m_jobs[index];
     uint64_t reported = 0;
-    RaisedException failure;
+    ChecksumResult result;
     try {
-        job.what.task([&](uint64_t done) {
+        result.crc = job.what.task([&](uint64_t done) {
             if (m_stopping)
                 throw Abandoned();
             m_bytesDone += done - reported;
             reported = done;
         });
     } catch (CException* error) {
-        failure.reset(error);
+        result.outcome = ChecksumResult::Outcome::Failed;
+        result.failure.reset(error);
     } catch (const std::bad_alloc&) {
-        failure.reset(CMemoryException::Instance());
-    } catch (const Abandoned&) {
+        result.outcome = ChecksumResult::Outcome::Failed;
+        result.failure.reset(CMemoryException::Instance());
+    } catch (const Abandoned&) { // the workers stop: no one takes this result
     }
     const std::lock_guard<std::mutex> hold(m_lock);
     --m_tasksRunning;
-    job.result.failure = std::move(failure);
+    job.result = std::move(result);
     Ended(job);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "checksums/piece_reader.h"
+#include "checksums/progress_feed.h"
 #include "framework/cstring.h"
 #include "framework/exceptions.h"
 
@@ -29,15 +30,15 @@ struct ChecksumJob {
     // A file, opened as GetFileCrc opens it (a file another process holds is
     // tried again for a while: OpenForChecksum) and read in pieces; empty for a task.
     CString path;
-    // Jobs with the same nonempty key never overlap, nor overlap the
-    // caller's handling of an earlier one's result: a later job with that
-    // key starts only once the caller asks for a result after the earlier
-    // one's (verification may open the file again, alone, meanwhile).
+    // Jobs with the same nonempty key (one file listed twice, in two
+    // spellings) never run at once: a later one starts once the earlier one
+    // has ended, since each opens the file without sharing.
     std::wstring key;
-    // Run whole on one thread instead of reading `path`; it is told the
-    // count of bytes it has done so far, now and then. No more tasks run at
-    // once than there are workers.
-    std::function<void(const std::function<void(uint64_t)>& onBytes)> task;
+    // Run whole on one thread instead of reading `path`, giving the
+    // checksum; what it raises is its failure. It is told the count of
+    // bytes it has done so far, now and then. No more tasks run at once than
+    // there are workers.
+    std::function<uint32_t(const std::function<void(uint64_t)>& onBytes)> task;
 };
 
 struct ExceptionRelease {
@@ -45,10 +46,23 @@ struct ExceptionRelease {
 };
 using RaisedException = std::unique_ptr<CException, ExceptionRelease>;
 
+// What one job gave: the checksum of the bytes it read, or why it has none.
+// The one account of a reading: whoever judges a file judges this, and
+// nothing is opened again to learn more.
 struct ChecksumResult {
-    uint32_t crc = 0;         // the file's CRC-32: 0 when it could not be opened, and for an empty file
-    RaisedException failure;  // what reading the file (or the task) raised; the first in the file's order
-    LONG openError = 0;       // when the file could not be opened: the system's error code (-1 unknown), else 0
+    enum class Outcome {
+        Read,      // opened and read whole (a task ran through): `crc` is the checksum, 0 included
+        NotOpened, // the file could not be opened: `failure` is the open's CFileException
+                   // (its cause, the system's error, the file's full path)
+        Failed,    // reading it, or the task, raised `failure` (the first in the file's order)
+    };
+
+    Outcome outcome = Outcome::Read;
+    uint32_t crc = 0;
+    RaisedException failure;
+
+    // The system's error of an open that failed (-1 when unknown); 0 for any other outcome.
+    LONG OpenError() const;
 };
 
 class ChecksumWorkers {
@@ -64,16 +78,15 @@ public:
     // Starts the jobs; their results are taken with TakeNext, in this order.
     // Raises CMemoryException* when the buffers or threads cannot be had.
     void Start(std::vector<ChecksumJob> jobs);
-    // Waits for the next job's result. Meanwhile `onBytes`, when set, hears
-    // now and then how many bytes all jobs together have done so far. When
-    // `onBytes` raises, the result is still taken (the next call hands back
-    // the next job's) and the exception leaves once the job has ended.
-    ChecksumResult TakeNext(const std::function<void(uint64_t)>& onBytes);
-    // The same, but while it waits `stopRequested` is asked now and then
-    // too; once it says so, the work still going on is stopped and false
+    // Waits for the next job's result. Meanwhile `progress` is told now and
+    // then how many bytes all jobs together have done so far; what telling
+    // it raises stays with it (ProgressFeed), apart from the result.
+    ChecksumResult TakeNext(ProgressFeed& progress);
+    // The same, but when `progress` says that a stop is requested while it
+    // waits, the work still going on is stopped (within a piece, an open's
+    // retries cut short, a task at its next progress call) and false
     // returned, `result` untouched.
-    bool TakeNextUnlessStopped(ChecksumResult& result, const std::function<void(uint64_t)>& onBytes,
-                               const std::function<bool()>& stopRequested);
+    bool TakeNextUnlessStopped(ProgressFeed& progress, ChecksumResult& result);
 
 private:
     struct Job;
@@ -96,7 +109,6 @@ private:
     std::vector<CMemoryBlock*> m_freeBuffers;
     std::vector<Job> m_jobs;
     size_t m_next = 0;      // the job whose result is taken next
-    size_t m_settled = 0;   // the caller is done with every result before this one
     unsigned m_tasksRunning = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<uint64_t> m_bytesDone{0};

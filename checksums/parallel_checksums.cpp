@@ -28,18 +28,23 @@ void ParallelChecksums::ForEach(const CString& folder, int fileType, GenerateObs
     }
     ChecksumWorkers workers(m_workers);
     workers.Start(std::move(jobs));
-    const std::function<void(uint64_t)> onBytes = [&](uint64_t bytes) {
+    ProgressFeed progress([&](uint64_t bytes) {
         if (observer)
             observer->OnBytesRead(bytes);
-    };
+    });
     for (const auto& [name, size] : files) {
         if (observer)
             observer->OnFileStarted(name.c_str(), size);
-        ChecksumResult result = workers.TakeNext(onBytes);
-        if (result.failure)
+        ChecksumResult result = workers.TakeNext(progress);
+        // A file that could not be opened is written with 0, as the dialog
+        // writes it; a reading that failed stops the generation here.
+        if (result.outcome == ChecksumResult::Outcome::Failed)
             throw result.failure.release();
         taken(name.c_str(), result.crc);
-        if (observer && result.openError != 0)
-            observer->OnFileNotOpened(name.c_str(), result.openError);
+        if (observer && result.outcome == ChecksumResult::Outcome::NotOpened)
+            observer->OnFileNotOpened(name.c_str(), result.OpenError());
+        // The entry stands; a failure of the progress display stops the
+        // generation after it.
+        progress.RaiseIfFailed();
     }
 }

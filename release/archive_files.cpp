@@ -84,6 +84,7 @@ void CMemberException::Set(const MemberCheck& check, const ZipMember& member, co
 {
     m_duplicate = false;
     m_shared = false;
+    m_member = &member;
     m_check = check;
     m_method = member.method;
     m_strPath = MemberPath(archivePath, member.name);
@@ -99,6 +100,17 @@ void CMemberException::SetShared(const ZipMember& member, const CString& archive
 {
     Set(MemberCheck(), member, archivePath);
     m_shared = true;
+}
+
+RaisedException MemberFailure(const MemberCheck& check, const ZipMember& member, const CString& archivePath)
+{
+    try {
+        RaisedException failure(new CMemberException(true));
+        static_cast<CMemberException&>(*failure).Set(check, member, archivePath);
+        return failure;
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
 }
 
 bool ReadArchiveManifest(ByteSource& source, const ZipMember& member, const CString& archivePath,
@@ -195,20 +207,29 @@ uint64_t ArchiveFiles::SizeOf(const CString& name) const
     return found && !found->shared ? found->member->size : 0;
 }
 
-bool ArchiveFiles::Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job)
+bool ArchiveFiles::Prepare(size_t, const ManifestEntry& entry, ChecksumJob& job, FileVerdict& verdict)
 {
     const Found* found = Find(entry.name);
-    if (!found || found->shared || found->yieldedByAnother) // missing, or carried twice: nothing to read
+    if (!found) {
+        verdict.verdict = Verdict::Missing;
         return false;
-    try {
-        m_checks.resize(std::max(m_checks.size(), index + 1));
-    } catch (const std::bad_alloc&) {
-        AfxThrowMemoryException();
     }
-    m_checks[index].first = found->member;
-    job.task = [this, index](const std::function<void(uint64_t)>& onBytes) {
-        auto& [member, check] = m_checks[index];
-        check = CheckThroughOwnSource(*member, onBytes);
+    if (found->shared || found->yieldedByAnother) { // carried twice: nothing to read
+        verdict.verdict = Verdict::Unreadable;
+        verdict.failure = MemberFailure(MemberCheck(), *found->member, m_archivePath);
+        auto& failure = static_cast<CMemberException&>(*verdict.failure);
+        if (found->shared)
+            failure.SetDuplicate(*found->member, m_archivePath);
+        else
+            failure.SetShared(*found->member, m_archivePath);
+        return false;
+    }
+    const ZipMember* member = found->member;
+    job.task = [this, member](const std::function<void(uint64_t)>& onBytes) {
+        const MemberCheck check = CheckThroughOwnSource(*member, onBytes);
+        if (check.state != MemberState::Intact)
+            throw MemberFailure(check, *member, m_archivePath).release();
+        return check.crc;
     };
     return true;
 }
@@ -237,40 +258,12 @@ MemberCheck ArchiveFiles::CheckThroughOwnSource(const ZipMember& member, const s
     return check;
 }
 
-Verdict ArchiveFiles::Judge(size_t index, const ManifestEntry& entry, const uint32_t* crc, uint32_t& actual,
-                            CException*& failure)
+FileVerdict ArchiveFiles::Judge(size_t, const ManifestEntry& entry, ChecksumResult result)
 {
-    actual = 0;
-    failure = nullptr;
-    if (crc != nullptr) {
-        const auto& [member, check] = m_checks.at(index);
-        return VerdictOf(check, *member, entry, actual, failure);
-    }
-    const Found* found = Find(entry.name);
-    if (!found)
-        return Verdict::Missing;
-    if (found->shared)
-        m_failure.SetDuplicate(*found->member, m_archivePath);
-    else
-        m_failure.SetShared(*found->member, m_archivePath);
-    failure = &m_failure;
-    return Verdict::Unreadable;
-}
-
-Verdict ArchiveFiles::VerdictOf(const MemberCheck& check, const ZipMember& member, const ManifestEntry& entry,
-                                uint32_t& actual, CException*& failure)
-{
-    actual = 0;
-    failure = nullptr;
-    if (m_refusal.fault == ZipFault::None)
-        NoteEndedEarly(check, member, m_refusal);
-    if (check.state != MemberState::Intact) {
-        m_failure.Set(check, member, m_archivePath);
-        failure = &m_failure;
-        return Verdict::Unreadable;
-    }
-    actual = check.crc;
-    return actual == entry.checksum ? Verdict::Matching : Verdict::Changed;
+    const auto* failure = dynamic_cast<const CMemberException*>(result.failure.get());
+    if (failure && m_refusal.fault == ZipFault::None)
+        NoteEndedEarly(failure->m_check, *failure->m_member, m_refusal);
+    return VerdictOfReading(entry, std::move(result));
 }
 
 void ArchiveFiles::NoteEndedEarly(const MemberCheck& check, const ZipMember& member, ZipDirectory& refusal) const

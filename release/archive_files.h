@@ -19,7 +19,9 @@
 // member as the archive's path, a backslash and its path inside it.
 class CMemberException : public CException {
 public:
-    CMemberException() : CException(false) {}
+    // One on the stack is left alone by Delete(); one made with
+    // `autoDelete` (MemberFailure) deletes itself.
+    explicit CMemberException(bool autoDelete = false) : CException(autoDelete) {}
 
     // Tells of `member` of the archive `archivePath`, which `check` found unusable.
     void Set(const MemberCheck& check, const ZipMember& member, const CString& archivePath);
@@ -32,10 +34,15 @@ public:
 
     bool m_duplicate = false;
     bool m_shared = false;
+    const ZipMember* m_member = nullptr; // in its archive's directory
     MemberCheck m_check;
     uint16_t m_method = 0;
     CString m_strPath;
 };
+
+// Why `member` of the archive `archivePath` could not be checked, as a
+// failure of its own: `check` found it unusable.
+RaisedException MemberFailure(const MemberCheck& check, const ZipMember& member, const CString& archivePath);
 
 // Where the archive keeps its manifest: a member "filecrc.txt" at its root
 // or inside one top folder, compared without regard to case, where an
@@ -89,9 +96,10 @@ public:
     bool ListedStreamsEnded(ZipDirectory& refusal) const;
 
     uint64_t SizeOf(const CString& name) const override;
-    bool Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job) override;
-    Verdict Judge(size_t index, const ManifestEntry& entry, const uint32_t* crc, uint32_t& actual,
-                  CException*& failure) override;
+    bool Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job, FileVerdict& verdict) override;
+    FileVerdict Judge(size_t index, const ManifestEntry& entry, ChecksumResult result) override;
+    // True once a listed member's stream ended before its packed data did.
+    bool Refused() const override { return m_refusal.fault != ZipFault::None; }
     void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) override;
 
 private:
@@ -106,8 +114,6 @@ private:
     void NoteEndedEarly(const MemberCheck& check, const ZipMember& member, ZipDirectory& refusal) const;
     // Checks `member` through a source of its own while the check runs.
     MemberCheck CheckThroughOwnSource(const ZipMember& member, const std::function<void(uint64_t)>& onBytes);
-    Verdict VerdictOf(const MemberCheck& check, const ZipMember& member, const ManifestEntry& entry, uint32_t& actual,
-                      CException*& failure);
 
     ByteSource& m_source;
     CString m_archivePath;
@@ -116,11 +122,8 @@ private:
     // The same by their name as the file system compares names.
     std::unordered_map<std::wstring, Found> m_files;
     const ZipDirectory& m_directory;
-    CMemberException m_failure;
     // The first listed member whose stream ended before its packed data.
     ZipDirectory m_refusal;
-    // Checked by the workers: the member and its check, by the manifest's index.
-    std::vector<std::pair<const ZipMember*, MemberCheck>> m_checks;
     ArchiveSourceOpener m_openAnother;
     std::mutex m_sourcesLock;
     std::vector<std::unique_ptr<ByteSource>> m_spareSources; // opened, no check running on them

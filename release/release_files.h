@@ -16,6 +16,22 @@ enum class Verdict {
     Unreadable, // there, but it cannot be opened or read
 };
 
+// A listed file's verdict.
+struct FileVerdict {
+    Verdict verdict = Verdict::Missing;
+    uint32_t actual = 0;     // the checksum read: for Matching and Changed
+    RaisedException failure; // for Unreadable: why (the open's or read's own failure)
+};
+
+// The verdict on a listed file from what its reading gave, the one rule of
+// every place: read, it is compared by its checksum (0 included: what gave
+// it was read); not opened because nothing is there, it is missing; else
+// it is unreadable, for the reason its open or read gave.
+FileVerdict VerdictOfReading(const ManifestEntry& entry, ChecksumResult result);
+
+// A file failure as a failed call would leave it: cause, system error, path.
+RaisedException FileFailure(int cause, LONG osError, const wchar_t* path);
+
 class ReleaseFiles {
 public:
     virtual ~ReleaseFiles() = default;
@@ -25,15 +41,16 @@ public:
     // Checking a listed file takes two steps, one way for every count of
     // workers. First, in the manifest's order and before any reading:
     // whether the listed file `index` of the manifest is to be read, and
-    // what reading it takes (`job`); false when its verdict needs no reading.
-    virtual bool Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job) = 0;
-    // Then, in the manifest's order, the verdict on the listed file `index`:
-    // `crc` is what its job gave (it ended without failure), or null when
-    // Prepare said it needs no reading. `actual` receives its checksum now
-    // (0 when there is none); for Unreadable, `failure` tells why and stays
-    // valid until the next call.
-    virtual Verdict Judge(size_t index, const ManifestEntry& entry, const uint32_t* crc, uint32_t& actual,
-                          CException*& failure) = 0;
+    // what reading it takes (`job`); false, with its `verdict`, when that
+    // needs no reading (missing, a name that cannot be read).
+    virtual bool Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job, FileVerdict& verdict) = 0;
+    // Then, in the manifest's order, for each file that was read: its
+    // verdict from what its job gave.
+    virtual FileVerdict Judge(size_t index, const ManifestEntry& entry, ChecksumResult result) = 0;
+    // True once a verdict showed the place unfit to be checked at all (an
+    // archive whose records a member's check proved wrong): no verdict from
+    // that one on stands.
+    virtual bool Refused() const { return false; }
     // Calls `visit` with the name of each file that `fileType` selects.
     virtual void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) = 0;
 };

@@ -1,8 +1,6 @@
 #include "release/verify.h"
 
-#include "framework/file.h"
 #include "framework/path_buffer.h"
-#include "manifest/crc32.h"
 #include "manifest/folder_scan.h"
 
 #include <algorithm>
@@ -15,45 +13,24 @@
 
 namespace {
 
-// Whether a file whose checksum came out as 0 is there at all: opened as
-// GetFileCrc opens it, so that the same causes stop it.
-Verdict DiagnoseZero(const wchar_t* path, uint32_t expected, CFileException& openError)
-{
-    CFile file;
-    if (file.Open(path, kFileCrcOpenFlags, &openError))
-        return expected == 0 ? Verdict::Matching : Verdict::Changed;
-    if (openError.m_lOsError == ERROR_FILE_NOT_FOUND || openError.m_lOsError == ERROR_PATH_NOT_FOUND)
-        return Verdict::Missing;
-    return Verdict::Unreadable;
-}
-
 // The listed file's path, when it is to be read: false, with the verdict,
 // when the path does not fit or the folder does not list the name. The
 // system reaches a file by more spellings than the name its folder lists:
 // by its short 8.3 name, and with trailing dots and blanks dropped. A name
 // the folder does not list stands for no file of it.
 bool Locate(const CString& folder, const FolderNames& names, const ManifestEntry& entry, CPathBuffer& path,
-            Verdict& verdict, CFileException& openError)
+            FileVerdict& verdict)
 {
     if (!path.Compose(folder, entry.name)) {
-        openError.Set(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, folder + L"\\" + entry.name);
-        verdict = Verdict::Unreadable;
+        verdict.verdict = Verdict::Unreadable;
+        verdict.failure = FileFailure(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, folder + L"\\" + entry.name);
         return false;
     }
     if (names.Known() && !names.Lists(entry.name)) {
-        verdict = Verdict::Missing;
+        verdict.verdict = Verdict::Missing;
         return false;
     }
     return true;
-}
-
-// The verdict on a file read with the checksum `actual`.
-Verdict VerdictOf(const wchar_t* path, const ManifestEntry& entry, uint32_t actual, CFileException& openError)
-{
-    if (actual != 0)
-        return actual == entry.checksum ? Verdict::Matching : Verdict::Changed;
-    // 0 is also what a missing or locked file gives.
-    return DiagnoseZero(path, entry.checksum, openError);
 }
 
 void ReportNewFiles(ReleaseFiles& files, const ParsedManifest& manifest, int fileType, VerifyReport& report,
@@ -81,33 +58,19 @@ public:
 
     uint64_t SizeOf(const CString& name) const override { return m_names.SizeOf(name); }
 
-    bool Prepare(size_t, const ManifestEntry& entry, ChecksumJob& job) override
+    bool Prepare(size_t, const ManifestEntry& entry, ChecksumJob& job, FileVerdict& verdict) override
     {
         CPathBuffer path;
-        Verdict verdict = Verdict::Missing;
-        if (!Locate(m_folder, m_names, entry, path, verdict, m_openError))
+        if (!Locate(m_folder, m_names, entry, path, verdict))
             return false;
         job.path = path.Get();
         job.key = CaseFolded(entry.name);
         return true;
     }
 
-    Verdict Judge(size_t, const ManifestEntry& entry, const uint32_t* crc, uint32_t& actual,
-                  CException*& failure) override
+    FileVerdict Judge(size_t, const ManifestEntry& entry, ChecksumResult result) override
     {
-        m_openError.Set(CFileException::none, -1, nullptr);
-        actual = 0;
-        CPathBuffer path;
-        Verdict verdict = Verdict::Missing;
-        if (crc == nullptr)
-            Locate(m_folder, m_names, entry, path, verdict, m_openError);
-        else {
-            path.Compose(m_folder, entry.name);
-            actual = *crc;
-            verdict = VerdictOf(path.Get(), entry, actual, m_openError);
-        }
-        failure = verdict == Verdict::Unreadable ? &m_openError : nullptr;
-        return verdict;
+        return VerdictOfReading(entry, std::move(result));
     }
 
     void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) override
@@ -118,20 +81,20 @@ public:
 private:
     CString m_folder;
     FolderNames m_names;
-    CFileException m_openError;
 };
 
-// Starts `workers` on the listed files that are to be read; `read` tells
-// which those are.
+// Starts `workers` on the listed files that are to be read; `known` holds
+// the verdicts of the others, `read` tells which are read.
 std::unique_ptr<ChecksumWorkers> StartReading(ReleaseFiles& files, const ParsedManifest& manifest, unsigned workers,
-                                              std::vector<bool>& read)
+                                              std::vector<bool>& read, std::vector<FileVerdict>& known)
 {
     std::vector<ChecksumJob> jobs;
     try {
         read.assign(manifest.entries.size(), false);
+        known.resize(manifest.entries.size());
         for (size_t at = 0; at < manifest.entries.size(); ++at) {
             ChecksumJob job;
-            if (files.Prepare(at, manifest.entries[at], job)) {
+            if (files.Prepare(at, manifest.entries[at], job, known[at])) {
                 jobs.push_back(std::move(job));
                 read[at] = true;
             }
@@ -177,40 +140,32 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
         AfxThrowMemoryException();
     }
     report.OnStart(manifest.entries.size(), bytes);
-    const std::function<void(uint64_t)> onAllBytes = [&](uint64_t done) { report.OnBytesOfAllChecked(done); };
+    ProgressFeed progress([&](uint64_t done) { report.OnBytesOfAllChecked(done); },
+                          [&report] { return report.StopRequested(); });
     std::vector<bool> read;
-    const std::unique_ptr<ChecksumWorkers> reading = StartReading(files, manifest, std::max(workers, 1u), read);
-    const std::function<bool()> stopRequested = [&report] { return report.StopRequested(); };
+    std::vector<FileVerdict> known;
+    const std::unique_ptr<ChecksumWorkers> reading = StartReading(files, manifest, std::max(workers, 1u), read, known);
     for (size_t at = 0; at < manifest.entries.size(); ++at) {
         const ManifestEntry& entry = manifest.entries[at];
-        if (report.StopRequested()) {
+        if (progress.StopRequested()) {
             counts.stopped = true;
             return counts;
         }
         report.OnChecking(entry, sizes[at]);
-        uint32_t actual = 0;
-        CException* failure = nullptr;
-        Verdict verdict = Verdict::Unreadable;
-        RaisedException raised;
-        try {
-            if (read[at]) {
-                ChecksumResult result;
-                if (!reading->TakeNextUnlessStopped(result, onAllBytes, stopRequested)) {
-                    counts.stopped = true;
-                    return counts;
-                }
-                if (result.failure)
-                    throw result.failure.release();
-                verdict = files.Judge(at, entry, &result.crc, actual, failure);
-            } else {
-                verdict = files.Judge(at, entry, nullptr, actual, failure);
-            }
-        } catch (CException* error) {
-            raised.reset(error);
-            failure = error;
+        ChecksumResult result;
+        if (read[at] && !reading->TakeNextUnlessStopped(progress, result)) {
+            counts.stopped = true;
+            return counts;
         }
-        Count(verdict, counts);
-        report.OnEntry(entry, verdict, actual, verdict == Verdict::Unreadable ? failure : nullptr);
+        const FileVerdict verdict = read[at] ? files.Judge(at, entry, std::move(result)) : std::move(known[at]);
+        if (files.Refused())
+            return counts;
+        Count(verdict.verdict, counts);
+        report.OnEntry(entry, verdict.verdict, verdict.actual,
+                       verdict.verdict == Verdict::Unreadable ? verdict.failure.get() : nullptr);
+        // The file's verdict stands; a failure of the progress display
+        // stops the check after it.
+        progress.RaiseIfFailed();
     }
     if (newFilesOfType) {
         if (report.StopRequested())

@@ -194,6 +194,44 @@ TEST(FilecrcHeldFile, GenerateListsAFileHeldThroughoutWithZeroNamesItAndExitsWit
     }
 }
 
+TEST(FilecrcHeldFile, VerifyJudgesAFileHeldThroughTheReadersTriesByThatReadingThoughItIsLetGoBeforeTheVerdict)
+{
+    // On the failing file system (tests/fuse/failing_fs.py) the file is
+    // held through its first eight opens: the reader's first try and its
+    // seven further ones. Any open after them, before the verdict, works:
+    // the verdict must still be the reading's, which never read a byte.
+    const std::wstring volume = FailingVolume();
+    if (volume.empty())
+        GTEST_SKIP() << "no failing file system: this machine could not mount the FUSE file system";
+    const std::wstring held = L"held-busy-for-8-opens.zip";
+    struct Case {
+        const wchar_t* listed; // 0: as generate lists a file it could not open
+        const wchar_t* workers;
+    };
+    for (const Case& c : {Case{L"0", L"1"}, Case{L"0", L"4"}, Case{kHeldCrc.c_str(), L"1"}}) {
+        TempFolder folder(volume); // a fresh file each time: held again for eight opens
+        folder.AddFile(L"a.zip", kOtherBytes);
+        folder.AddFile(held, kHeldBytes);
+        WriteFileBytes(folder.Child(L"filecrc.txt"), ManifestBytes({L"Version:1.0", L"a.zip;" + kOtherCrc,
+                                                                    held + L";" + c.listed, L"Folder:" + folder.Path()}));
+        const ToolRun run = RunFilecrc({L"verify", folder.Path(), L"--threads", c.workers});
+        EXPECT_EQ(run.exitCode, 1u) << testing::PrintToString(c.listed) << testing::PrintToString(c.workers);
+        EXPECT_EQ(run.out, JoinedLines({L"清单版本：1.0", L"[一致] a.zip",
+                                        L"[无法读取] " + held + L"：访问 " + folder.Child(held) + L" 时遇到共享冲突。",
+                                        L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 1 个", L"校验未通过！"}))
+            << testing::PrintToString(c.listed) << testing::PrintToString(c.workers);
+        // Let go once those tries were over: any later open reads it.
+        const ToolRun again = RunFilecrc({L"verify", folder.Path(), L"--threads", c.workers, L"--quiet"});
+        if (kHeldCrc == c.listed) {
+            EXPECT_EQ(again.exitCode, 0u) << testing::PrintToString(again.out);
+        } else {
+            EXPECT_EQ(again.exitCode, 1u) << testing::PrintToString(again.out);
+            EXPECT_NE(again.out.find(L"[已更改] " + held + L"（清单中为 0，现在为 " + kHeldCrc + L"）"), std::wstring::npos)
+                << testing::PrintToString(again.out);
+        }
+    }
+}
+
 TEST(FilecrcHeldFile, GenerateTakesTheTrueChecksumOfAFileLetGoWhileItWaits)
 {
     HeldFolder release;

@@ -1,6 +1,5 @@
 // The checksum workers: results handed back in the jobs' order whatever the
-// caller's progress report does, and a file never opened again while the
-// caller still judges an earlier result for it.
+// caller's progress report does, and a file never opened by two jobs at once.
 #include "framework/exceptions.h"
 #include "checksums/checksum_workers.h"
 
@@ -23,11 +22,11 @@ bool WaitFor(const std::atomic<bool>& flag, std::chrono::milliseconds limit)
     return flag;
 }
 
-ChecksumJob TaskJob(std::function<void()> body, std::wstring key = {})
+ChecksumJob TaskJob(std::function<uint32_t()> body, std::wstring key = {})
 {
     ChecksumJob job;
     job.key = std::move(key);
-    job.task = [body](const std::function<void(uint64_t)>&) { body(); };
+    job.task = [body](const std::function<void(uint64_t)>&) { return body(); };
     return job;
 }
 
@@ -44,47 +43,78 @@ std::wstring FailureName(const ChecksumResult& result)
 
 } // namespace
 
-TEST(ChecksumWorkers, AProgressReportThatRaisesStillHandsEachLaterResultToItsOwnJob)
+TEST(ChecksumWorkers, AProgressReportThatRaisesIsKeptApartFromTheResultItWasWaitingFor)
 {
     std::atomic<bool> reported{false};
     std::vector<ChecksumJob> jobs;
     // The first job ends only once the caller has heard of progress, so
     // that its report comes while the result is awaited.
-    jobs.push_back(TaskJob([&] { WaitFor(reported, std::chrono::seconds(60)); }));
-    jobs.push_back(TaskJob([] { RaiseNamed(L"second"); }));
-    jobs.push_back(TaskJob([] { RaiseNamed(L"third"); }));
+    jobs.push_back(TaskJob([&] {
+        WaitFor(reported, std::chrono::seconds(60));
+        return 0x1234u;
+    }));
+    jobs.push_back(TaskJob([]() -> uint32_t { RaiseNamed(L"second"); }));
+    jobs.push_back(TaskJob([] { return 0u; }));
     ChecksumWorkers workers(2);
     workers.Start(std::move(jobs));
 
+    int told = 0;
+    ProgressFeed progress([&](uint64_t) {
+        ++told;
+        reported = true;
+        AfxThrowMemoryException(); // drawing the progress line ran out of memory
+    });
+    const ChecksumResult first = workers.TakeNext(progress);
+    EXPECT_EQ(first.outcome, ChecksumResult::Outcome::Read) << "the job's own result, not the report's failure";
+    EXPECT_EQ(first.crc, 0x1234u);
     bool raised = false;
     try {
-        workers.TakeNext([&](uint64_t) {
-            reported = true;
-            AfxThrowMemoryException(); // drawing the progress line ran out of memory
-        });
+        progress.RaiseIfFailed();
     } catch (CException* error) {
         raised = error == CMemoryException::Instance();
         error->Delete();
     }
-    EXPECT_TRUE(raised) << "the report's exception leaves TakeNext";
-    EXPECT_EQ(FailureName(workers.TakeNext(nullptr)), L"second");
-    EXPECT_EQ(FailureName(workers.TakeNext(nullptr)), L"third");
+    EXPECT_TRUE(raised) << "the report's failure is kept for the caller";
+    const ChecksumResult second = workers.TakeNext(progress);
+    EXPECT_EQ(second.outcome, ChecksumResult::Outcome::Failed);
+    EXPECT_EQ(FailureName(second), L"second");
+    const ChecksumResult third = workers.TakeNext(progress);
+    EXPECT_EQ(third.outcome, ChecksumResult::Outcome::Read);
+    EXPECT_EQ(third.crc, 0u) << "a checksum of 0 is a checksum";
+    EXPECT_EQ(told, 1) << "a report that failed is not told again";
 }
 
-TEST(ChecksumWorkers, AJobForTheSameFileWaitsUntilTheCallerIsDoneWithTheEarlierResult)
+TEST(ChecksumWorkers, AJobForTheSameFileStartsOnlyOnceTheEarlierOneHasEnded)
 {
+    std::atomic<bool> firstRunning{false};
+    std::atomic<bool> letFirstEnd{false};
     std::atomic<bool> secondStarted{false};
     std::vector<ChecksumJob> jobs;
-    jobs.push_back(TaskJob([] {}, L"same"));
-    jobs.push_back(TaskJob([&] { secondStarted = true; }, L"same"));
+    jobs.push_back(TaskJob(
+        [&] {
+            firstRunning = true;
+            WaitFor(letFirstEnd, std::chrono::seconds(60));
+            return 1u;
+        },
+        L"same"));
+    jobs.push_back(TaskJob(
+        [&] {
+            secondStarted = true;
+            return 2u;
+        },
+        L"same"));
     ChecksumWorkers workers(2);
     workers.Start(std::move(jobs));
 
-    EXPECT_FALSE(workers.TakeNext(nullptr).failure);
-    // The caller judges the first result now (verification may open the
-    // file again, alone): the second job must not start meanwhile. A second
-    // is long enough for a worker to have started it.
+    ASSERT_TRUE(WaitFor(firstRunning, std::chrono::seconds(60)));
+    // Each opens the file without sharing: the second must not start while
+    // the first runs. A second is long enough for a free worker to start it.
     EXPECT_FALSE(WaitFor(secondStarted, std::chrono::seconds(1)));
-    EXPECT_FALSE(workers.TakeNext(nullptr).failure);
-    EXPECT_TRUE(secondStarted);
+    letFirstEnd = true;
+    // Once the first has ended the second starts, before the caller asks
+    // for any result.
+    EXPECT_TRUE(WaitFor(secondStarted, std::chrono::seconds(60)));
+    ProgressFeed progress;
+    EXPECT_EQ(workers.TakeNext(progress).crc, 1u);
+    EXPECT_EQ(workers.TakeNext(progress).crc, 2u);
 }

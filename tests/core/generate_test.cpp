@@ -1,5 +1,7 @@
 // Writing filecrc.txt for a folder: outcomes, selection and byte layout.
+#include "checksums/parallel_checksums.h"
 #include "framework/exceptions.h"
+#include "manifest/folder_scan.h"
 #include "manifest/generate.h"
 #include "manifest/lines.h"
 #include "temp_folder.h"
@@ -134,6 +136,38 @@ TEST(GenerateCrcFile, WritesNamesAndVersionTextsExactlyAsTheyAre)
     EXPECT_EQ(ManifestOf(folder), ManifestBytes({L"Version:" + version, L"%s%n.zip;891568578", L"a;b.zip;891568578",
                                                  surrogateName + L";891568578", L"Folder:" + folder.Path()}));
     EXPECT_EQ(surrogateName.size(), 6u) << "stored as a surrogate pair";
+}
+
+TEST(GenerateCrcFile, AProgressReportThatFailsStopsAfterTheEntryOfTheFileItWaitedFor)
+{
+    TempFolder folder;
+    folder.AddFile(L"app.zip", "123456789");
+    folder.AddFile(L"b.zip", "abc");
+    std::wstring first;
+    ForEachSelectedFile(CString(folder.Path().c_str()), 0, [&](const WIN32_FIND_DATAW& file) {
+        if (first.empty())
+            first = file.cFileName;
+    });
+    const std::wstring firstLine = first + (first == L"app.zip" ? L";3421780262" : L";891568578");
+    class FailingProgress : public GenerateObserver {
+        void OnFileStarted(const wchar_t*, uint64_t) override {}
+        void OnEntryWritten(const wchar_t*, uint32_t) override {}
+        void OnBytesRead(uint64_t) override { AfxThrowMemoryException(); } // out of memory drawing it
+    };
+    for (unsigned workers : {1u, 4u}) {
+        FailingProgress observer;
+        ParallelChecksums checksums(workers);
+        bool raised = false;
+        try {
+            GenerateCrcFile(CString(folder.Path().c_str()), CString(L"1"), 0, observer, checksums);
+        } catch (CException* error) {
+            raised = error == CMemoryException::Instance();
+            error->Delete();
+        }
+        EXPECT_TRUE(raised) << workers << " workers: the progress report's failure ends the generation";
+        EXPECT_EQ(ManifestOf(folder), ManifestBytes({L"Version:1", firstLine}))
+            << workers << " workers: the entry of the file it waited for stands";
+    }
 }
 
 TEST(ManifestLines, WriteChecksumsAsUnsignedDecimals)

@@ -184,6 +184,59 @@ TEST(VerifyFolder, TakesNoOtherSpellingOfANameForTheFileItNames)
     EXPECT_EQ(report.newFiles, std::vector<std::wstring>{longName}) << "listed only under its short name";
 }
 
+TEST(VerifyFolder, AProgressReportThatFailsStopsTheCheckWithoutBlamingTheFileItWaitedFor)
+{
+    TempFolder folder;
+    folder.AddFile(L"app.zip", "123456789");
+    folder.AddFile(L"b.zip", "abc");
+    const ParsedManifest manifest = ManifestOf(folder, {L"app.zip;3421780262", L"b.zip;891568578"});
+    class FailingProgress : public RecordingReport {
+        void OnBytesOfAllChecked(uint64_t) override { AfxThrowMemoryException(); } // out of memory drawing it
+    };
+    for (unsigned workers : {1u, 4u}) {
+        FailingProgress report;
+        bool raised = false;
+        try {
+            VerifyFolder(CString(folder.Path().c_str()), manifest, std::nullopt, report, workers);
+        } catch (CException* error) {
+            raised = error == CMemoryException::Instance();
+            error->Delete();
+        }
+        EXPECT_TRUE(raised) << workers << " workers: the progress report's failure ends the check";
+        const std::vector<Finding> expected = {{L"app.zip", Verdict::Matching, 3421780262u, 3421780262u, -1}};
+        EXPECT_EQ(report.findings, expected) << workers << " workers: the file's own verdict, and none after it";
+    }
+}
+
+// A window's 停止: the check ends while a large file is being read, with
+// the findings before it, no new files looked for, and proves nothing.
+TEST(VerifyFolder, StopsWhenTheReportAsksAndThenProvesNothing)
+{
+    TempFolder folder;
+    folder.AddFile(L"app.zip", "123456789");
+    folder.AddSparseFile(L"big.zip", 64LL << 30); // minutes to read whole
+    const ParsedManifest manifest = ManifestOf(folder, {L"app.zip;3421780262", L"big.zip;1", L"c.zip;2"});
+    class StoppingReport : public RecordingReport {
+    public:
+        void OnChecking(const ManifestEntry& entry, uint64_t) override { m_stop = m_stop || entry.name.Str() == L"big.zip"; }
+        bool StopRequested() const override { return m_stop; }
+
+    private:
+        bool m_stop = false;
+    };
+    for (unsigned workers : {1u, 4u}) {
+        StoppingReport report;
+        const ULONGLONG started = ::GetTickCount64();
+        const VerifyCounts counts = VerifyFolder(CString(folder.Path().c_str()), manifest, FileTypeZip, report, workers);
+        EXPECT_LT(::GetTickCount64() - started, 30000u) << workers << " workers";
+        EXPECT_TRUE(counts.stopped);
+        EXPECT_FALSE(counts.AllMatch());
+        const std::vector<Finding> expected = {{L"app.zip", Verdict::Matching, 3421780262u, 3421780262u, -1}};
+        EXPECT_EQ(report.findings, expected) << workers << " workers";
+        EXPECT_TRUE(report.newFiles.empty());
+    }
+}
+
 TEST(VerifyFolder, RefusesAPathTooLongInsteadOfCuttingIt)
 {
     TempFolder folder;

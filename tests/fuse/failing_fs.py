@@ -15,11 +15,20 @@ Serves the folder BACKING at MOUNTPOINT, passing every call through, except:
   opens files on behalf of the programs: a program that has opened the file
   cannot learn its length;
 - "filecrc.txt" in a folder whose name holds "write-fails-after-N": a write
-  that would take the file beyond N bytes fails (EIO) and writes nothing.
+  that would take the file beyond N bytes fails (EIO) and writes nothing;
+- a file whose name holds "busy-for-N-opens": its first N opens fail as
+  opens of a file another program holds do (ETXTBSY), later ones work: a
+  file held through a reader's every try and let go just after;
+- a folder whose name holds "unlistable": it is there, and its files open
+  by their names, but listing it fails (EACCES);
+- in a folder whose name holds "rename-needs-fsync": a file renamed while
+  bytes written to it were never flushed (fsync) fails to move (EIO), as
+  the new name would show empty data after a power loss.
 
 Wine reports EIO from a read, a length query or a write as a device that is
 not ready (ERROR_NOT_READY), and from an open as an invalid access
-(ERROR_NOACCESS). Attributes are never cached, so each question reaches this
+(ERROR_NOACCESS); ETXTBSY from an open as a sharing violation, EACCES from
+a listing as access denied. Attributes are never cached, so each question reaches this
 file system.
 Runs in the foreground until it is unmounted.
 """
@@ -36,6 +45,7 @@ except ImportError:  # fusepy under its upstream module name
 
 WRITE_LIMIT = re.compile(r"write-fails-after-(\d+)")
 READ_LIMIT = re.compile(r"fails-from-(\d+)")
+BUSY_OPENS = re.compile(r"busy-for-(\d+)-opens")
 
 
 def fail(code=errno.EIO):
@@ -64,6 +74,8 @@ class FailingFs(Operations):
         self.backing = os.path.realpath(backing)
         self.guard = threading.Lock()
         self.reading_handles = {}  # handle -> path, for files open for reading
+        self.opens_refused = {}  # path -> opens refused so far (busy-for-N-opens)
+        self.unflushed = set()  # paths written to since their last fsync
 
     def real(self, path):
         return os.path.join(self.backing, path.lstrip("/"))
@@ -89,6 +101,8 @@ class FailingFs(Operations):
             fail(errno.EACCES)
 
     def readdir(self, path, fh):
+        if "unlistable" in os.path.basename(path):
+            fail(errno.EACCES)
         return [".", ".."] + sorted(os.listdir(self.real(path)))
 
     def mkdir(self, path, mode):
@@ -101,6 +115,9 @@ class FailingFs(Operations):
         os.unlink(self.real(path))
 
     def rename(self, old, new):
+        if "rename-needs-fsync" in os.path.basename(os.path.dirname(old)) and old in self.unflushed:
+            fail()
+        self.unflushed.discard(old)
         os.rename(self.real(old), self.real(new))
 
     def chmod(self, path, mode):
@@ -135,6 +152,10 @@ class FailingFs(Operations):
     def open(self, path, flags):
         if "unopenable" in os.path.basename(path):
             fail()
+        busy = BUSY_OPENS.search(os.path.basename(path))
+        if busy and self.opens_refused.get(path, 0) < int(busy.group(1)):
+            self.opens_refused[path] = self.opens_refused.get(path, 0) + 1
+            fail(errno.ETXTBSY)
         fh = os.open(self.real(path), flags & ~(os.O_APPEND | os.O_CREAT | os.O_EXCL))
         if flags & os.O_ACCMODE == os.O_RDONLY:
             with self.guard:
@@ -154,6 +175,7 @@ class FailingFs(Operations):
         limit = write_limit(path)
         if limit is not None and offset + len(data) > limit:
             fail()
+        self.unflushed.add(path)
         return os.pwrite(fh, data, offset)
 
     def flush(self, path, fh):
@@ -161,6 +183,7 @@ class FailingFs(Operations):
 
     def fsync(self, path, datasync, fh):
         os.fsync(fh)
+        self.unflushed.discard(path)
 
     def release(self, path, fh):
         with self.guard:
