@@ -84,6 +84,23 @@ std::wstring DropPath(HWND window, const std::wstring& path)
     return L"dropped";
 }
 
+std::wstring PressWithControl(HWND window, const std::wstring& key)
+{
+    if (key.empty())
+        return L"<no key>";
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    const BYTE control = keys[VK_CONTROL];
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    const WPARAM code = static_cast<WPARAM>(key[0]);
+    ::SendMessageW(window, WM_KEYDOWN, code, 1);
+    ::SendMessageW(window, WM_KEYUP, code, 0xC0000001);
+    keys[VK_CONTROL] = control;
+    ::SetKeyboardState(keys);
+    return L"pressed";
+}
+
 void Answer(const std::wstring& text)
 {
     HANDLE block = ::OpenFileMappingW(FILE_MAP_WRITE, FALSE, QUILLFEN_PROBE_BLOCK);
@@ -124,6 +141,9 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM rem
             break;
         case ProbeDropPath:
             Answer(DropPath(window, Given()));
+            break;
+        case ProbeControlKey:
+            Answer(PressWithControl(window, Given()));
             break;
         default:
             Answer(L"<unknown question>");

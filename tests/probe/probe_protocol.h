@@ -24,6 +24,10 @@ enum ProbeQuestion : WPARAM {
     // first. Drops that path onto the window as the shell does (a
     // WM_DROPFILES whose HDROP the program owns). Answer: "dropped".
     ProbeDropPath = 4,
+    // lParam: a window; the block holds one key's letter first. Presses
+    // that key on the window with Ctrl held, as the program's own thread
+    // sees it (GetKeyState). Answer: "pressed".
+    ProbeControlKey = 5,
 };
 
 struct ProbeAnswer {

@@ -366,6 +366,59 @@ TEST_F(VerifyWindow, StartsEmptyAndChecksEachFolderDroppedOntoIt)
     ExpectSameAsConsole(window, intact, L"zip");
 }
 
+// The folder button opens the shell's folder browser; the folder chosen
+// there is checked. The window is resizable, the list filling it.
+TEST_F(VerifyWindow, ChecksTheFolderChosenInTheBrowserAndGrowsItsListWithTheWindow)
+{
+    // Wine's browser takes a selection on C: near its root.
+    TempFolder top(L"C:\\");
+    const std::wstring release = top.Path();
+    WriteFileBytes(release + L"\\app.zip", "installer");
+    WriteFileBytes(release + L"\\setup.zip", "setup v1");
+    WriteFileBytes(release + L"\\notes.zip", "notes");
+    ASSERT_EQ(RunFilecrc({L"generate", release, L"--version", L"2.3.0"}).exitCode, 0u);
+    WriteFileBytes(release + L"\\setup.zip", "setup v2");
+
+    Window window(L"");
+    window.Program().Click(IDC_OPEN_FOLDER);
+    const HWND browser = window.Program().WaitForOtherDialog();
+    ASSERT_NE(browser, nullptr) << "no folder browser";
+    ASSERT_TRUE(window.Program().SelectInBrowser(browser, release));
+    ASSERT_TRUE(ProgramDriver::PressBrowserOk(browser));
+    ASSERT_TRUE(window.WaitUntilDone());
+    ExpectSameAsConsole(window, release, L"zip");
+
+    const HWND list = window.Program().Control(IDC_RESULTS);
+    RECT before{};
+    ::GetWindowRect(list, &before);
+    RECT frame{};
+    ::GetWindowRect(window.Program().Dialog(), &frame);
+    ::SetWindowPos(window.Program().Dialog(), nullptr, 0, 0, frame.right - frame.left + 200, frame.bottom - frame.top + 100,
+                   SWP_NOMOVE | SWP_NOZORDER);
+    RECT after{};
+    EXPECT_TRUE(WaitFor([&] {
+        ::GetWindowRect(list, &after);
+        return after.right - after.left == before.right - before.left + 200 &&
+               after.bottom - after.top == before.bottom - before.top + 100;
+    }));
+    RECT close{};
+    ::GetWindowRect(window.Program().Control(IDCANCEL), &close);
+    RECT dialog{};
+    ::GetWindowRect(window.Program().Dialog(), &dialog);
+    EXPECT_LT(dialog.right - close.right, 40) << "the buttons keep to the right edge";
+
+    // Ctrl+C copies the selected row as the console's line.
+    window.Program().SelectListRow(IDC_RESULTS, 2, true);
+    const std::wstring row = window.ShownRows()[2][1];
+    EXPECT_EQ(window.Program().Ask(ProbeControlKey, list, L"C"), L"pressed");
+    std::wstring expected;
+    for (const std::wstring& line : ConsoleReportOf(release, L"zip").lines)
+        if (line.find(L"] " + row) != std::wstring::npos)
+            expected = line + L"\r\n";
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(WaitFor([&] { return ClipboardText() == expected; }, 10000)) << ClipboardText();
+}
+
 TEST(VerifyWindowVerb, IsRegisteredForTheUserAloneAndRemovedExactly)
 {
     const wchar_t* const keys[] = {L"Software\\Classes\\Directory\\shell\\QuillfenVerify",
