@@ -77,12 +77,16 @@ void ExpectI386(const PeImage& image, WORD subsystem)
         << "a 32-bit program needs more than 2 GB of address space for a release file of 2 GiB";
 }
 
+// The dialog and the verifying window.
 TEST(Product, IsA32BitGuiProgramImportingOnlySystemLibraries)
 {
-    const PeImage image(g_productPath);
-    ExpectI386(image, IMAGE_SUBSYSTEM_WINDOWS_GUI);
-    if (image.nt)
-        ExpectSystemImportsOnly(image);
+    for (const std::wstring& path : {g_productPath, g_windowPath}) {
+        SCOPED_TRACE(testing::PrintToString(path));
+        const PeImage image(path);
+        ExpectI386(image, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+        if (image.nt)
+            ExpectSystemImportsOnly(image);
+    }
 }
 
 TEST(Product, ConsoleToolIsA32BitConsoleProgramImportingOnlySystemLibraries)
@@ -96,14 +100,6 @@ TEST(Product, ConsoleToolIsA32BitConsoleProgramImportingOnlySystemLibraries)
         // tool has no window and loads none.
         EXPECT_EQ(image.ImportedDlls(), (std::set<std::string>{"kernel32.dll", "msvcrt.dll"}));
     }
-}
-
-TEST(Product, VerifyingWindowIsA32BitGuiProgramImportingOnlySystemLibraries)
-{
-    const PeImage image(g_windowPath);
-    ExpectI386(image, IMAGE_SUBSYSTEM_WINDOWS_GUI);
-    if (image.nt)
-        ExpectSystemImportsOnly(image);
 }
 
 // Two builds of the same sources give the same bytes: no link time stamp,
