@@ -191,9 +191,10 @@ MemberCheck Check(ByteSource& source, const ZipMember& member, const std::functi
 
 } // namespace
 
-MemberCheck CheckMember(ByteSource& source, const ZipMember& member, const std::function<void(uint64_t)>& onBytes)
+MemberCheck CheckMember(ByteSource& source, const ZipMember& member, const std::function<void(uint64_t)>& onBytes,
+                        const ContentsSink& sink)
 {
-    return Check(source, member, onBytes, {});
+    return Check(source, member, onBytes, sink);
 }
 
 MemberCheck ReadMember(ByteSource& source, const ZipMember& member, const ContentsSink& sink)

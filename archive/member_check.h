@@ -45,10 +45,12 @@ struct MemberCheck {
 // with the count of uncompressed bytes produced so far. Raises what the
 // source raises, and the platform's out-of-memory error (CMemoryException*
 // in the programs) when the buffers cannot be had.
-MemberCheck CheckMember(ByteSource& source, const ZipMember& member, const std::function<void(uint64_t)>& onBytes = {});
-
 // The member's contents as they come out, piece by piece, never past the
 // recorded length.
 using ContentsSink = std::function<void(const unsigned char* bytes, size_t count)>;
+// `sink`, when set, is handed the contents too (as ReadMember hands them).
+MemberCheck CheckMember(ByteSource& source, const ZipMember& member, const std::function<void(uint64_t)>& onBytes = {},
+                        const ContentsSink& sink = {});
+
 // Checks the member as CheckMember does and hands its contents to `sink`.
 MemberCheck ReadMember(ByteSource& source, const ZipMember& member, const ContentsSink& sink);

@@ -1,5 +1,10 @@
 #include "archive_bench.h"
 
+#include "figures.h"
+#include "fixtures.h"
+#include "rounds.h"
+#include "timed_runs.h"
+
 #include "archive/file_source.h"
 #include "release/archive_files.h"
 #include "manifest/folder_scan.h"
@@ -11,7 +16,15 @@
 
 namespace {
 
-const std::wstring k7zip = L"/usr/bin/7z";
+constexpr int kArchiveRounds = 9;
+constexpr DWORD kSettleMs = 200;
+
+// Wine's own modules, on every machine with 64-bit Wine: about 130 MB, which
+// pack about 3 to 1, as real releases do.
+const wchar_t* const kDeflate64Modules[] = {L"mshtml.dll",  L"wined3d.dll",       L"shell32.dll", L"msxml3.dll",
+                                            L"windowscodecs.dll", L"msi.dll",     L"kernelbase.dll", L"ole32.dll",
+                                            L"user32.dll",  L"comctl32.dll",      L"oleaut32.dll", L"d2d1.dll"};
+const wchar_t* const kWineModules = L"Z:\\usr\\lib\\x86_64-linux-gnu\\wine\\x86_64-windows\\";
 
 class SilentReport : public VerifyReport {
 public:
@@ -39,90 +52,96 @@ VerifyCounts VerifyArchive(const std::wstring& archive, unsigned workers)
     return VerifyFiles(files, manifest, std::nullopt, report, workers);
 }
 
-} // namespace
-
-std::vector<ArchiveFixture> PrepareArchives(const std::wstring& root, const FixtureFolder& large, const PeerRunner& peers)
+// A word of a bash command line.
+std::wstring ShellWord(const std::wstring& text)
 {
-    std::vector<ArchiveFixture> archives = {{"stored", root + L"\\archive-stored", {}},
-                                            {"deflated", root + L"\\archive-deflated", {}}};
-    for (ArchiveFixture& archive : archives) {
-        archive.path = archive.folder + L"\\release.zip";
-        if (::GetFileAttributesW(archive.path.c_str()) != INVALID_FILE_ATTRIBUTES)
-            continue;
-        ::CreateDirectoryW(archive.folder.c_str(), nullptr);
-        const std::wstring level = std::string(archive.kind) == "stored" ? L"-mx=0" : L"-mx=1";
-        const std::wstring partial = archive.folder + L"\\release.part";
-        // The peer wrapper adds the folder's files; the manifest goes first.
-        peers.Run(large.path, k7zip, {L"a", L"-tzip", level, UnixPath(partial), L"filecrc.txt"});
-        if (!::MoveFileW(partial.c_str(), archive.path.c_str()))
-            throw std::runtime_error("7-Zip did not pack " + Utf8(archive.path));
-    }
-    return archives;
+    std::wstring quoted = L"'";
+    for (const wchar_t ch : text)
+        quoted += ch == L'\'' ? std::wstring(L"'\\''") : std::wstring(1, ch);
+    return quoted + L"'";
 }
 
-ArchiveFixture PrepareModulesArchive(const std::wstring& root, const std::wstring& modulesDir, const PeerRunner& peers,
-                                     size_t& files, uint64_t& bytes)
+// The files that the manifest of `folder` lists, for the selection `fileType`.
+void CountListed(ArchiveFixture& archive, const std::wstring& folder, int fileType)
+{
+    archive.files = 0;
+    archive.bytes = 0;
+    ForEachSelectedFile(CString(folder.c_str()), fileType, [&](const WIN32_FIND_DATAW& file) {
+        ++archive.files;
+        archive.bytes += ListedSize(file);
+    });
+}
+
+void Stamp(const std::wstring& folder, const wchar_t* version, int fileType)
+{
+    if (GenerateCrcFile(CString(folder.c_str()), CString(version), fileType) != GenerateOutcome::Succeeded)
+        throw std::runtime_error("cannot stamp " + Utf8(folder));
+}
+
+// The large folder's files and manifest (first), at 7-Zip's `level`.
+void MakeLargeArchive(ArchiveFixture& archive, const FixtureFolder& large, const wchar_t* level, const Options& options,
+                      const HostTool& host)
+{
+    archive.files = large.names.size();
+    archive.bytes = large.TotalBytes();
+    MakeFixture(archive.path, std::string("the large folder's ") + Megabytes(archive.bytes) + " packed by 7-Zip, " +
+                                  archive.kind, [&](const std::wstring& partial) {
+        Generate(large.path, DefaultWorkers());
+        // The wrapper adds the folder's files; the manifest goes first.
+        host.Run(large.path, options.sevenZip, {L"a", L"-tzip", level, UnixPath(partial), L"filecrc.txt"},
+                 archive.bytes, FixtureProgress(partial));
+    });
+}
+
+// The .dll and .exe files of the host folder `options.modulesDir`, copied
+// into modules/, stamped and packed at 7-Zip's default deflate level. The
+// folder is made anew with the archive.
+void MakeModulesArchive(ArchiveFixture& archive, const std::wstring& root, const Options& options, const HostTool& host)
 {
     const std::wstring modules = root + L"\\modules";
-    ArchiveFixture archive = {"modules", root + L"\\archive-modules", {}};
-    archive.path = archive.folder + L"\\release.zip";
-    const std::wstring manifest = modules + L"\\filecrc.txt";
-    if (::GetFileAttributesW(manifest.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        ::CreateDirectoryW(modules.c_str(), nullptr);
+    MakeFixture(archive.path, "the .dll and .exe files of " + Utf8(options.modulesDir) + " copied, stamped and "
+                              "packed by 7-Zip", [&](const std::wstring& partial) {
+        RemovePath(modules);
+        CreateFolder(modules);
+        const std::wstring from = ShellWord(options.modulesDir);
         // The wrapper's ./*.zip matches nothing here and becomes the script's $0.
-        peers.Run(modules, L"/bin/bash", {L"-c", L"cp -p " + modulesDir + L"/*.dll " + modulesDir + L"/*.exe ."});
-        if (GenerateCrcFile(CString(modules.c_str()), CString(L"bench"), FileTypeModules) != GenerateOutcome::Succeeded)
-            throw std::runtime_error("cannot stamp " + Utf8(modules));
-    }
-    if (::GetFileAttributesW(archive.path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        ::CreateDirectoryW(archive.folder.c_str(), nullptr);
-        const std::wstring partial = archive.folder + L"\\release.part";
-        peers.Run(modules, L"/bin/bash", {L"-c", L"7z a -tzip " + UnixPath(partial) + L" filecrc.txt *.dll *.exe"});
-        if (!::MoveFileW(partial.c_str(), archive.path.c_str()))
-            throw std::runtime_error("7-Zip did not pack " + Utf8(archive.path));
-    }
-    files = 0;
-    bytes = 0;
-    ForEachSelectedFile(CString(modules.c_str()), FileTypeModules, [&](const WIN32_FIND_DATAW& file) {
-        ++files;
-        bytes += ListedSize(file);
+        host.Run(modules, L"/bin/bash", {L"-c", L"cp -p " + from + L"/*.dll " + from + L"/*.exe ."}, 0,
+                 FixtureProgress(modules));
+        Stamp(modules, L"bench", FileTypeModules);
+        CountListed(archive, modules, FileTypeModules);
+        FixtureNote(archive.path, Format("packing %zu files, %s", archive.files, Megabytes(archive.bytes).c_str()));
+        host.Run(modules, L"/bin/bash",
+                 {L"-c", ShellWord(options.sevenZip) + L" a -tzip " + ShellWord(UnixPath(partial)) +
+                             L" filecrc.txt *.dll *.exe"},
+                 archive.bytes, FixtureProgress(partial));
     });
-    return archive;
+    CountListed(archive, modules, FileTypeModules);
 }
 
-Deflate64Fixture PrepareDeflate64Archive(const std::wstring& root, const PeerRunner& peers)
+// Twelve of Wine's modules copied under names that the "zip" selection
+// takes, stamped, and packed by 7-Zip with -mm=Deflate64. The folder is made
+// anew with the archive.
+void MakeDeflate64Archive(ArchiveFixture& archive, const std::wstring& root, const Options& options,
+                          const HostTool& host)
 {
-    // Wine's own modules, on every machine with 64-bit Wine: about 130 MB.
-    static const wchar_t* const modules[] = {L"mshtml.dll",   L"wined3d.dll",     L"shell32.dll", L"msxml3.dll",
-                                             L"windowscodecs.dll", L"msi.dll",   L"kernelbase.dll", L"ole32.dll",
-                                             L"user32.dll",   L"comctl32.dll",    L"oleaut32.dll", L"d2d1.dll"};
-    const std::wstring from = L"Z:\\usr\\lib\\x86_64-linux-gnu\\wine\\x86_64-windows\\";
     const std::wstring source = root + L"\\archive-deflate64-source";
-    Deflate64Fixture fixture;
-    fixture.archive = {"deflate64", root + L"\\archive-deflate64", root + L"\\archive-deflate64\\release.zip"};
-    ::CreateDirectoryW(source.c_str(), nullptr);
-    for (const wchar_t* module : modules) {
-        std::wstring name(module);
-        name[name.rfind(L'.')] = L'-';
-        const std::wstring copy = source + L"\\" + name + L".zip";
-        if (::GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES &&
-            !::CopyFileW((from + module).c_str(), copy.c_str(), TRUE))
-            throw std::runtime_error("cannot copy " + Utf8(from + module) + " (64-bit Wine's modules are needed)");
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        ::GetFileAttributesExW(copy.c_str(), GetFileExInfoStandard, &data);
-        fixture.bytes += uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-        ++fixture.files;
-    }
-    if (::GetFileAttributesW(fixture.archive.path.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return fixture;
-    if (GenerateCrcFile(CString(source.c_str()), CString(L"1.0"), 0) != GenerateOutcome::Succeeded)
-        throw std::runtime_error("cannot stamp " + Utf8(source));
-    ::CreateDirectoryW(fixture.archive.folder.c_str(), nullptr);
-    const std::wstring partial = fixture.archive.folder + L"\\release.part";
-    peers.Run(source, k7zip, {L"a", L"-tzip", L"-mm=Deflate64", L"-mx=5", UnixPath(partial), L"filecrc.txt"});
-    if (!::MoveFileW(partial.c_str(), fixture.archive.path.c_str()))
-        throw std::runtime_error("7-Zip did not pack " + Utf8(fixture.archive.path));
-    return fixture;
+    MakeFixture(archive.path, "twelve of Wine's modules packed by 7-Zip with Deflate64", [&](const std::wstring& partial) {
+        RemovePath(source);
+        CreateFolder(source);
+        for (const wchar_t* module : kDeflate64Modules) {
+            std::wstring name(module);
+            name[name.rfind(L'.')] = L'-';
+            if (!::CopyFileW((std::wstring(kWineModules) + module).c_str(), (source + L"\\" + name + L".zip").c_str(),
+                             TRUE))
+                throw std::runtime_error("cannot copy " + Utf8(std::wstring(kWineModules) + module) +
+                                         " (64-bit Wine's modules are needed)");
+        }
+        Stamp(source, L"1.0", FileTypeZip);
+        CountListed(archive, source, FileTypeZip);
+        host.Run(source, options.sevenZip, {L"a", L"-tzip", L"-mm=Deflate64", L"-mx=5", UnixPath(partial), L"filecrc.txt"},
+                 archive.bytes, FixtureProgress(partial));
+    });
+    CountListed(archive, source, FileTypeZip);
 }
 
 double TimeArchiveVerification(const std::wstring& archive, size_t files, unsigned workers)
@@ -141,10 +160,115 @@ double TimeArchiveVerification(const std::wstring& archive, size_t files, unsign
     return seconds;
 }
 
-double TimeSevenZipTest(const PeerRunner& peers, const ArchiveFixture& archive)
+// Seconds for `7z t` of the archive, which must find it sound.
+double TimeSevenZipTest(const PeerRunner& peers, const ArchiveFixture& archive, const Options& options)
 {
-    const HostRun run = peers.Run(archive.folder, k7zip, {L"t"});
+    const HostRun run = peers.Run(archive.folder, options.sevenZip, {L"t"}, archive.bytes);
     if (run.report.find("Everything is Ok") == std::string::npos)
-        throw std::runtime_error("7z t did not find " + Utf8(archive.path) + " sound: " + run.report);
+        throw std::runtime_error("7z t did not find " + Utf8(archive.path) + " sound: " + run.report.substr(0, 400));
     return run.seconds;
+}
+
+struct ArchiveTimings {
+    std::vector<double> verify, sevenZip;
+};
+
+} // namespace
+
+std::vector<ArchiveFixture> PrepareArchives(Report& report, const std::wstring& root, const FixtureFolder* large,
+                                            const Options& options, const HostTool& host)
+{
+    std::vector<ArchiveFixture> archives;
+    for (const char* kind : {"stored", "deflated", "modules", "deflate64"}) {
+        ArchiveFixture archive;
+        archive.kind = kind;
+        archive.folder = root + L"\\archive-" + Wide(kind);
+        archive.path = archive.folder + L"\\release.zip";
+        archives.push_back(archive);
+    }
+    for (ArchiveFixture& archive : archives) {
+        const std::string kind = archive.kind;
+        try {
+            CreateFolder(archive.folder);
+            if (kind == "stored" || kind == "deflated") {
+                if (!large)
+                    throw std::runtime_error("the large folder could not be made");
+                MakeLargeArchive(archive, *large, kind == "stored" ? L"-mx=0" : L"-mx=1", options, host);
+            } else if (kind == "modules") {
+                if (options.modulesDir.empty()) {
+                    archive.failure = "left out: " + options.modulesLeftOut;
+                    continue;
+                }
+                MakeModulesArchive(archive, root, options, host);
+            } else {
+                MakeDeflate64Archive(archive, root, options, host);
+            }
+        } catch (const std::exception& error) {
+            archive.failure = std::string("its archive could not be made: ") + error.what();
+            report.Failed("archive " + kind, archive.failure);
+        }
+    }
+    return archives;
+}
+
+void RunArchivePart(Report& report, const std::vector<ArchiveFixture>& archives, const PeerRunner& peers,
+                    const Options& options)
+{
+    if (archives.size() != 4)
+        throw std::runtime_error("needs the archives, which failed above");
+    std::vector<ArchiveTimings> timings(archives.size());
+    std::vector<Measurement> measurements;
+    for (size_t at = 0; at < archives.size(); ++at) {
+        const ArchiveFixture& archive = archives[at];
+        if (!archive.failure.empty())
+            continue;
+        // Against 7z t on one core, the Deflate64 archive on one worker.
+        const unsigned workers = std::string(archive.kind) == "deflate64" ? 1 : DefaultWorkers();
+        const std::string name = std::string("archive ") + archive.kind;
+        measurements.push_back({name + " verify", &timings[at].verify,
+                                [&archive, workers] { return TimeArchiveVerification(archive.path, archive.files, workers); }});
+        measurements.push_back({name + " 7z t", &timings[at].sevenZip,
+                                [&archive, &peers, &options] { return TimeSevenZipTest(peers, archive, options); }});
+    }
+    TakeTurns(report, std::move(measurements), options.Rounds(kArchiveRounds), [] { ::Sleep(kSettleMs); });
+
+    Line("archive: %d rounds; each release verified in place against 7z t of the same archive",
+         options.Rounds(kArchiveRounds));
+    std::vector<Ratio> ratios;
+    for (size_t at = 0; at < archives.size(); ++at) {
+        const ArchiveFixture& archive = archives[at];
+        const ArchiveTimings& times = timings[at];
+        const Ratio ratio = RatioOf(times.sevenZip, times.verify);
+        ratios.push_back(ratio);
+        if (!archive.failure.empty()) {
+            Line("archive: %-9s %s", archive.kind, archive.failure.c_str());
+            continue;
+        }
+        const std::string kind = archive.kind;
+        std::string what = kind == "stored" || kind == "deflated" ? "the large folder's files and manifest"
+                           : kind == "modules" ? Format("%zu real modules", archive.files)
+                                               : "Windows modules, 7z -mm=Deflate64, one worker";
+        Line("archive: %-9s (%s, %s in %s) verify %s MB/s, 7z t %s MB/s; verify/7z-t %s (rounds %s to %s), best %s",
+             archive.kind, what.c_str(), Megabytes(archive.bytes).c_str(), Megabytes(BytesOf(archive.path)).c_str(),
+             Fixed(MBps(archive.bytes, Median(times.verify)), 0).c_str(),
+             Fixed(MBps(archive.bytes, Median(times.sevenZip)), 0).c_str(), Fixed(ratio.median, 2).c_str(),
+             Fixed(ratio.lowest, 2).c_str(), Fixed(ratio.highest, 2).c_str(), Fixed(ratio.best, 2).c_str());
+    }
+    // The stored and the deflated archive together: the ratio of their summed
+    // best rounds.
+    const double largeVs7z = (Best(timings[0].sevenZip) + Best(timings[1].sevenZip)) /
+                             (Best(timings[0].verify) + Best(timings[1].verify));
+    const bool withModules = !options.modulesDir.empty();
+    const double modulesVs7z = ratios[2].best;
+    const double deflate64Vs7z = ratios[3].best;
+    report.Target(Format("targets (archive: vs-7z-t >= 0.90; modules: vs-7z-t >= 1.70, best rounds): %s",
+                         withModules ? TargetVerdict(largeVs7z >= 0.90 && modulesVs7z >= 1.70, {largeVs7z, modulesVs7z})
+                                     : TargetVerdict(largeVs7z >= 0.90, {largeVs7z})));
+    report.Target(Format("targets (archive deflate64: vs-7z-t >= 0.80 on one worker, best rounds): %s",
+                         TargetVerdict(deflate64Vs7z >= 0.80, {deflate64Vs7z})));
+    report.Closing(withModules ? Format("archive: vs-7z-t %s modules vs-7z-t %s", Fixed(largeVs7z, 2).c_str(),
+                                       Fixed(modulesVs7z, 2).c_str())
+                               : Format("archive: vs-7z-t %s modules: %s", Fixed(largeVs7z, 2).c_str(),
+                                        archives[2].failure.c_str()));
+    report.Closing(Format("archive-deflate64: vs-7z-t %s", Fixed(deflate64Vs7z, 2).c_str()));
 }

@@ -1,45 +1,34 @@
-// The release archives the benchmark verifies in place: the large folder's
-// files and their manifest, packed by 7-Zip once stored and once deflated,
-// and Windows modules packed with Deflate64, kept in the fixture folder for
-// later runs.
+// The release archives the benchmark verifies in place against 7z t: the
+// large folder's files and their manifest, packed by 7-Zip once stored and
+// once deflated; real, compressible modules packed at 7-Zip's default level;
+// and Windows modules packed with Deflate64 (timed on one worker). Each is a
+// fixture of its own (fixtures.h), kept in the fixture folder for later runs.
 #pragma once
 
 #include "bench_files.h"
+#include "bench_options.h"
 #include "host_tool.h"
+#include "report.h"
 
 #include <string>
 #include <vector>
 
 struct ArchiveFixture {
-    const char* kind;   // "stored", "deflated" or "deflate64"
+    const char* kind;    // "stored", "deflated", "modules" or "deflate64"
     std::wstring folder; // holds the archive alone, as 7z t gets ./*.zip
     std::wstring path;
+    size_t files = 0;    // that its manifest lists
+    uint64_t bytes = 0;  // their bytes, as they come out
+    std::string failure; // why it could not be made; empty when it is there
 };
 
-// Packs the archives that are not there yet; the large folder must hold its
-// manifest.
-std::vector<ArchiveFixture> PrepareArchives(const std::wstring& root, const FixtureFolder& large, const PeerRunner& peers);
+// Makes the archives that are not there yet, through `host` (before anything
+// is measured); `large` is null when the large folder could not be made. An
+// archive that cannot be made is reported as failed, and the others are made.
+std::vector<ArchiveFixture> PrepareArchives(Report& report, const std::wstring& root, const FixtureFolder* large,
+                                            const Options& options, const HostTool& host);
 
-// A release of real, compressible modules: the .dll and .exe files of the
-// host folder `modulesDir` copied into the fixture folder, stamped, and
-// packed by 7-Zip (deflate, its default level), kept for later runs.
-// `files` receives how many files the manifest lists, `bytes` their total.
-ArchiveFixture PrepareModulesArchive(const std::wstring& root, const std::wstring& modulesDir, const PeerRunner& peers,
-                                     size_t& files, uint64_t& bytes);
-// The Deflate64 archive: Windows modules (they pack about 3 to 1, as real
-// releases do) copied into a folder under names that the "zip" selection
-// takes, stamped, and packed by 7-Zip with -mm=Deflate64.
-struct Deflate64Fixture {
-    ArchiveFixture archive;
-    size_t files = 0;
-    uint64_t bytes = 0; // of the modules, as they come out
-};
-Deflate64Fixture PrepareDeflate64Archive(const std::wstring& root, const PeerRunner& peers);
-
-// Seconds for one verification of the archive in place, as filecrc verify
-// does it (on `workers`; 0: each member in turn); every one of its `files`
-// listed files must match.
-double TimeArchiveVerification(const std::wstring& archive, size_t files, unsigned workers);
-
-// Seconds for `7z t` of the archive, which must find it sound.
-double TimeSevenZipTest(const PeerRunner& peers, const ArchiveFixture& archive);
+// Times the archives that were made in turns against 7z t, and prints their
+// lines and closing lines.
+void RunArchivePart(Report& report, const std::vector<ArchiveFixture>& archives, const PeerRunner& peers,
+                    const Options& options);

@@ -1,9 +1,11 @@
 #include "bench_files.h"
 
+#include "fixtures.h"
 #include "scoped_handle.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -67,24 +69,43 @@ bool IsHex8(const std::string& token)
 FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, int count, size_t fileSize,
                              uint32_t seed, int& written)
 {
-    if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-        throw std::runtime_error("cannot create the fixture folder " + Utf8(path));
     FixtureFolder folder;
     folder.path = path;
     folder.fileSize = fileSize;
-    written = 0;
+    for (int index = 0; index < count; ++index)
+        folder.names.push_back(FixtureName(prefix, index));
     std::vector<BYTE> bytes(fileSize);
+    const auto write = [&](const std::wstring& in, int index) {
+        FillPseudoRandom(bytes, (uint64_t(seed) << 32) | uint32_t(index));
+        WriteWholeFile(in + L"\\" + folder.names[static_cast<size_t>(index)], bytes);
+    };
+    char what[96];
+    std::snprintf(what, sizeof what, "%d files of %zu KiB (%.0f MB)", count, fileSize / 1024,
+                  double(fileSize) * count / 1e6);
+    written = count;
+    if (MakeFixture(path, what, [&](const std::wstring& partial) {
+            CreateFolder(partial);
+            for (int index = 0; index < count; ++index)
+                write(partial, index);
+        }))
+        return folder;
+    // A folder that is there is whole, but for one made file by file before
+    // fixtures were made whole: a file an interrupted run cut short has the
+    // wrong length, and is written again.
+    written = 0;
     for (int index = 0; index < count; ++index) {
-        const std::wstring name = FixtureName(prefix, index);
-        const std::wstring filePath = path + L"\\" + name;
-        if (!HasLength(filePath, fileSize)) {
-            FillPseudoRandom(bytes, (uint64_t(seed) << 32) | uint32_t(index));
-            WriteWholeFile(filePath, bytes);
+        if (!HasLength(path + L"\\" + folder.names[static_cast<size_t>(index)], fileSize)) {
+            write(path, index);
             ++written;
         }
-        folder.names.push_back(name);
     }
     return folder;
+}
+
+void CreateFolder(const std::wstring& folder)
+{
+    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        throw std::runtime_error("cannot create " + Utf8(folder));
 }
 
 size_t ReadWholeFile(const std::wstring& path, std::vector<BYTE>& buffer)
@@ -117,6 +138,14 @@ std::string ReadSmallFile(const std::wstring& path)
 void WriteSmallFile(const std::wstring& path, const std::string& bytes)
 {
     WriteWholeFile(path, std::vector<BYTE>(bytes.begin(), bytes.end()));
+}
+
+void WriteFileWhole(const std::wstring& path, const std::string& bytes)
+{
+    const std::wstring partial = path + L".part";
+    WriteSmallFile(partial, bytes);
+    if (!::MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+        throw std::runtime_error("cannot put " + Utf8(path) + " in place");
 }
 
 CrcTable ReadManifestEntries(const std::wstring& manifestPath)

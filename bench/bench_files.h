@@ -20,11 +20,16 @@ struct FixtureFolder {
 };
 
 // Makes `path` hold `count` files named prefix0000.zip, prefix0001.zip, ...
-// of `fileSize` pseudo-random bytes each (distinct per file and seed). Files
-// already there with the right length are kept, so a second run writes
+// of `fileSize` pseudo-random bytes each (distinct per file and seed), the
+// folder made whole (fixtures.h), saying so. One that is there is kept, a
+// file of the wrong length in it written again, so a second run writes
 // nothing. Returns the folder; `written` receives how many files were made.
 FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, int count, size_t fileSize,
                              uint32_t seed, int& written);
+
+// Creates the folder unless it is there; throws std::runtime_error when it
+// cannot.
+void CreateFolder(const std::wstring& folder);
 
 // Reads the whole file with one request into `buffer`, which must hold it:
 // opened and read as the file checksum does. Returns the bytes delivered.
@@ -34,6 +39,8 @@ size_t ReadWholeFile(const std::wstring& path, std::vector<BYTE>& buffer);
 // the latter throws std::runtime_error on failure.
 std::string ReadSmallFile(const std::wstring& path);
 void WriteSmallFile(const std::wstring& path, const std::string& bytes);
+// As WriteSmallFile, through `path`.part: a reader never finds it half written.
+void WriteFileWhole(const std::wstring& path, const std::string& bytes);
 
 // The entry lines "name;checksum" of a manifest written by GenerateCrcFile.
 CrcTable ReadManifestEntries(const std::wstring& manifestPath);

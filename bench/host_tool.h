@@ -10,27 +10,43 @@
 
 #include "scoped_handle.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+// The safety net for a command over `bytes` of work: far above an honest run
+// on the slowest machine (half an hour, and a second for every MB). A wait
+// that reaches it gives up with a message that says what ran and how long.
+unsigned SafetyLimitSeconds(uint64_t bytes);
+// "12 min 5 s", "40 s": a duration for messages.
+std::string Duration(double seconds);
 
 struct HostRun {
     double seconds = 0; // the program's run alone, as the wrapper timed it
     std::string report; // its standard output and error
 };
 
+// Called now and then while a long command runs, with its seconds so far.
+using Progress = std::function<void(double seconds)>;
+
 // Starts the host program through the shell wrapper scripts/bench-peer.sh,
 // which times it and leaves a result file that is polled for: the handle
-// Wine gives for a host process cannot be waited on reliably.
+// Wine gives for a host process cannot be waited on reliably. The wait lasts
+// as long as the command does: it watches the wrapper's process, and ends
+// when the result is there or the wrapper is gone without one.
 class HostTool {
 public:
     // `wrapper`: Windows path of bench-peer.sh; `scratch`: a folder for the
-    // result files.
-    HostTool(const std::wstring& wrapper, const std::wstring& scratch);
+    // result files, named after `name`.
+    HostTool(const std::wstring& wrapper, const std::wstring& scratch, const wchar_t* name = L"peer-result");
 
-    // Runs `program` with `arguments` and the *.zip files of `folder`.
-    // Throws std::runtime_error when it cannot start, fails or times out.
-    HostRun Run(const std::wstring& folder, const std::wstring& program,
-                const std::vector<std::wstring>& arguments) const;
+    // Runs `program` with `arguments` and the *.zip files of `folder`, over
+    // about `workBytes` (for the safety net); `progress`, where given, every
+    // half minute. Throws std::runtime_error when it cannot start, fails,
+    // ends without a result or is stopped by the safety net.
+    HostRun Run(const std::wstring& folder, const std::wstring& program, const std::vector<std::wstring>& arguments,
+                uint64_t workBytes, const Progress& progress = nullptr) const;
 
 private:
     std::wstring m_wrapperUnix;
@@ -51,6 +67,10 @@ public:
 
     // Waits up to `timeoutMs` for the end; true when it ended with exit code 0.
     bool Finish(DWORD timeoutMs) const;
+    // Waits for the end, however long it takes up to the safety net of
+    // `limitSeconds`, and returns the exit code; past the net the process is
+    // ended and std::runtime_error names `what` and how long it ran.
+    DWORD Wait(unsigned limitSeconds, const std::string& what) const;
     HANDLE Handle() const { return m_process.Get(); }
 
 private:
@@ -67,17 +87,18 @@ public:
     PeerRunner& operator=(const PeerRunner&) = delete;
 
     // As HostTool::Run, done by the child while this process waits.
-    HostRun Run(const std::wstring& folder, const std::wstring& program,
-                const std::vector<std::wstring>& arguments) const;
+    HostRun Run(const std::wstring& folder, const std::wstring& program, const std::vector<std::wstring>& arguments,
+                uint64_t workBytes) const;
     // Runs the Windows program `program` with `arguments` in `folder` and
     // times it from its start to its end, as the child saw them; `report` is
-    // its output. Throws std::runtime_error when it fails or times out.
+    // its output. Throws std::runtime_error when it fails or passes the
+    // safety net for `workBytes`.
     HostRun RunWindows(const std::wstring& folder, const std::wstring& program,
-                       const std::vector<std::wstring>& arguments) const;
+                       const std::vector<std::wstring>& arguments, uint64_t workBytes) const;
 
 private:
     HostRun Ask(const char* kind, const std::wstring& folder, const std::wstring& program,
-                const std::vector<std::wstring>& arguments) const;
+                const std::vector<std::wstring>& arguments, uint64_t workBytes) const;
     void Send(const std::string& request) const;
 
     std::wstring m_request;

@@ -1,6 +1,8 @@
 #include "scale_bench.h"
 
 #include "bench_files.h"
+#include "fixtures.h"
+#include "report.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,15 +42,11 @@ std::string ManifestOfMissingFiles(int entries, bool badLine)
 void WriteUnlessThere(const std::wstring& path, const std::string& bytes)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) || data.nFileSizeHigh != 0 ||
-        data.nFileSizeLow != bytes.size())
-        WriteSmallFile(path, bytes);
-}
-
-void CreateFolder(const std::wstring& folder)
-{
-    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-        throw std::runtime_error("cannot create " + Utf8(folder));
+    if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
+        data.nFileSizeLow == bytes.size())
+        return;
+    FixtureNote(path, "writing " + Megabytes(bytes.size()));
+    WriteFileWhole(path, bytes);
 }
 
 ManifestLoad LoadOf(const std::wstring& root, const wchar_t* name, int entries, bool badLine)
@@ -68,14 +66,14 @@ ManifestLoad LoadOf(const std::wstring& root, const wchar_t* name, int entries, 
     return load;
 }
 
-void PrintLoad(const char* label, const ManifestLoad& load)
+void PrintLoad(const ManifestLoad& load)
 {
     const size_t growth = load.use.peak > load.use.atStart ? load.use.peak - load.use.atStart : 0;
-    std::printf("%s %d entries, %.1f MiB: %.2f s, working set grew by %.1f MiB, %.2f times the manifest",
-                label, load.entries, MiB(load.bytes), load.use.seconds, MiB(growth), double(growth) / double(load.bytes));
-    if (load.badLine)
-        std::printf("; line %d reported, no listed file looked for", load.use.faultLine);
-    std::printf("\n");
+    const std::string fault =
+        load.badLine ? Format("; line %d reported, no listed file looked for", load.use.faultLine) : std::string();
+    Line("manifest: %d entries, %.1f MiB: %.2f s, working set grew by %.1f MiB, %.2f times the manifest%s",
+         load.entries, MiB(load.bytes), load.use.seconds, MiB(growth), double(growth) / double(load.bytes),
+         fault.c_str());
 }
 
 // The new side of a diff against ManifestOfMissingFiles(entries): every
@@ -120,6 +118,8 @@ DiffLoad DiffOf(const std::wstring& root, int entries)
     return load;
 }
 
+void PrintDiff(const DiffLoads& loads);
+
 } // namespace
 
 ScaleFigures MeasureScale(const std::wstring& root, int rounds)
@@ -157,34 +157,31 @@ ScaleFigures MeasureScale(const std::wstring& root, int rounds)
     return figures;
 }
 
-ManifestLoads MeasureManifestLoads(const std::wstring& root)
+void RunManifestLoads(const std::wstring& root)
 {
-    ManifestLoads loads;
-    loads.tenThousand = LoadOf(root, L"entries10000", 10000, false);
-    loads.hundredThousand = LoadOf(root, L"entries100000", 100000, false);
+    PrintLoad(LoadOf(root, L"entries10000", 10000, false));
+    PrintLoad(LoadOf(root, L"entries100000", 100000, false));
     // 62 bytes an entry line: 1,612,000 of them make 100 MB.
-    loads.hundredMegabytes = LoadOf(root, L"manifest100mb", 1612000, true);
-    return loads;
+    PrintLoad(LoadOf(root, L"manifest100mb", 1612000, true));
 }
 
-DiffLoads MeasureDiffLoads(const std::wstring& root)
+void RunDiffLoads(const std::wstring& root)
 {
-    return {DiffOf(root, 10000), DiffOf(root, 100000)};
+    PrintDiff({DiffOf(root, 10000), DiffOf(root, 100000)});
 }
 
-void PrintScale(const ScaleFigures& scale, const ManifestLoads& loads)
+void PrintScale(const ScaleFigures& scale)
 {
     const double genRatio = scale.generate[1] / scale.generate[0];
     const double verifyRatio = scale.verify[1] / scale.verify[0];
-    std::printf("scale:  per file, best round: gen %.0f us at %d files, %.0f us at %d (ratio %.2f); verify %.0f us, "
-                "%.0f us (ratio %.2f); target <= 1.20: %s\n",
-                scale.generate[0] * 1e6, scale.files[0], scale.generate[1] * 1e6, scale.files[1], genRatio,
-                scale.verify[0] * 1e6, scale.verify[1] * 1e6, verifyRatio,
-                genRatio <= 1.2 && verifyRatio <= 1.2 ? "met" : "missed");
-    PrintLoad("manifest:", loads.tenThousand);
-    PrintLoad("manifest:", loads.hundredThousand);
-    PrintLoad("manifest:", loads.hundredMegabytes);
+    Line("scale:  per file, best round: gen %.0f us at %d files, %.0f us at %d (ratio %.2f); verify %.0f us, "
+         "%.0f us (ratio %.2f); target <= 1.20: %s",
+         scale.generate[0] * 1e6, scale.files[0], scale.generate[1] * 1e6, scale.files[1], genRatio,
+         scale.verify[0] * 1e6, scale.verify[1] * 1e6, verifyRatio,
+         genRatio <= 1.2 && verifyRatio <= 1.2 ? "met" : "missed");
 }
+
+namespace {
 
 void PrintDiff(const DiffLoads& loads)
 {
@@ -192,10 +189,12 @@ void PrintDiff(const DiffLoads& loads)
     const size_t growth = large.use.peak > large.use.atStart ? large.use.peak - large.use.atStart : 0;
     const double perEntry[2] = {loads.tenThousand.use.seconds / loads.tenThousand.entries,
                                 large.use.seconds / large.entries};
-    std::printf("diff:   two manifests of %d entries (%.1f MiB each; 10 changed, 10 added, 10 removed, every third "
-                "name in upper case): %.3f s, peak working set %.1f MiB (grew by %.1f MiB, %.2f times one manifest); "
-                "%d entries %.3f s, per entry at 100,000 to 10,000 %.2f; target < 1 s: %s\n",
-                large.entries, MiB(large.bytes), large.use.seconds, MiB(large.use.peak), MiB(growth),
-                double(growth) / double(large.bytes), loads.tenThousand.entries, loads.tenThousand.use.seconds,
-                perEntry[1] / perEntry[0], large.use.seconds < 1.0 ? "met" : "missed");
+    Line("diff:   two manifests of %d entries (%.1f MiB each; 10 changed, 10 added, 10 removed, every third "
+         "name in upper case): %.3f s, peak working set %.1f MiB (grew by %.1f MiB, %.2f times one manifest); "
+         "%d entries %.3f s, per entry at 100,000 to 10,000 %.2f; target < 1 s: %s",
+         large.entries, MiB(large.bytes), large.use.seconds, MiB(large.use.peak), MiB(growth),
+         double(growth) / double(large.bytes), loads.tenThousand.entries, loads.tenThousand.use.seconds,
+         perEntry[1] / perEntry[0], large.use.seconds < 1.0 ? "met" : "missed");
 }
+
+} // namespace

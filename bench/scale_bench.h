@@ -29,17 +29,13 @@ struct ManifestLoad {
     MemoryUse use;
 };
 
-struct ManifestLoads {
-    ManifestLoad tenThousand;
-    ManifestLoad hundredThousand;
-    ManifestLoad hundredMegabytes; // with a bad line near its end
-};
+// Writes (or reuses) manifests of 10,000 and 100,000 entries and of 100 MB
+// (with a bad line near its end) under `root`, verifies each in a child
+// process of its own and prints its line. No listed file exists: each entry
+// is looked for once.
+void RunManifestLoads(const std::wstring& root);
 
-// Writes (or reuses) the manifests under `root` and verifies each in a child
-// process of its own. No listed file exists: each entry is looked for once.
-ManifestLoads MeasureManifestLoads(const std::wstring& root);
-
-void PrintScale(const ScaleFigures& scale, const ManifestLoads& loads);
+void PrintScale(const ScaleFigures& scale);
 
 struct DiffLoad {
     int entries = 0;
@@ -52,8 +48,7 @@ struct DiffLoads {
     DiffLoad hundredThousand;
 };
 
-// Writes (or reuses) pairs of manifests under `root` and compares each pair
-// in a child process of its own.
-DiffLoads MeasureDiffLoads(const std::wstring& root);
-
-void PrintDiff(const DiffLoads& loads);
+// Writes (or reuses) pairs of manifests of 10,000 and 100,000 entries under
+// `root`, compares each pair in a child process of its own and prints the
+// diff: line.
+void RunDiffLoads(const std::wstring& root);

@@ -1,5 +1,7 @@
 #include "sfv_bench.h"
 
+#include "figures.h"
+#include "report.h"
 #include "timed_runs.h"
 
 #include "formats/sfv_writer.h"
@@ -71,20 +73,6 @@ double TimeReading(const std::wstring& path, size_t& entries)
     return seconds;
 }
 
-double Best(const std::vector<double>& seconds)
-{
-    return *std::min_element(seconds.begin(), seconds.end());
-}
-
-double MedianRatio(const std::vector<double>& numerators, const std::vector<double>& denominators)
-{
-    std::vector<double> ratios;
-    for (size_t round = 0; round < numerators.size(); ++round)
-        ratios.push_back(numerators[round] / denominators[round]);
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
-}
-
 } // namespace
 
 SfvFigures MeasureSfv(const FixtureFolder& large, const std::wstring& scratch, int rounds)
@@ -123,13 +111,14 @@ SfvFigures MeasureSfv(const FixtureFolder& large, const std::wstring& scratch, i
 
 void PrintSfv(const SfvFigures& figures, uint64_t bytes)
 {
-    const double best = Best(figures.throughManifest) / Best(figures.throughSfv);
-    const double median = MedianRatio(figures.throughManifest, figures.throughSfv);
+    const Ratio ratio = RatioOf(figures.throughManifest, figures.throughSfv);
+    const double best = ratio.best;
+    const double median = ratio.median;
     const bool met = best >= 0.95 && figures.readSeconds < 1.0;
-    std::printf("sfv:    verify through release.sfv %.0f MB/s, through filecrc.txt %.0f MB/s (best rounds of %zu); "
-                "sfv/manifest %.2f, median of rounds %.2f; reading %zu lines (%.1f MiB) %.3f s; "
-                "targets (sfv/manifest >= 0.95, reading < 1 s): %s\n",
-                double(bytes) / 1e6 / Best(figures.throughSfv), double(bytes) / 1e6 / Best(figures.throughManifest),
-                figures.throughSfv.size(), best, median, figures.readLines, MiB(figures.readBytes), figures.readSeconds,
-                met ? "met" : "missed");
+    Line("sfv:    verify through release.sfv %.0f MB/s, through filecrc.txt %.0f MB/s (best rounds of %zu); "
+         "sfv/manifest %.2f, median of rounds %.2f; reading %zu lines (%.1f MiB) %.3f s; "
+         "targets (sfv/manifest >= 0.95, reading < 1 s): %s",
+         double(bytes) / 1e6 / Best(figures.throughSfv), double(bytes) / 1e6 / Best(figures.throughManifest),
+         figures.throughSfv.size(), best, median, figures.readLines, MiB(figures.readBytes), figures.readSeconds,
+         met ? "met" : "missed");
 }

@@ -143,7 +143,8 @@ MemoryUse MeasureInChild(const wchar_t* operation, const std::wstring& folder, c
     ::DeleteFileW(result.c_str());
     const ChildProcess child(ChildProcess::ThisProgram(std::wstring(L"--memory ") + operation + L" \"" + folder + L"\" \"" +
                                                        result + L"\""));
-    if (!child.Finish(600000))
+    // Seconds, even for the 100 MB manifest: the safety net is far above.
+    if (child.Wait(SafetyLimitSeconds(0), "the memory child (" + Utf8(operation) + ") for " + Utf8(folder)) != 0)
         throw std::runtime_error("the memory child failed for " + Utf8(folder));
     std::istringstream fields(ReadSmallFile(result));
     MemoryUse use;

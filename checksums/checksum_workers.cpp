@@ -1,11 +1,13 @@
 #include "checksums/checksum_workers.h"
 
+#include "digest/digest_hasher.h"
 #include "framework/memory_block.h"
 #include "manifest/crc32.h"
 
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <map>
 #include <new>
 #include <system_error>
 
@@ -47,6 +49,12 @@ struct ChecksumWorkers::Job {
     uint64_t failedPiece = kNoPiece;
     std::vector<uint32_t> crcs; // one per piece
     ChecksumResult result;
+    // A digest's: the hasher, the next piece it takes, the pieces read and
+    // waiting for it (their buffers), and whether a thread is hashing.
+    std::unique_ptr<DigestHasher> hasher;
+    uint64_t hashed = 0;
+    std::map<uint64_t, CMemoryBlock*> ready;
+    bool hashing = false;
 
     // Keeps the failure of the earliest piece, as a reading in order would meet it.
     void Failed(uint64_t piece, RaisedException error)
@@ -244,12 +252,18 @@ void ChecksumWorkers::OpenFile(size_t index)
     std::shared_ptr<PieceReader> file;
     ChecksumResult ended; // the job's result when it ends here
     std::vector<uint32_t> crcs;
+    std::unique_ptr<DigestHasher> hasher;
+    std::optional<digests::Digest> emptyDigest;
     try {
         file = std::make_shared<PieceReader>();
         RaisedException openError(new CFileException());
         if (file->Open(job.what.path, kFileCrcOpenFlags, static_cast<CFileException&>(*openError),
                        [this] { return m_stopping.load(); })) {
             crcs.resize(static_cast<size_t>(file->Pieces()));
+            if (job.what.digest)
+                hasher = std::make_unique<DigestHasher>(*job.what.digest);
+            if (hasher && crcs.empty())
+                emptyDigest = hasher->Finish();
         } else {
             ended.outcome = ChecksumResult::Outcome::NotOpened;
             ended.failure = std::move(openError);
@@ -267,9 +281,12 @@ void ChecksumWorkers::OpenFile(size_t index)
     const std::lock_guard<std::mutex> hold(m_lock);
     if (!file) {
         job.result = std::move(ended);
+        if (!job.result.failure)
+            job.result.digest = emptyDigest;
         Ended(job);
         return;
     }
+    job.hasher = std::move(hasher);
     job.file = std::move(file);
     job.length = length;
     job.pieces = crcs.size();
@@ -279,7 +296,9 @@ void ChecksumWorkers::OpenFile(size_t index)
 }
 
 // One read request for the piece, then its CRC-32 on the same thread, while
-// the piece is still in its core's cache.
+// the piece is still in its core's cache; for a digest, the piece waits for
+// the ones before it, and whichever thread finds the next one to hash ready
+// hashes it and those after it that are ready too.
 void ChecksumWorkers::ChecksumPiece(Step& step)
 {
     uint32_t crc = 0;
@@ -291,13 +310,60 @@ void ChecksumWorkers::ChecksumPiece(Step& step)
         failure.reset(error);
     }
     step.file.reset();
-    const std::lock_guard<std::mutex> hold(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     Job& job = m_jobs[step.job];
     if (failure)
         job.Failed(step.piece, std::move(failure));
     else
         job.crcs[step.piece] = crc;
-    m_freeBuffers.push_back(step.buffer);
+    if (!job.hasher) {
+        PieceLetGo(job, step.buffer);
+        return;
+    }
+    if (job.failedPiece == kNoPiece)
+        job.ready.emplace(step.piece, step.buffer);
+    else
+        PieceLetGo(job, step.buffer);
+    HashReadyPieces(job, lock);
+}
+
+// Hashes the job's pieces that are ready, in order, unless another thread
+// is doing so; after a failure, lets go of them unhashed.
+void ChecksumWorkers::HashReadyPieces(Job& job, std::unique_lock<std::mutex>& lock)
+{
+    if (job.hashing)
+        return;
+    job.hashing = true;
+    for (auto next = job.ready.find(job.hashed); next != job.ready.end() && job.failedPiece == kNoPiece;
+         next = job.ready.find(job.hashed)) {
+        CMemoryBlock* buffer = next->second;
+        job.ready.erase(next);
+        const uint64_t piece = job.hashed++;
+        lock.unlock();
+        RaisedException failure;
+        try {
+            job.hasher->Update(buffer->Data(), PieceReader::PieceLength(job.length, piece));
+        } catch (CException* error) {
+            failure.reset(error);
+        }
+        lock.lock();
+        if (failure)
+            job.Failed(piece, std::move(failure));
+        PieceLetGo(job, buffer);
+    }
+    job.hashing = false;
+    if (job.failedPiece != kNoPiece)
+        while (!job.ready.empty()) {
+            CMemoryBlock* buffer = job.ready.begin()->second;
+            job.ready.erase(job.ready.begin());
+            PieceLetGo(job, buffer);
+        }
+}
+
+// A piece is done with: its buffer goes back to the workers.
+void ChecksumWorkers::PieceLetGo(Job& job, CMemoryBlock* buffer)
+{
+    m_freeBuffers.push_back(buffer);
     m_workersWake.notify_one();
     PieceEnded(job);
 }
@@ -335,9 +401,19 @@ void ChecksumWorkers::PieceEnded(Job& job)
     ++job.ended;
     if (job.ended < job.claimed || (job.claimed < job.pieces && job.failedPiece == kNoPiece))
         return;
-    if (!job.result.failure)
+    if (!job.result.failure) {
         job.result.crc = JoinPieceCrcs(job.crcs, job.length);
+        if (job.hasher) {
+            try {
+                job.result.digest = job.hasher->Finish();
+            } catch (CException* error) {
+                job.result.outcome = ChecksumResult::Outcome::Failed;
+                job.result.failure.reset(error);
+            }
+        }
+    }
     job.crcs = std::vector<uint32_t>();
+    job.hasher.reset();
     Ended(job);
 }
 

@@ -2,11 +2,16 @@
 // they were asked for: one executor, whose threads each take on the next
 // step of the jobs in order (opening a file, reading and checksumming one
 // of its pieces through a PieceReader, or running a task whole), and hand
-// the results back in the jobs' order on the caller's thread.
+// the results back in the jobs' order on the caller's thread. A job may ask
+// for a digest beside the CRC-32: its pieces, read by several threads at
+// once, go through one hasher in the file's order, each piece's buffer kept
+// until it is hashed, so that reading overlaps hashing within the workers'
+// buffers.
 #pragma once
 
 #include "checksums/piece_reader.h"
 #include "checksums/progress_feed.h"
+#include "formats/digest_algorithm.h"
 #include "framework/cstring.h"
 #include "framework/exceptions.h"
 
@@ -16,11 +21,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 class CMemoryBlock;
+class DigestHasher;
 
 // The processors this process may run on: the default count of workers.
 unsigned ProcessorsAvailable();
@@ -39,6 +46,9 @@ struct ChecksumJob {
     // bytes it has done so far, now and then. No more tasks run at once than
     // there are workers.
     std::function<uint32_t(const std::function<void(uint64_t)>& onBytes)> task;
+    // When set, the file's digest of this algorithm is taken too, from the
+    // same reading of its bytes.
+    std::optional<digests::Algorithm> digest;
 };
 
 struct ExceptionRelease {
@@ -63,6 +73,8 @@ struct ChecksumResult {
 
     // The system's error of an open that failed (-1 when unknown); 0 for any other outcome.
     LONG OpenError() const;
+    // The digest the job asked for, when the file was opened and read whole.
+    std::optional<digests::Digest> digest;
 };
 
 class ChecksumWorkers {
@@ -99,6 +111,8 @@ private:
     void WorkerLoop();
     void OpenFile(size_t index);
     void ChecksumPiece(Step& step);
+    void HashReadyPieces(Job& job, std::unique_lock<std::mutex>& lock);
+    void PieceLetGo(Job& job, CMemoryBlock* buffer);
     void RunTask(size_t index);
     void PieceEnded(Job& job);
     void Ended(Job& job);

@@ -90,6 +90,8 @@ public:
             return Fail(FormatText(IDS_CLI_SIDES_NEEDED));
         if (m_line.error.IsEmpty() && m_line.command == Command::Export && (m_line.folder.IsEmpty() || m_line.newSide.IsEmpty()))
             return Fail(FormatText(IDS_CLI_EXPORT_NEEDED));
+        if (m_line.error.IsEmpty() && m_line.digest && m_line.fileType)
+            return Fail(FormatText(IDS_CLI_DIGEST_ALONE));
         return m_line;
     }
 
@@ -110,8 +112,9 @@ private:
         return m_argv[++m_at];
     }
 
-    // Whether the command reads the files a manifest lists.
+    // Whether the command reads the files a manifest lists (export does, for a digest list).
     bool ReadsFiles() const { return m_line.command == Command::Generate || m_line.command == Command::Verify; }
+    bool ReadsFilesOrExports() const { return ReadsFiles() || m_line.command == Command::Export; }
 
     // Refuses an option that the command does not take; false then.
     bool TakenHere(const wchar_t* option, bool taken)
@@ -155,7 +158,7 @@ private:
                 m_versionGiven = true;
             }
         } else if (Is(option, L"--type")) {
-            if (!TakenHere(option, ReadsFiles()))
+            if (!TakenHere(option, ReadsFilesOrExports()))
                 return;
             if (m_line.fileType) {
                 Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
@@ -167,7 +170,7 @@ private:
                     Fail(FormatText(IDS_CLI_BAD_TYPE, {value}));
             }
         } else if (Is(option, L"--threads")) {
-            if (!TakenHere(option, ReadsFiles()))
+            if (!TakenHere(option, ReadsFilesOrExports()))
                 return;
             if (m_line.threads) {
                 Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
@@ -178,6 +181,17 @@ private:
                 if (!m_line.threads)
                     Fail(FormatText(IDS_CLI_BAD_THREADS, {value}));
             }
+        } else if (Is(option, L"--digest")) {
+            if (!TakenHere(option, m_line.command == Command::Verify))
+                return;
+            if (m_line.digest) {
+                Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
+                return;
+            }
+            if (const wchar_t* value = TakeValue(option))
+                m_line.digest = CString(value);
+        } else if (Is(option, L"--tag")) {
+            TakeSwitch(option, m_line.tag, m_line.command == Command::Export);
         } else if (Is(option, L"--json")) {
             TakeSwitch(option, m_line.json, m_line.command != Command::Export);
         } else if (Is(option, L"--quiet")) {

@@ -2,8 +2,11 @@
 //   filecrc generate FOLDER --version TEXT [--type zip|modules] [--json] [--progress|--no-progress] [--threads N]
 //   filecrc verify FOLDER [--type zip|modules] [--json] [--quiet] [--progress|--no-progress] [--threads N]
 //   filecrc verify FILE.sfv [--type zip|modules] [--json] [--quiet] [--progress|--no-progress] [--threads N]
+//   filecrc verify SHA256SUMS|FILE.sha256|... (the same options)
+//   filecrc verify FILE --digest HEX [--json] [--quiet] [--progress|--no-progress] [--threads N]
 //   filecrc diff OLD NEW [--json] [--quiet]
 //   filecrc export SIDE OUT.sfv
+//   filecrc export SIDE OUT.sha256|SHA256SUMS|OUT.sha512|SHA512SUMS [--tag] [--type zip|modules] [--threads N]
 //   filecrc --help
 #pragma once
 
@@ -26,6 +29,10 @@ struct CommandLine {
     std::optional<bool> progress;
     // How many workers read and checksum at once; unset: one per processor.
     std::optional<unsigned> threads;
+    // verify: the digest a single file is checked against, as given.
+    std::optional<CString> digest;
+    // export: a digest list in the BSD form, "SHA256 (name) = digest".
+    bool tag = false;
     // Set when the arguments cannot be understood: what is wrong with them.
     CString error;
 };

@@ -1,33 +1,30 @@
 #include "cli/commands.h"
+#include "cli/list_output.h"
 
 #include "cli/exit_codes.h"
 #include "framework/message_text.h"
 #include "release/release_manifest.h"
 #include "release/verify_problems.h"
 #include "formats/sfv_writer.h"
+#include "release/path_units.h"
 #include "framework/file.h"
 #include "framework/file_replace.h"
 #include "res/resource.h"
 
+#include <cwchar>
 #include <new>
 #include <string_view>
 
 namespace {
 
-std::u16string_view Units(const CString& text)
+bool EndsWithSfv(const CString& path)
 {
-    return std::u16string_view(reinterpret_cast<const char16_t*>(text.GetString()), static_cast<size_t>(text.GetLength()));
+    const int length = path.GetLength();
+    return length >= 4 && _wcsicmp(path.GetString() + length - 4, L".sfv") == 0;
 }
 
-// The last component of a path: the manifest's own file name.
-CString FileNameOf(const CString& path)
-{
-    const std::wstring& text = path.Str();
-    const size_t slash = text.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : CString(text.c_str() + slash + 1);
-}
+} // namespace
 
-// A name as a message shows it: its line breaks as \r and \n.
 CString ShownName(const CString& name)
 {
     CString shown = name;
@@ -52,6 +49,8 @@ UINT RefusalTextId(sfv::NameRefusal refusal)
     return IDS_SFV_REFUSED_EMPTY;
 }
 
+namespace {
+
 sfv::WriteResult WriteList(const ReleaseManifest& side)
 {
     const ParsedManifest& manifest = side.Manifest();
@@ -67,9 +66,8 @@ sfv::WriteResult WriteList(const ReleaseManifest& side)
     }
 }
 
-// Writes `bytes` to a file beside `target` and puts it in the target's
-// place only once it is whole: a failure leaves the target as it was.
-// False, with the message in `failure`, when it cannot be done.
+} // namespace
+
 bool WriteInPlace(const CString& target, const std::string& bytes, CString& failure)
 {
     const CString temporary = target + L"." + NumberText(::GetCurrentProcessId()) + L".tmp";
@@ -100,10 +98,20 @@ bool WriteInPlace(const CString& target, const std::string& bytes, CString& fail
     return false;
 }
 
-} // namespace
-
 int RunExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
 {
+    if (IsDigestListName(line.newSide))
+        return RunDigestExport(line, out, err);
+    if (!EndsWithSfv(line.newSide)) {
+        err.WriteLine(FormatText(IDS_CLI_EXPORT_KIND, {line.newSide}));
+        err.WriteLine(FormatText(IDS_CLI_SEE_HELP));
+        return kExitUsage;
+    }
+    if (line.fileType || line.tag || line.threads) {
+        err.WriteLine(FormatText(IDS_CLI_SFV_NO_DIGEST_OPTIONS));
+        err.WriteLine(FormatText(IDS_CLI_SEE_HELP));
+        return kExitUsage;
+    }
     // The side is read as diff reads it, and never a listed file.
     ReleaseManifest side;
     ManifestProblem problem;

@@ -3,6 +3,7 @@
 #include "cli/json_document.h"
 #include "report/report_json.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,27 +18,12 @@ public:
         WriteProblemJson(m_out, problem);
     }
 
-    void Begin(const CString& path, const ParsedManifest& manifest) override
-    {
-        m_header = {path, manifest.version, manifest.folder};
-    }
+    void Began(ReportHeader&& header) override { m_header = std::move(header); }
 
-    void BeginSfv(const CString& path, const CString& folder, const SfvManifest& list) override
-    {
-        m_rows.StartSfv(list);
-        m_header = {path, CString(), folder, true, list.encoding};
-    }
+    void Row(ReportRow&& row) override { m_found.push_back(std::move(row)); }
 
-    void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) override
+    void Ended(const VerifyCounts& counts, bool newFilesLooked) override
     {
-        m_rows.Entry(entry, verdict, actual, failure);
-    }
-
-    void OnNewFile(const wchar_t* name) override { m_rows.NewFile(name); }
-
-    void End(const VerifyCounts& counts, bool newFilesLooked) override
-    {
-        m_rows.End();
         m_progress.Finish();
         WriteJson(m_out, VerifyJsonDocument(m_header, m_found, counts, newFilesLooked));
     }
@@ -46,7 +32,6 @@ private:
     ConsoleWriter& m_out;
     ReportHeader m_header;
     std::vector<ReportRow> m_found;
-    ReportRowMaker m_rows{[this](ReportRow&& row) { m_found.push_back(std::move(row)); }};
 };
 
 } // namespace

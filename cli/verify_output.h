@@ -5,11 +5,11 @@
 
 #include "cli/console_writer.h"
 #include "cli/progress_line.h"
-#include "release/check_release.h"
+#include "report/row_report.h"
 
 #include <memory>
 
-class VerifyOutput : public ReleaseCheckReport {
+class VerifyOutput : public RowReport {
 public:
     explicit VerifyOutput(ProgressLine& progress) : m_progress(progress) {}
 

@@ -1,6 +1,5 @@
 #include "cli/verify_output.h"
 
-#include "release/sfv_texts.h"
 #include "report/report_text.h"
 
 namespace {
@@ -18,28 +17,12 @@ public:
         m_err.WriteLine(problem.message);
     }
 
-    void Begin(const CString& path, const ParsedManifest& manifest) override
-    {
-        m_out.WriteLine(HeaderLine({path, manifest.version, manifest.folder}));
-    }
+    void Began(ReportHeader&& header) override { m_out.WriteLine(HeaderLine(header)); }
 
-    void BeginSfv(const CString& path, const CString& folder, const SfvManifest& list) override
-    {
-        m_rows.StartSfv(list);
-        ReportHeader header{path, CString(), folder, true, list.encoding};
-        m_out.WriteLine(HeaderLine(header));
-    }
+    void Row(ReportRow&& row) override { Say(row); }
 
-    void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) override
+    void Ended(const VerifyCounts& counts, bool newFilesLooked) override
     {
-        m_rows.Entry(entry, verdict, actual, failure);
-    }
-
-    void OnNewFile(const wchar_t* name) override { m_rows.NewFile(name); }
-
-    void End(const VerifyCounts& counts, bool newFilesLooked) override
-    {
-        m_rows.End();
         m_progress.Finish();
         m_out.WriteLine(SummaryLine(counts, newFilesLooked));
         m_out.WriteLine(VerdictLine(counts));
@@ -63,7 +46,6 @@ private:
     ConsoleWriter& m_out;
     ConsoleWriter& m_err;
     bool m_quiet;
-    ReportRowMaker m_rows{[this](ReportRow&& row) { Say(row); }};
 };
 
 } // namespace

@@ -5,8 +5,12 @@
 # formats/platform_posix.cpp. Paths are relative to the source tree's root.
 set(QUILLFEN_PORTABLE_FORMATS
     formats/case_fold.cpp
+    formats/digest_algorithm.cpp
+    formats/digest_list_reader.cpp
+    formats/digest_list_writer.cpp
     formats/manifest_pairing.cpp
     formats/manifest_parser.cpp
+    formats/list_lines.cpp
     formats/sfv_reader.cpp
     formats/sfv_writer.cpp
     formats/unicode_text.cpp

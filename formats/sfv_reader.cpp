@@ -1,6 +1,6 @@
 #include "formats/sfv_reader.h"
 
-#include "formats/unicode_text.h"
+#include "formats/list_lines.h"
 
 namespace sfv {
 
@@ -149,69 +149,6 @@ void ParseLine(std::u16string_view line, int number, ReadResult& result)
     result.entries.push_back(std::move(entry));
 }
 
-// Calls `take(line, number)` for each line of `text`, split at LF with the
-// CRs before it taken off; a last line without LF counts too.
-template <typename Text, typename Unit, typename Take>
-void ForEachLine(Text text, Unit lineFeed, Unit carriageReturn, Take take)
-{
-    int number = 0;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(lineFeed, start);
-        const size_t next = end == Text::npos ? text.size() : end + 1;
-        if (end == Text::npos)
-            end = text.size();
-        size_t stop = end;
-        while (stop > start && text[stop - 1] == carriageReturn)
-            --stop;
-        take(text.substr(start, stop - start), ++number);
-        start = next;
-    }
-}
-
-void ReadUtf16(std::string_view bytes, bool bigEndian, ReadResult& result)
-{
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
-        const auto first = static_cast<uint8_t>(bytes[at]);
-        const auto second = static_cast<uint8_t>(bytes[at + 1]);
-        units.push_back(static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first));
-    }
-    int last = 0;
-    ForEachLine(std::u16string_view(units), u'\n', u'\r', [&](std::u16string_view line, int number) {
-        ParseLine(line, number, result);
-        last = number;
-    });
-    // A unit cut in half: the file ends inside its last line, or begins one.
-    if (bytes.size() % 2 != 0) {
-        const bool ownLine = units.empty() || units.back() == u'\n';
-        const int line = ownLine ? last + 1 : last;
-        if (!result.entries.empty() && result.entries.back().line == line)
-            result.entries.pop_back();
-        if (!result.badLines.empty() && result.badLines.back().line == line)
-            result.badLines.pop_back();
-        result.badLines.push_back({line, LineFault::NotDecodable});
-    }
-}
-
-void ReadEightBit(std::string_view bytes, bool utf8, AnsiDecoder decodeAnsi, ReadResult& result)
-{
-    std::u16string text;
-    ForEachLine(bytes, '\n', '\r', [&](std::string_view line, int number) {
-        text.clear();
-        if (!(utf8 ? DecodeUtf8(line, text) : decodeAnsi(line, text)))
-            result.badLines.push_back({number, LineFault::NotDecodable});
-        else
-            ParseLine(text, number, result);
-    });
-}
-
-bool StartsWith(std::string_view bytes, std::string_view prefix)
-{
-    return bytes.substr(0, prefix.size()) == prefix;
-}
-
 } // namespace
 
 LineFault CheckName(std::u16string_view name)
@@ -239,20 +176,9 @@ LineFault CheckName(std::u16string_view name)
 ReadResult ReadSfv(std::string_view bytes, AnsiDecoder decodeAnsi)
 {
     ReadResult result;
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        result.encoding = Encoding::Utf8Bom;
-        ReadEightBit(bytes.substr(3), true, decodeAnsi, result);
-    } else if (StartsWith(bytes, "\xFF\xFE")) {
-        result.encoding = Encoding::Utf16LeBom;
-        ReadUtf16(bytes.substr(2), false, result);
-    } else if (StartsWith(bytes, "\xFE\xFF")) {
-        result.encoding = Encoding::Utf16BeBom;
-        ReadUtf16(bytes.substr(2), true, result);
-    } else {
-        const bool utf8 = IsUtf8(bytes);
-        result.encoding = utf8 ? Encoding::Utf8 : Encoding::Ansi;
-        ReadEightBit(bytes, utf8, decodeAnsi, result);
-    }
+    result.encoding = ReadListLines(
+        bytes, decodeAnsi, [&](std::u16string_view line, int number) { ParseLine(line, number, result); },
+        [&](int number) { result.badLines.push_back({number, LineFault::NotDecodable}); });
     return result;
 }
 

@@ -4,21 +4,14 @@
 // C++: the one thing that needs the system, the ANSI code page, is handed in.
 #pragma once
 
+#include "formats/list_lines.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sfv {
-
-// How the file's bytes were read.
-enum class Encoding {
-    Utf8,       // no byte order mark, the bytes valid UTF-8
-    Utf8Bom,    // EF BB BF
-    Utf16LeBom, // FF FE
-    Utf16BeBom, // FE FF
-    Ansi,       // no byte order mark and not UTF-8: the system's ANSI code page
-};
 
 // Why a line is not taken as an entry.
 enum class LineFault {
@@ -31,6 +24,8 @@ enum class LineFault {
     NameEmptyComponent,   // two separators in a row, or one at the end
     NameInvalidCharacter, // * ? " < > | or a control character
     NameDevice,           // a component names a device: CON, NUL.txt, COM1, ...
+    DigestLength,         // a digest list's line: a digest of no algorithm's length, or not of the list's
+    BadEscape,            // a digest list's escaped name ("\\", "\n") holds another escape
 };
 
 struct Entry {
@@ -50,10 +45,6 @@ struct ReadResult {
     std::vector<Entry> entries;    // in the file's order
     std::vector<BadLine> badLines; // in the file's order
 };
-
-// Appends the UTF-16 of `bytes` read in the system's ANSI code page to
-// `text`; false when they are not valid there.
-using AnsiDecoder = bool (*)(std::string_view bytes, std::u16string& text);
 
 // Reads a whole SFV file. Line ends may be CR LF, LF or CR CR LF, and the
 // last line may have none. Raises only std::bad_alloc.

@@ -2,6 +2,7 @@
 
 #include "archive/file_source.h"
 #include "archive/zip_records.h"
+#include "digest/digest_hasher.h"
 #include "release/folder_names.h"
 #include "manifest/selection.h"
 
@@ -207,7 +208,7 @@ uint64_t ArchiveFiles::SizeOf(const CString& name) const
     return found && !found->shared ? found->member->size : 0;
 }
 
-bool ArchiveFiles::Prepare(size_t, const ManifestEntry& entry, ChecksumJob& job, FileVerdict& verdict)
+bool ArchiveFiles::Prepare(size_t index, const ManifestEntry& entry, ChecksumJob& job, FileVerdict& verdict)
 {
     const Found* found = Find(entry.name);
     if (!found) {
@@ -225,19 +226,30 @@ bool ArchiveFiles::Prepare(size_t, const ManifestEntry& entry, ChecksumJob& job,
         return false;
     }
     const ZipMember* member = found->member;
-    job.task = [this, member](const std::function<void(uint64_t)>& onBytes) {
-        const MemberCheck check = CheckThroughOwnSource(*member, onBytes);
+    job.task = [this, member, index](const std::function<void(uint64_t)>& onBytes) {
+        // A digest wanted: of the contents as they come out, kept when the member is intact.
+        std::optional<DigestHasher> hasher;
+        if (const std::optional<digests::Algorithm> algorithm = DigestWanted(index))
+            hasher.emplace(*algorithm);
+        const MemberCheck check =
+            CheckThroughOwnSource(*member, onBytes, hasher ? ContentsSink([&](const unsigned char* bytes, size_t count) {
+                hasher->Update(bytes, count);
+            })
+                                                           : ContentsSink());
         if (check.state != MemberState::Intact)
             throw MemberFailure(check, *member, m_archivePath).release();
+        if (hasher)
+            KeepDigest(index, hasher->Finish());
         return check.crc;
     };
     return true;
 }
 
-MemberCheck ArchiveFiles::CheckThroughOwnSource(const ZipMember& member, const std::function<void(uint64_t)>& onBytes)
+MemberCheck ArchiveFiles::CheckThroughOwnSource(const ZipMember& member, const std::function<void(uint64_t)>& onBytes,
+                                                const ContentsSink& sink)
 {
     if (!m_openAnother)
-        return CheckMember(m_source, member, onBytes);
+        return CheckMember(m_source, member, onBytes, sink);
     std::unique_ptr<ByteSource> source;
     {
         const std::lock_guard<std::mutex> hold(m_sourcesLock);
@@ -248,7 +260,7 @@ MemberCheck ArchiveFiles::CheckThroughOwnSource(const ZipMember& member, const s
     }
     if (!source)
         source = m_openAnother();
-    const MemberCheck check = CheckMember(*source, member, onBytes);
+    const MemberCheck check = CheckMember(*source, member, onBytes, sink);
     try {
         const std::lock_guard<std::mutex> hold(m_sourcesLock);
         m_spareSources.push_back(std::move(source));

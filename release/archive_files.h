@@ -113,7 +113,8 @@ private:
     const Found* Find(const CString& name) const;
     void NoteEndedEarly(const MemberCheck& check, const ZipMember& member, ZipDirectory& refusal) const;
     // Checks `member` through a source of its own while the check runs.
-    MemberCheck CheckThroughOwnSource(const ZipMember& member, const std::function<void(uint64_t)>& onBytes);
+    MemberCheck CheckThroughOwnSource(const ZipMember& member, const std::function<void(uint64_t)>& onBytes,
+                                      const ContentsSink& sink);
 
     ByteSource& m_source;
     CString m_archivePath;

@@ -21,6 +21,19 @@ VerifyCounts CheckSfv(ReleaseManifest& release, std::optional<int> newFiles, uns
     return counts;
 }
 
+// The files a digest list lists, relative to the folder that holds it,
+// each against its digest.
+VerifyCounts CheckDigestList(ReleaseManifest& release, std::optional<int> newFiles, unsigned workers,
+                             ReleaseCheckReport& report)
+{
+    const DigestManifest& list = release.Digests();
+    report.BeginDigests(release.Path(), release.SfvFolder(), list, false);
+    VerifyCounts counts = VerifyFolderDigests(release.SfvFolder(), FolderNames(release.SfvFolder()), list.list.manifest,
+                                              list.digests, newFiles, report, workers);
+    counts.malformed = static_cast<int>(list.list.badLines.size());
+    return counts;
+}
+
 // The files the manifest lists where it lies: in its folder, or in its
 // folder inside the archive. False, with `problem` set, when checking the
 // archive's members shows bytes that no record explains (a stream that ends
@@ -34,6 +47,10 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::option
     }
     if (release.GetKind() == ReleaseManifest::Kind::Sfv) {
         counts = CheckSfv(release, newFiles, workers, report);
+        return true;
+    }
+    if (release.GetKind() == ReleaseManifest::Kind::Digests) {
+        counts = CheckDigestList(release, newFiles, workers, report);
         return true;
     }
     ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), path,
@@ -59,7 +76,7 @@ CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, uns
         return CheckOutcome::Refused;
     }
     const std::optional<int> fileType = newFiles ? newFiles(release.Manifest()) : std::nullopt;
-    if (release.GetKind() != ReleaseManifest::Kind::Sfv)
+    if (release.GetKind() != ReleaseManifest::Kind::Sfv && release.GetKind() != ReleaseManifest::Kind::Digests)
         report.Begin(release.Path(), release.Manifest());
     try {
         VerifyCounts counts;

@@ -1,10 +1,12 @@
 // A release checked from the path that names it, the one way both front
 // ends check one: the manifest read where the path points (a folder's
-// filecrc.txt, a release ZIP's, an SFV file), refused at its first fault,
-// else every listed file checked where the release lies, new files looked
-// for, and the counts; each step told to a report as it happens.
+// filecrc.txt, a release ZIP's, an SFV file, a digest list), refused at
+// its first fault, else every listed file checked where the release lies
+// (a digest list's by their digests), new files looked for, and the
+// counts; each step told to a report as it happens.
 #pragma once
 
+#include "release/digest_manifest.h"
 #include "release/sfv_manifest.h"
 #include "release/verify.h"
 #include "release/verify_problems.h"
@@ -24,6 +26,11 @@ public:
     // its lines that are no entry and its padded names are told among the
     // entries, in its line order.
     virtual void BeginSfv(const CString& path, const CString& folder, const SfvManifest& list) = 0;
+    // In Begin's place for a digest list, as for an SFV file: each entry's
+    // digests come just before it (OnEntryDigests). `given` for one file
+    // checked against a digest given on the command line (`path` the file):
+    // no line of a list to tell.
+    virtual void BeginDigests(const CString& path, const CString& folder, const DigestManifest& list, bool given) = 0;
     // The check is done (`counts.stopped`: stopped before its end);
     // `newFilesLooked` when new files were looked for.
     virtual void End(const VerifyCounts& counts, bool newFilesLooked) = 0;

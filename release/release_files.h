@@ -4,10 +4,13 @@
 
 #include "framework/exceptions.h"
 #include "checksums/checksum_workers.h"
+#include "formats/digest_algorithm.h"
 #include "manifest/manifest_reader.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 enum class Verdict {
     Matching,   // the checksum is the listed one
@@ -53,4 +56,23 @@ public:
     virtual bool Refused() const { return false; }
     // Calls `visit` with the name of each file that `fileType` selects.
     virtual void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) = 0;
+
+    // Digests beside the CRC-32, from the same reading of each listed file:
+    // before the verification, the algorithm each is hashed with too, by
+    // the manifest's index (none: not hashed). A digest list sets the ones
+    // it expects, whose digests then decide Matching and Changed; an export
+    // asks for its one algorithm.
+    void WantDigests(std::vector<std::optional<digests::Algorithm>> wanted);
+    void ExpectDigests(std::vector<digests::Digest> expected);
+    std::optional<digests::Algorithm> DigestWanted(size_t index) const;
+    const digests::Digest* DigestExpected(size_t index) const;
+    // What a listed file's reading gave: its digest (none when it was not
+    // read whole and intact). Each index from one thread at a time.
+    void KeepDigest(size_t index, const digests::Digest& digest);
+    const digests::Digest* DigestFound(size_t index) const;
+
+private:
+    std::vector<std::optional<digests::Algorithm>> m_digestsWanted;
+    std::vector<digests::Digest> m_digestsExpected;
+    std::vector<std::optional<digests::Digest>> m_digestsFound;
 };

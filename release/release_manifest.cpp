@@ -51,6 +51,14 @@ CString FolderHolding(const CString& path)
 
 } // namespace
 
+void SplitFilePath(const CString& path, CString& folder, CString& name)
+{
+    folder = FolderHolding(path);
+    const std::wstring& text = path.Str();
+    const size_t slash = text.find_last_of(L"\\/:");
+    name = slash == std::wstring::npos ? path : CString(text.c_str() + slash + 1);
+}
+
 bool ReleaseManifest::Read(const CString& path, bool manifestFiles, ManifestProblem& problem)
 {
     DWORD attributes = 0;
@@ -64,7 +72,9 @@ bool ReleaseManifest::Read(const CString& path, bool manifestFiles, ManifestProb
     if (!isFile)
         return ReadOnDisk(Kind::Folder, path, problem);
     if (EndsWith(path, L".sfv"))
-        return ReadSfv(path, problem);
+        return ReadList(Kind::Sfv, path, problem);
+    if (IsDigestListName(path))
+        return ReadList(Kind::Digests, path, problem);
     if (manifestFiles && EndsWith(path, L".txt"))
         return ReadOnDisk(Kind::ManifestFile, path, problem);
     return ReadArchive(path, problem);
@@ -136,14 +146,15 @@ bool ReleaseManifest::ReadArchive(const CString& archive, ManifestProblem& probl
     return Parsed(problem);
 }
 
-bool ReleaseManifest::ReadSfv(const CString& path, ManifestProblem& problem)
+bool ReleaseManifest::ReadList(Kind kind, const CString& path, ManifestProblem& problem)
 {
-    m_kind = Kind::Sfv;
+    m_kind = kind;
     m_path = path;
     m_sfvFolder = FolderHolding(path);
+    const bool digestList = kind == Kind::Digests;
     try {
         CFileException openError;
-        if (!ReadSfvManifest(path, m_sfv, openError)) {
+        if (!(digestList ? ReadDigestManifest(path, m_digests, openError) : ReadSfvManifest(path, m_sfv, openError))) {
             problem = ErrorProblem(path, &openError);
             return false;
         }
@@ -152,15 +163,17 @@ bool ReleaseManifest::ReadSfv(const CString& path, ManifestProblem& problem)
         error->Delete();
         return false;
     }
-    if (m_sfv.tooLarge) {
-        problem = TextProblem(path, IDS_SFV_TOO_LARGE, {path});
+    const SfvManifest& list = digestList ? m_digests.list : m_sfv;
+    if (list.tooLarge) {
+        problem = TextProblem(path, digestList ? IDS_DIGEST_TOO_LARGE : IDS_SFV_TOO_LARGE, {path});
         return false;
     }
-    if (m_sfv.manifest.entries.empty()) {
+    if (list.manifest.entries.empty()) {
         // Nothing would be verified: the first line that is no entry says
         // why, if there is one.
-        problem = m_sfv.badLines.empty() ? TextProblem(path, IDS_SFV_NO_ENTRIES, {path})
-                                         : BadLineProblem(path, m_sfv.badLines.front());
+        problem = list.badLines.empty()
+                      ? TextProblem(path, digestList ? IDS_DIGEST_NO_ENTRIES : IDS_SFV_NO_ENTRIES, {path})
+                      : BadLineProblem(path, list.badLines.front(), digestList);
         return false;
     }
     return true;
@@ -168,9 +181,10 @@ bool ReleaseManifest::ReadSfv(const CString& path, ManifestProblem& problem)
 
 bool ReleaseManifest::EveryLineRead(ManifestProblem& problem) const
 {
-    if (m_kind != Kind::Sfv || m_sfv.badLines.empty())
+    const SfvManifest* list = m_kind == Kind::Sfv ? &m_sfv : m_kind == Kind::Digests ? &m_digests.list : nullptr;
+    if (list == nullptr || list->badLines.empty())
         return true;
-    problem = BadLineProblem(m_path, m_sfv.badLines.front());
+    problem = BadLineProblem(m_path, list->badLines.front(), m_kind == Kind::Digests);
     return false;
 }
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-CString LineFaultText(sfv::LineFault fault)
+CString LineFaultText(sfv::LineFault fault, bool digestList)
 {
     switch (fault) {
     case sfv::LineFault::NotDecodable:
@@ -25,10 +25,14 @@ CString LineFaultText(sfv::LineFault fault)
         return FormatText(IDS_SFV_FAULT_NAME_INVALID_CHARACTER);
     case sfv::LineFault::NameDevice:
         return FormatText(IDS_SFV_FAULT_NAME_DEVICE);
+    case sfv::LineFault::DigestLength:
+        return FormatText(IDS_DIGEST_FAULT_LENGTH);
+    case sfv::LineFault::BadEscape:
+        return FormatText(IDS_DIGEST_FAULT_ESCAPE);
     case sfv::LineFault::NotAnEntry:
         break;
     }
-    return FormatText(IDS_SFV_FAULT_NOT_AN_ENTRY);
+    return FormatText(digestList ? IDS_DIGEST_FAULT_NOT_AN_ENTRY : IDS_SFV_FAULT_NOT_AN_ENTRY);
 }
 
 CString EncodingText(sfv::Encoding encoding)
@@ -65,9 +69,10 @@ std::string EncodingName(sfv::Encoding encoding)
     return "utf-8";
 }
 
-ManifestProblem BadLineProblem(const CString& path, const sfv::BadLine& badLine)
+ManifestProblem BadLineProblem(const CString& path, const sfv::BadLine& badLine, bool digestList)
 {
-    const CString reason = LineFaultText(badLine.fault);
+    const CString reason = LineFaultText(badLine.fault, digestList);
     return ManifestProblem{path, badLine.line, reason,
-                           FormatText(IDS_SFV_FAULT_AT_LINE, {path, NumberText(static_cast<unsigned>(badLine.line)), reason})};
+                           FormatText(digestList ? IDS_DIGEST_FAULT_AT_LINE : IDS_SFV_FAULT_AT_LINE,
+                                      {path, NumberText(static_cast<unsigned>(badLine.line)), reason})};
 }

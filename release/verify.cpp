@@ -95,6 +95,8 @@ std::unique_ptr<ChecksumWorkers> StartReading(ReleaseFiles& files, const ParsedM
         for (size_t at = 0; at < manifest.entries.size(); ++at) {
             ChecksumJob job;
             if (files.Prepare(at, manifest.entries[at], job, known[at])) {
+                if (!job.path.IsEmpty())
+                    job.digest = files.DigestWanted(at);
                 jobs.push_back(std::move(job));
                 read[at] = true;
             }
@@ -105,6 +107,16 @@ std::unique_ptr<ChecksumWorkers> StartReading(ReleaseFiles& files, const ParsedM
     auto reading = std::make_unique<ChecksumWorkers>(workers);
     reading->Start(std::move(jobs));
     return reading;
+}
+
+// For a file a digest list lists, Matching and Changed come from its digest.
+Verdict DigestVerdict(const ReleaseFiles& files, size_t index, Verdict verdict)
+{
+    const digests::Digest* expected = files.DigestExpected(index);
+    if (expected == nullptr || (verdict != Verdict::Matching && verdict != Verdict::Changed))
+        return verdict;
+    const digests::Digest* found = files.DigestFound(index);
+    return found != nullptr && *found == *expected ? Verdict::Matching : Verdict::Changed;
 }
 
 void Count(Verdict verdict, VerifyCounts& counts)
@@ -152,15 +164,25 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
             return counts;
         }
         report.OnChecking(entry, sizes[at]);
-        ChecksumResult result;
-        if (read[at] && !reading->TakeNextUnlessStopped(progress, result)) {
-            counts.stopped = true;
-            return counts;
+        FileVerdict verdict;
+        if (read[at]) {
+            ChecksumResult result;
+            if (!reading->TakeNextUnlessStopped(progress, result)) {
+                counts.stopped = true;
+                return counts;
+            }
+            if (result.digest)
+                files.KeepDigest(at, *result.digest);
+            verdict = files.Judge(at, entry, std::move(result));
+        } else {
+            verdict = std::move(known[at]);
         }
-        const FileVerdict verdict = read[at] ? files.Judge(at, entry, std::move(result)) : std::move(known[at]);
         if (files.Refused())
             return counts;
+        verdict.verdict = DigestVerdict(files, at, verdict.verdict);
         Count(verdict.verdict, counts);
+        if (const digests::Digest* expected = files.DigestExpected(at))
+            report.OnEntryDigests(*expected, files.DigestFound(at));
         report.OnEntry(entry, verdict.verdict, verdict.actual,
                        verdict.verdict == Verdict::Unreadable ? verdict.failure.get() : nullptr);
         // The file's verdict stands; a failure of the progress display
@@ -187,4 +209,22 @@ VerifyCounts VerifyFolder(const CString& folder, FolderNames names, const Parsed
 {
     FolderFiles files(folder, std::move(names));
     return VerifyFiles(files, manifest, newFilesOfType, report, workers);
+}
+
+VerifyCounts VerifyFolderDigests(const CString& folder, FolderNames names, const ParsedManifest& manifest,
+                                 std::vector<digests::Digest> expected, std::optional<int> newFilesOfType,
+                                 VerifyReport& report, unsigned workers)
+{
+    FolderFiles files(folder, std::move(names));
+    files.ExpectDigests(std::move(expected));
+    return VerifyFiles(files, manifest, newFilesOfType, report, workers);
+}
+
+std::unique_ptr<ReleaseFiles> MakeFolderFiles(const CString& folder, FolderNames names)
+{
+    try {
+        return std::make_unique<FolderFiles>(folder, std::move(names));
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
 }

@@ -8,7 +8,9 @@
 #include "manifest/manifest_reader.h"
 #include "release/release_files.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // What a verification reports, one call per finding, as it goes.
 class VerifyReport {
@@ -23,6 +25,9 @@ public:
     // How much of all the listed files has been read so far, now and then
     // (several are read at once).
     virtual void OnBytesOfAllChecked(uint64_t /*bytes*/) {}
+    // For a listed file of a digest list, just before OnEntry: the digest it
+    // lists and the one found now (null when the file was not read whole).
+    virtual void OnEntryDigests(const digests::Digest& /*expected*/, const digests::Digest* /*found*/) {}
     // `failure` is set for Unreadable only: the open error or what the read raised.
     virtual void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) = 0;
     // A selected file of the folder that the manifest does not list.
@@ -63,3 +68,10 @@ VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest,
 // into subfolders among them).
 VerifyCounts VerifyFolder(const CString& folder, FolderNames names, const ParsedManifest& manifest,
                           std::optional<int> newFilesOfType, VerifyReport& report, unsigned workers = 0);
+// The same, each listed file checked against its digest in `expected` (by
+// the manifest's index) rather than its checksum.
+VerifyCounts VerifyFolderDigests(const CString& folder, FolderNames names, const ParsedManifest& manifest,
+                                 std::vector<digests::Digest> expected, std::optional<int> newFilesOfType,
+                                 VerifyReport& report, unsigned workers = 0);
+// The files of `folder` that `names` lists, as VerifyFolder checks them.
+std::unique_ptr<ReleaseFiles> MakeFolderFiles(const CString& folder, FolderNames names);

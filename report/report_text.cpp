@@ -1,5 +1,6 @@
 #include "report/report_text.h"
 
+#include "release/digest_texts.h"
 #include "release/sfv_texts.h"
 #include "framework/message_text.h"
 #include "res/resource.h"
@@ -46,8 +47,16 @@ CString AfterBrackets(const CString& line)
 
 CString HeaderLine(const ReportHeader& header)
 {
-    if (header.sfv)
+    switch (header.format) {
+    case ReportHeader::Format::Sfv:
         return FormatText(IDS_SFV_HEADER, {header.path, EncodingText(header.encoding)});
+    case ReportHeader::Format::DigestList:
+        return FormatText(IDS_DIGEST_HEADER, {header.path, header.algorithms, EncodingText(header.encoding)});
+    case ReportHeader::Format::GivenDigest:
+        return FormatText(IDS_DIGEST_GIVEN_HEADER, {header.algorithms, header.path});
+    case ReportHeader::Format::Manifest:
+        break;
+    }
     return FormatText(IDS_VERIFY_VERSION, {header.version});
 }
 
@@ -60,6 +69,8 @@ std::vector<CString> RowLines(const ReportRow& row)
     const UINT id = LineTextId(row);
     if (id == IDS_SFV_BAD_LINE)
         lines.push_back(FormatText(id, {NumberText(static_cast<unsigned>(row.line)), row.reason}));
+    else if (id == IDS_VERIFY_CHANGED && row.expectedDigest && row.actualDigest)
+        lines.push_back(FormatText(id, {row.name, DigestShown(*row.expectedDigest), DigestShown(*row.actualDigest)}));
     else if (id == IDS_VERIFY_CHANGED)
         lines.push_back(FormatText(id, {row.name, NumberText(row.expected), NumberText(row.actual)}));
     else if (id == IDS_VERIFY_UNREADABLE)

@@ -8,7 +8,7 @@
 
 CString HeaderLine(const ReportHeader& header);
 // A row's lines: an SFV entry found without its padding has the note's
-// line before its own.
+// line before its own; a differing digest is shown shortened (DigestShown).
 std::vector<CString> RowLines(const ReportRow& row);
 // The word the row's line has in brackets: 一致, 已更改, 缺失, 无法读取,
 // 新增, 格式错误.

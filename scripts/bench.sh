@@ -3,7 +3,10 @@
 # shipped 32-bit filecrc.exe beside it where 32-bit programs run natively,
 # and a part that reads from disk where the page cache can be emptied. Its
 # fixtures live in build/bench-data and are kept for the next run; the
-# report goes to build/logs/bench.txt and is printed when the run is over.
+# report goes to build/logs/bench.txt and is shown line by line as it is
+# written. The peers are the 7z and rhash found on PATH; BENCH_7Z and
+# BENCH_RHASH name others (a part whose peer cannot run says so on its line);
+# BENCH_ROUNDS=N runs N measured rounds in every part instead of its own.
 set -eu
 source "$(dirname "$0")/wine-session.sh"
 trap wine_session_stop EXIT
@@ -23,13 +26,28 @@ windows_path() {
     printf 'Z:%s' "${path//\//\\}"
 }
 
+# Runs the benchmark with the given arguments, its output into the file
+# $report, which is shown as it grows (Wine's output goes to a file, never a
+# pipe); returns its exit status.
+run_shown() {
+    : >"$report"
+    "$wine64" "$exe" "$@" >"$report" 2>&1 &
+    local bench=$!
+    tail -n +1 -f --pid="$bench" "$report" &
+    local shown=$!
+    local status=0
+    wait "$bench" || status=$?
+    wait "$shown" || true
+    return "$status"
+}
+
 # `bench.sh sfv`: the sfv: line alone (make bench-sfv).
 if [ "${1:-}" = sfv ]; then
     [ -f "$exe" ] || { echo "$exe is not built: run make bench-sfv"; exit 1; }
+    report="$logs/bench-sfv.txt"
     wine_session_start
     status=0
-    "$wine64" "$exe" --sfv "$(windows_path "$data")" >"$logs/bench-sfv.txt" 2>&1 || status=$?
-    cat "$logs/bench-sfv.txt"
+    run_shown --sfv "$(windows_path "$data")" || status=$?
     exit "$status"
 fi
 
@@ -64,6 +82,14 @@ else
     cold=(--cold "$drop_cache")
 fi
 
+# A peer that is not there is named all the same: its part says so.
+sevenzip=${BENCH_7Z:-$(command -v 7z || echo 7z)}
+rhash=${BENCH_RHASH:-$(command -v rhash || echo rhash)}
+peers=(--peers "$sevenzip" "$rhash")
+# BENCH_ROUNDS=N: N measured rounds in every part, a quick look at every line.
+rounds=()
+[ -z "${BENCH_ROUNDS:-}" ] || rounds=(--rounds "$BENCH_ROUNDS")
+
 # Real, compressible modules for the archive part: the Windows modules that
 # Debian's wine64 package installs.
 modules_dir=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
@@ -75,7 +101,6 @@ fi
 
 wine_session_start
 status=0
-"$wine64" "$exe" "$(windows_path "$data")" "$(windows_path "$root/scripts/bench-peer.sh")" "${shipped32[@]}" "${cold[@]}" \
-    "${modules[@]}" >"$report" 2>&1 || status=$?
-cat "$report"
+run_shown "$(windows_path "$data")" "$(windows_path "$root/scripts/bench-peer.sh")" "${rounds[@]}" "${peers[@]}" "${shipped32[@]}" \
+    "${cold[@]}" "${modules[@]}" || status=$?
 exit "$status"

@@ -5,7 +5,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 fuzz_build="$root/build/fuzz"
 fuzz_seeds="$fuzz_build/seeds"
 fuzz_regressions="$root/tests/fuzz_native/regressions"
-fuzz_targets=(zip_archive deflate64_stream manifest sfv_file)
+fuzz_targets=(zip_archive deflate64_stream manifest sfv_file digest_list)
 
 # The options a target runs with: its largest input and its dictionary.
 fuzz_options() {
@@ -14,6 +14,7 @@ fuzz_options() {
     deflate64_stream) echo "-max_len=65536" ;;
     manifest) echo "-max_len=16384 -dict=$root/tests/fuzz_native/manifest.dict" ;;
     sfv_file) echo "-max_len=16384 -dict=$root/tests/fuzz_native/sfv.dict" ;;
+    digest_list) echo "-max_len=16384 -dict=$root/tests/fuzz_native/digest.dict" ;;
     esac
 }
 

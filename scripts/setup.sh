@@ -15,7 +15,7 @@ packages=(
     fuse3 python3-fusepy
     p7zip-full
     libarchive-tools zip unzip default-jdk-headless
-    clang-16 libclang-rt-16-dev zlib1g-dev
+    clang-16 libclang-rt-16-dev zlib1g-dev libssl-dev
     cksfv rhash golang-go
 )
 

@@ -2,34 +2,26 @@
 
 #include "framework/exception_report.h"
 #include "checksums/checksum_workers.h"
+#include "report/row_report.h"
 
 #include <new>
 
 // The check's findings, handed over as they come.
-class BackgroundCheck::Report : public ReleaseCheckReport {
+class BackgroundCheck::Report : public RowReport {
 public:
     Report(BackgroundCheck& owner, std::optional<int> fileType) : m_owner(owner), m_fileType(fileType) {}
+
+    // The kind of new file looked for: as asked, else by the names listed.
+    std::optional<int> NewFilesType(const ParsedManifest& manifest)
+    {
+        m_newFilesType = m_fileType ? m_fileType : std::optional<int>(FileTypeOfNames(manifest));
+        return m_newFilesType;
+    }
 
     void Refused(const ManifestProblem& problem) override
     {
         const std::lock_guard<std::mutex> hold(m_owner.m_lock);
         m_owner.m_news.problem = problem;
-    }
-    void Begin(const CString& path, const ParsedManifest& manifest) override
-    {
-        Began({path, manifest.version, manifest.folder}, manifest);
-    }
-    void BeginSfv(const CString& path, const CString& folder, const SfvManifest& list) override
-    {
-        m_rows.StartSfv(list);
-        Began({path, CString(), folder, true, list.encoding}, list.manifest);
-    }
-    void End(const VerifyCounts& counts, bool newFilesLooked) override
-    {
-        m_rows.End();
-        const std::lock_guard<std::mutex> hold(m_owner.m_lock);
-        m_owner.m_news.counts = counts;
-        m_owner.m_news.newFilesLooked = newFilesLooked;
     }
 
     void OnStart(size_t files, uint64_t bytes) override
@@ -44,31 +36,20 @@ public:
         m_owner.m_progress.current = entry.name;
     }
     void OnBytesOfAllChecked(uint64_t bytes) override { m_owner.m_bytesDone = bytes; }
-    void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) override
-    {
-        m_rows.Entry(entry, verdict, actual, failure);
-    }
-    void OnNewFile(const wchar_t* name) override { m_rows.NewFile(name); }
     bool StopRequested() const override { return m_owner.m_stop; }
 
-    // The kind of new file looked for: as asked, else by the names listed.
-    std::optional<int> NewFilesType(const ParsedManifest& manifest) const
-    {
-        return m_fileType ? m_fileType : std::optional<int>(FileTypeOfNames(manifest));
-    }
-
 private:
-    void Began(ReportHeader header, const ParsedManifest& manifest)
+    void Began(ReportHeader&& header) override
     {
         {
             const std::lock_guard<std::mutex> hold(m_owner.m_lock);
             m_owner.m_news.header = std::move(header);
-            m_owner.m_news.newFilesType = NewFilesType(manifest);
+            m_owner.m_news.newFilesType = m_newFilesType;
             m_owner.m_progress.begun = true;
         }
         m_owner.Notify();
     }
-    void Row(ReportRow&& row)
+    void Row(ReportRow&& row) override
     {
         {
             const std::lock_guard<std::mutex> hold(m_owner.m_lock);
@@ -76,10 +57,16 @@ private:
         }
         m_owner.Notify();
     }
+    void Ended(const VerifyCounts& counts, bool newFilesLooked) override
+    {
+        const std::lock_guard<std::mutex> hold(m_owner.m_lock);
+        m_owner.m_news.counts = counts;
+        m_owner.m_news.newFilesLooked = newFilesLooked;
+    }
 
     BackgroundCheck& m_owner;
     std::optional<int> m_fileType;
-    ReportRowMaker m_rows{[this](ReportRow&& row) { Row(std::move(row)); }};
+    std::optional<int> m_newFilesType; // decided once the manifest is read
 };
 
 BackgroundCheck::~BackgroundCheck()

@@ -220,3 +220,13 @@ std::vector<std::wstring> RunInConsole(const std::wstring& exe, const std::vecto
         throw std::runtime_error("the console tool did not end");
     return ScreenLines(screen.Get());
 }
+
+bool RunScriptOnHost(const std::wstring& scratch, const std::wstring& folder, const std::wstring& script)
+{
+    const std::wstring file = scratch + L"\\host.sh";
+    const std::wstring done = scratch + L"\\host.done";
+    ::DeleteFileW(done.c_str());
+    WriteFileBytes(file, Utf8(L"cd \"" + HostPath(folder) + L"\" || exit 1\n" + script + L"\ntouch \"" + HostPath(done) +
+                              L"\"\n"));
+    return RunHostCommand(L"/bin/sh \"" + HostPath(file) + L"\"", [&] { return FileExists(done); });
+}

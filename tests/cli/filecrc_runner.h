@@ -39,5 +39,9 @@ std::wstring JoinedLines(const std::vector<std::wstring>& lines);
 // UTF-8 bytes of a text, as in the tool's JSON reports.
 std::string Utf8(const std::wstring& text);
 
+// Runs `script` (UTF-8 shell commands) on the host in `folder`, through a
+// script file written in `scratch`; false when it did not finish.
+bool RunScriptOnHost(const std::wstring& scratch, const std::wstring& folder, const std::wstring& script);
+
 // One argument quoted as the C runtime splits a command line.
 std::wstring QuoteArgument(const std::wstring& argument);

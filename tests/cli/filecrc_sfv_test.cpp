@@ -45,15 +45,7 @@ protected:
 
     // Runs `script` (UTF-8 shell commands) on the host in the release
     // folder; false when it did not finish.
-    bool RunOnHost(const std::wstring& script)
-    {
-        const std::wstring file = m_root.Child(L"host.sh");
-        const std::wstring done = m_root.Child(L"host.done");
-        ::DeleteFileW(done.c_str());
-        WriteFileBytes(file, Utf8(L"cd \"" + HostPath(m_release) + L"\" || exit 1\n" + script + L"\ntouch \"" +
-                                  HostPath(done) + L"\"\n"));
-        return RunHostCommand(L"/bin/sh \"" + HostPath(file) + L"\"", [&] { return FileExists(done); });
-    }
+    bool RunOnHost(const std::wstring& script) { return RunScriptOnHost(m_root.Path(), m_release, script); }
 
     TempFolder m_root;
     std::wstring m_release;

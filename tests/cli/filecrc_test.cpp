@@ -431,10 +431,17 @@ TEST(Filecrc, ExplainsItselfAndRefusesCommandLinesItCannotUnderstand)
         {{L"verify", L"C:\\x", L"--threads"}, L"选项 --threads 后面缺少取值"},
         {{L"verify", L"C:\\x", L"--threads", L"2", L"--threads", L"2"}, L"选项 --threads 重复出现"},
         {{L"diff", L"C:\\x", L"C:\\y", L"--threads", L"2"}, L"命令 diff 不接受选项 --threads"},
-        {{L"export", L"C:\\x"}, L"请指定要导出的清单和要写入的 SFV 文件"},
+        {{L"export", L"C:\\x"}, L"请指定要导出的发布或清单，和要写入的 SFV 文件或摘要清单"},
         {{L"export", L"C:\\x", L"C:\\y.sfv", L"C:\\z"}, L"多余的参数：C:\\z"},
         {{L"export", L"C:\\x", L"C:\\y.sfv", L"--json"}, L"命令 export 不接受选项 --json"},
-        {{L"export", L"C:\\x", L"C:\\y.sfv", L"--threads", L"2"}, L"命令 export 不接受选项 --threads"},
+        {{L"export", L"C:\\x", L"C:\\y.sfv", L"--threads", L"2"},
+         L"--type、--tag 和 --threads 只用于导出摘要清单（.sha256、SHA256SUMS、.sha512、SHA512SUMS）"},
+        {{L"export", L"C:\\x", L"C:\\y.txt"},
+         L"无法从输出文件名判断要写哪种清单：C:\\y.txt（可以是 .sfv、.sha256 或 SHA256SUMS、.sha512 或 SHA512SUMS）"},
+        {{L"export", L"C:\\x", L"C:\\y.sha256", L"--digest", L"00"}, L"命令 export 不接受选项 --digest"},
+        {{L"verify", L"C:\\x", L"--tag"}, L"命令 verify 不接受选项 --tag"},
+        {{L"verify", L"C:\\x", L"--digest"}, L"选项 --digest 后面缺少取值"},
+        {{L"verify", L"C:\\x", L"--digest", L"00", L"--type", L"zip"}, L"--digest 校验单个文件，不能与 --type 同用"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunFilecrc(c.arguments);

@@ -1,9 +1,14 @@
 // The checksum workers: results handed back in the jobs' order whatever the
-// caller's progress report does, and a file never opened by two jobs at once.
+// caller's progress report does, a file never opened by two jobs at once,
+// and digests taken in each file's order beside its CRC-32 whatever the
+// count of workers.
 #include "framework/exceptions.h"
 #include "checksums/checksum_workers.h"
+#include "digest/digest_hasher.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -117,4 +122,105 @@ TEST(ChecksumWorkers, AJobForTheSameFileStartsOnlyOnceTheEarlierOneHasEnded)
     ProgressFeed progress;
     EXPECT_EQ(workers.TakeNext(progress).crc, 1u);
     EXPECT_EQ(workers.TakeNext(progress).crc, 2u);
+}
+
+namespace {
+
+// Bytes that differ from piece to piece, so that pieces hashed out of order
+// would give another digest.
+std::string PatternBytes(size_t length, unsigned seed)
+{
+    std::string bytes(length, '\0');
+    for (size_t at = 0; at < length; ++at)
+        bytes[at] = static_cast<char>((at * 131 + at / 4099 + seed) & 0xFF);
+    return bytes;
+}
+
+digests::Digest DigestOf(digests::Algorithm algorithm, const std::string& bytes)
+{
+    DigestHasher hasher(algorithm);
+    hasher.Update(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return hasher.Finish();
+}
+
+} // namespace
+
+TEST(ChecksumWorkers, DigestsComeFromEachFilesBytesInOrderBesideTheCrcWhateverTheWorkers)
+{
+    TempFolder folder;
+    // Empty, one byte, exactly one piece, many pieces and a short last one.
+    const size_t lengths[] = {0, 1, kChecksumPiece, 5 * kChecksumPiece + 3, 3 * kChecksumPiece - 1, 77};
+    std::vector<std::string> contents;
+    std::vector<std::wstring> paths;
+    for (size_t at = 0; at < std::size(lengths); ++at) {
+        contents.push_back(PatternBytes(lengths[at], static_cast<unsigned>(at)));
+        paths.push_back(folder.AddFile(L"f" + std::to_wstring(at) + L".bin", contents.back()));
+    }
+    const digests::Algorithm algorithms[] = {digests::Algorithm::Sha256, digests::Algorithm::Sha512,
+                                             digests::Algorithm::Md5};
+    for (unsigned workers : {1u, 2u, 7u}) {
+        std::vector<ChecksumJob> jobs;
+        for (size_t at = 0; at < paths.size(); ++at) {
+            ChecksumJob& job = jobs.emplace_back();
+            job.path = paths[at].c_str();
+            job.digest = algorithms[at % std::size(algorithms)];
+        }
+        // A file that is not there, and one read for its CRC-32 alone.
+        jobs.emplace_back().path = folder.Child(L"missing.bin").c_str();
+        jobs.emplace_back().path = paths[3].c_str();
+        jobs[paths.size()].digest = digests::Algorithm::Sha256;
+        ChecksumWorkers reading(workers);
+        reading.Start(std::move(jobs));
+        ProgressFeed progress;
+        for (size_t at = 0; at < paths.size(); ++at) {
+            const ChecksumResult result = reading.TakeNext(progress);
+            ASSERT_FALSE(result.failure) << workers << " workers, file " << at;
+            ASSERT_TRUE(result.digest) << workers << " workers, file " << at;
+            const digests::Digest expected = DigestOf(algorithms[at % std::size(algorithms)], contents[at]);
+            EXPECT_EQ(digests::HexText(*result.digest), digests::HexText(expected)) << workers << " workers, file " << at;
+            EXPECT_EQ(result.crc, crc32(0, reinterpret_cast<const Bytef*>(contents[at].data()),
+                                        static_cast<uInt>(contents[at].size())))
+                << workers << " workers, file " << at;
+        }
+        const ChecksumResult missing = reading.TakeNext(progress);
+        EXPECT_EQ(missing.outcome, ChecksumResult::Outcome::NotOpened);
+        EXPECT_FALSE(missing.digest) << "a file not opened has no digest";
+        EXPECT_FALSE(reading.TakeNext(progress).digest) << "no digest unless asked for";
+    }
+}
+
+TEST(ChecksumWorkers, AReadFailingInTheMiddleOfADigestFailsThatFileAloneAndLetsGoOfItsPieces)
+{
+    const std::wstring volume = FailingVolume();
+    if (volume.empty())
+        GTEST_SKIP() << "no failing file system: this machine could not mount the FUSE file system";
+    TempFolder folder(volume);
+    const std::string good = PatternBytes(4 * kChecksumPiece + 5, 1);
+    // Reads fail from the third piece on: the pieces after it may be read
+    // already, waiting for the failed one, when the failure comes.
+    const std::wstring failing = folder.AddFile(L"fails-from-" + std::to_wstring(2 * kChecksumPiece + 10) + L".bin",
+                                                PatternBytes(8 * kChecksumPiece, 2));
+    const std::wstring after = folder.AddFile(L"after.bin", good);
+    for (unsigned workers : {1u, 4u}) {
+        std::vector<ChecksumJob> jobs(3);
+        jobs[0].path = failing.c_str();
+        jobs[1].path = after.c_str();
+        jobs[2].path = failing.c_str();
+        for (ChecksumJob& job : jobs)
+            job.digest = digests::Algorithm::Sha256;
+        jobs[0].key = jobs[2].key = L"failing"; // one file, opened without sharing: in turn
+        ChecksumWorkers reading(workers);
+        reading.Start(std::move(jobs));
+        ProgressFeed progress;
+        for (int twice = 0; twice < 2; ++twice) {
+            const ChecksumResult failed = reading.TakeNext(progress);
+            EXPECT_TRUE(failed.failure) << workers << " workers";
+            EXPECT_FALSE(failed.digest) << workers << " workers";
+            if (twice == 1)
+                break;
+            const ChecksumResult read = reading.TakeNext(progress);
+            ASSERT_TRUE(read.digest) << workers << " workers: the next file is read as ever";
+            EXPECT_EQ(digests::HexText(*read.digest), digests::HexText(DigestOf(digests::Algorithm::Sha256, good)));
+        }
+    }
 }

@@ -23,6 +23,12 @@ one folder per target:
   sfv_file/          SFV files that cksfv and RHash write, and by hand in each
                      encoding (UTF-8 with and without its mark, UTF-16 both
                      ways, code page 936), tagged lines, line ends, refused lines
+  digest_list/       digest lists that sha256sum, sha512sum, md5sum, sha1sum,
+                     shasum and RHash write (plain, binary-marked, tagged,
+                     escaped names), as PowerShell writes them (UTF-16 with a
+                     byte order mark, CR LF, upper-case hex), sidecars and
+                     refused lines; the first byte of each picks the list's
+                     name (as the target reads it)
 
 The corpora are kept: a stamp named after what they were made from (this
 script, release_zips.py, the fixtures' names) marks a finished folder.
@@ -175,6 +181,57 @@ def sfv_seeds(out, scratch):
         save(out, name, data)
 
 
+# The list names the digest_list target picks by an input's first byte
+# (kListNames in digest_list.cpp).
+DIGEST_LIST_NAMES = ["SHA256SUMS", "app.zip.sha256", "release.md5", "MD5SUMS", "list.sha1", "x.SHA512",
+                     "SHA384SUMS", "checksums.txt"]
+
+
+def digest_seeds(out, scratch):
+    """Digest lists as the checksum tools write them (coreutils, shasum,
+    RHash, where installed), as PowerShell scripts write them, and by hand."""
+    release = os.path.join(scratch, "digest-release")
+    files = {"app.zip": b"PK app", "setup.exe": b"MZ setup", "核心.dll": b"core", "sub dir/readme.txt": b"read me",
+             "back\\slash.txt": b"slash", "new\nline.txt": b"line"}
+    for name, data in files.items():
+        os.makedirs(os.path.dirname(os.path.join(release, name)), exist_ok=True)
+        save(release, name, data)
+    names = sorted(files)
+    picks = {name: bytes([at]) for at, name in enumerate(DIGEST_LIST_NAMES)}
+    tools = [
+        ("sha256sum", "SHA256SUMS", ["sha256sum"]), ("sha256sum-binary", "SHA256SUMS", ["sha256sum", "-b"]),
+        ("sha256sum-tag", "checksums.txt", ["sha256sum", "--tag"]), ("sha512sum", "x.SHA512", ["sha512sum"]),
+        ("md5sum", "MD5SUMS", ["md5sum"]), ("sha1sum-tag", "list.sha1", ["sha1sum", "--tag"]),
+        ("sha384sum", "SHA384SUMS", ["sha384sum"]), ("shasum", "SHA256SUMS", ["shasum", "-a", "256"]),
+        ("shasum-tag", "checksums.txt", ["shasum", "-a", "512", "--tag"]),
+        ("shasum-binary", "list.sha1", ["shasum", "-b"]), ("rhash", "SHA256SUMS", ["rhash", "--sha256"]),
+        ("rhash-bsd", "checksums.txt", ["rhash", "--md5", "--sha1", "--bsd"]),
+        ("rhash-uppercase", "checksums.txt", ["rhash", "--sha512", "--uppercase"]),
+    ]
+    for label, list_name, command in tools:
+        if shutil.which(command[0]):
+            written = subprocess.run(command + names, cwd=release, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL).stdout
+            if written:
+                save(out, label + ".list", picks[list_name] + written)
+    sha = {name: hashlib.sha256(files[name]).hexdigest() for name in names}
+    plain = "".join("%s  %s\r\n" % (sha[name].upper(), name) for name in names[:3])
+    seeds = {
+        "powershell-utf16.list": picks["SHA256SUMS"] + b"\xff\xfe" + plain.encode("utf-16-le"),
+        "powershell-utf8-mark.list": picks["SHA256SUMS"] + b"\xef\xbb\xbf" + plain.encode("utf-8"),
+        "sidecar.list": picks["app.zip.sha256"] + ("%s  app.zip\n" % sha["app.zip"]).encode(),
+        "sidecar-digest-alone.list": picks["app.zip.sha256"] + b"\xff\xfe" + (sha["app.zip"].upper() + "\r\n").encode("utf-16-le"),
+        "ansi-936.list": picks["SHA256SUMS"] + ("%s *%s\n" % (sha["核心.dll"], "核心.dll")).encode("cp936"),
+        "refused-lines.list": picks["checksums.txt"] + ("# a comment\n%s  ..\n%s  C:x\n%s  CON\n%s  a*b\nno digest\n"
+                                                        "abc  short.zip\n\\%s  bad\\qescape\nBLAKE2b (x) = 00\n"
+                                                        % ((sha["app.zip"],) * 5)).encode(),
+        "wrong-length.list": picks["release.md5"] + ("%s  app.zip\n" % sha["app.zip"]).encode(),
+        "odd-utf16.list": picks["SHA256SUMS"] + b"\xff\xfe" + ("%s  a\r\n" % sha["app.zip"]).encode("utf-16-le") + b"b",
+    }
+    for name, data in seeds.items():
+        save(out, name, data)
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: make_seeds.py ZIP_FIXTURES OUT_FOLDER")
@@ -190,12 +247,14 @@ def main():
     if os.path.exists(stamp):
         return
     shutil.rmtree(out, ignore_errors=True)
-    folders = {name: os.path.join(out, name) for name in ("zip_archive", "deflate64_stream", "manifest", "sfv_file")}
+    folders = {name: os.path.join(out, name)
+               for name in ("zip_archive", "deflate64_stream", "manifest", "sfv_file", "digest_list")}
     for folder in folders.values():
         os.makedirs(folder)
     with tempfile.TemporaryDirectory() as scratch:
         zip_seeds(fixtures, folders["zip_archive"], scratch)
         sfv_seeds(folders["sfv_file"], scratch)
+        digest_seeds(folders["digest_list"], scratch)
     deflate64_seeds(folders["zip_archive"], folders["deflate64_stream"])
     manifest_seeds(folders["manifest"])
     open(stamp, "w").close()

@@ -7,6 +7,7 @@
 #include "formats/ansi_decoder.h"
 #include "formats/sfv_reader.h"
 #include "formats/sfv_writer.h"
+#include "lines_told.h"
 #include "property.h"
 
 #include <cstdint>
@@ -17,16 +18,8 @@ namespace {
 
 std::string CheckLines(const sfv::ReadResult& read)
 {
-    int last = 0;
-    size_t entry = 0, bad = 0;
-    while (entry < read.entries.size() || bad < read.badLines.size()) {
-        const bool takeEntry =
-            bad == read.badLines.size() || (entry < read.entries.size() && read.entries[entry].line < read.badLines[bad].line);
-        const int line = takeEntry ? read.entries[entry++].line : read.badLines[bad++].line;
-        if (line <= last)
-            return "line " + std::to_string(line) + " told after line " + std::to_string(last);
-        last = line;
-    }
+    if (std::string told = CheckLinesTold(read.entries, read.badLines); !told.empty())
+        return told;
     for (const sfv::Entry& e : read.entries)
         if (sfv::CheckName(e.name) != sfv::LineFault::NotAnEntry)
             return "the entry of line " + std::to_string(e.line) + " has a name the reader refuses";

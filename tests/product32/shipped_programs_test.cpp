@@ -115,6 +115,23 @@ TEST_F(ShippedPrograms, ConsoleToolWritesTheTestBuildsBytesForBothKindsAndVerifi
     EXPECT_EQ(verified[1].exitCode, 1u) << testing::PrintToString(verified[1].out + verified[1].err);
     EXPECT_TRUE(Holds(verified[1].out, L"[已更改] 核心.dll（")) << testing::PrintToString(verified[1].out);
     EXPECT_TRUE(Holds(verified[1].out, L"一致 4 个，已更改 1 个，缺失 0 个，无法读取 0 个\r\n校验未通过！\r\n"));
+
+    // SHA-256 through the 32-bit build's CNG: the changed module gets no
+    // digest; once it is as stamped again, the list is written and reads back.
+    const std::wstring sums = modules.Child(L"SHA256SUMS");
+    const ToolRun refused = RunShippedFilecrc({{L"export", modules.Path(), sums}})[0];
+    EXPECT_EQ(refused.exitCode, 1u) << testing::PrintToString(refused.err);
+    EXPECT_TRUE(Holds(refused.err, L"[已更改] 核心.dll（")) << testing::PrintToString(refused.err);
+    EXPECT_FALSE(FileExists(sums));
+    WriteFileBytes(modules.Child(L"核心.dll"), "module");
+    const ToolRun exported = RunShippedFilecrc({{L"export", modules.Path(), sums}})[0];
+    EXPECT_EQ(exported.exitCode, 0u) << testing::PrintToString(exported.err);
+    EXPECT_NE(ReadFileBytes(sums).find("120970d812836f19888625587a4606a5ad23cef31c8684e601771552548fc6b9  " +
+                                       Utf8(L"核心.dll") + "\n"),
+              std::string::npos)
+        << ReadFileBytes(sums);
+    const ToolRun listed = RunShippedFilecrc({{L"verify", sums}})[0];
+    EXPECT_EQ(listed.exitCode, 0u) << testing::PrintToString(listed.out + listed.err);
 }
 
 // The 32-bit build's CRC-32 paths (built with the shipped toolchain and

@@ -1,0 +1,44 @@
+// Reading digest lists, the MD5, SHA-1 and SHA-2 lists that download pages
+// and checksum tools publish: as sha256sum and its kin write them ("digest
+// name" with a text or binary marker, names escaped on a line that begins
+// with "\"), as BSD tools, shasum and RHash write them with a tag ("SHA256
+// (name) = digest"), and as PowerShell scripts write them (CR LF, UTF-16
+// with a byte order mark, upper-case hex). The encodings, line ends and
+// name rules are SFV files'. Plain C++.
+#pragma once
+
+#include "formats/digest_algorithm.h"
+#include "formats/list_lines.h"
+#include "formats/sfv_reader.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace digests {
+
+struct Entry {
+    int line = 0;        // counted from 1
+    std::u16string name; // unescaped; "\" and "/" as they stand
+    Digest digest;
+    bool binary = false; // marked "*": read in binary mode, the same bytes on Windows
+    bool tagged = false; // written "TAG (name) = digest"
+    bool bare = false;   // a digest alone, naming the file the list is beside
+};
+
+struct ReadResult {
+    sfv::Encoding encoding = sfv::Encoding::Utf8;
+    std::vector<Entry> entries;         // in the file's order
+    std::vector<sfv::BadLine> badLines; // in the file's order
+};
+
+// Reads a whole digest list called `listName` (its file name, without
+// folders). A line's algorithm is its tag's; else the one the list's name
+// names (a line whose digest is of another length is refused); else the one
+// whose digests are as long as the line's. A line holding a digest alone
+// is an entry only in a sidecar ("app.zip.sha256"): it names the file of the
+// list's name without that extension. Lines beginning with "#" are comments.
+// Raises only std::bad_alloc.
+ReadResult ReadDigestList(std::string_view bytes, std::u16string_view listName, sfv::AnsiDecoder decodeAnsi);
+
+} // namespace digests

@@ -1,0 +1,96 @@
+// A digest list: the first byte picks the list's file name (one that names
+// an algorithm, a sidecar's, one that names none), the rest is read as that
+// list (formats/digest_list_reader) in whichever encoding it shows. Every
+// entry and refused line is told once, in the file's order; every entry's
+// name is one the reader lets be opened, and its digest is of the list's
+// algorithm where the name names one and the line no other. The entries,
+// written again in both of export's forms (formats/digest_list_writer) and
+// read back under a name that names no algorithm, are the same entries.
+// Last, the hashing seam (digest/, OpenSSL's side here): the input hashed
+// whole and in pieces, as the workers hand a file over, gives one digest.
+#include "digest/digest_hasher.h"
+#include "formats/ansi_decoder.h"
+#include "formats/digest_list_reader.h"
+#include "formats/digest_list_writer.h"
+#include "lines_told.h"
+#include "property.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::u16string_view kListNames[] = {u"SHA256SUMS", u"app.zip.sha256", u"release.md5", u"MD5SUMS",
+                                              u"list.sha1",  u"x.SHA512",       u"SHA384SUMS", u"checksums.txt"};
+
+std::string CheckEntries(const digests::ReadResult& read, std::u16string_view listName)
+{
+    if (std::string told = CheckLinesTold(read.entries, read.badLines); !told.empty())
+        return told;
+    const std::optional<digests::Algorithm> named = digests::AlgorithmOfListName(listName);
+    for (const digests::Entry& e : read.entries) {
+        const std::string at = "the entry of line " + std::to_string(e.line);
+        if (sfv::CheckName(e.name) != sfv::LineFault::NotAnEntry)
+            return at + " has a name the reader refuses";
+        if (named && !e.tagged && e.digest.algorithm != *named)
+            return at + " has a digest of another algorithm than the list's name names";
+        if (e.bare && !named)
+            return at + " is a digest alone in a list that is no sidecar";
+    }
+    return {};
+}
+
+std::string CheckWrittenAgain(const digests::ReadResult& read, bool tagged)
+{
+    std::vector<digests::ListEntry> entries;
+    for (const digests::Entry& e : read.entries)
+        entries.push_back({e.name, e.digest});
+    const sfv::WriteResult written = digests::WriteDigestList(entries, tagged);
+    if (written.refusal != sfv::NameRefusal::None)
+        return {};
+    const std::string form = tagged ? "written again with tags, " : "written again, ";
+    const digests::ReadResult again = digests::ReadDigestList(written.bytes, u"list", sfv::DecodeAnsi);
+    if (!again.badLines.empty())
+        return form + "line " + std::to_string(again.badLines.front().line) + " is refused";
+    if (again.entries.size() != read.entries.size())
+        return form + std::to_string(again.entries.size()) + " entries of " + std::to_string(read.entries.size()) +
+               " read back";
+    for (size_t at = 0; at < read.entries.size(); ++at)
+        if (again.entries[at].name != read.entries[at].name || again.entries[at].digest != read.entries[at].digest)
+            return form + "the entry of line " + std::to_string(read.entries[at].line) + " reads back otherwise";
+    return {};
+}
+
+std::string CheckHashedInPieces(const uint8_t* data, size_t size, uint8_t choice)
+{
+    const auto algorithm = static_cast<digests::Algorithm>(choice % 5);
+    const size_t piece = 1 + choice % 61;
+    DigestHasher whole(algorithm);
+    whole.Update(data, size);
+    DigestHasher pieces(algorithm);
+    for (size_t at = 0; at < size; at += piece)
+        pieces.Update(data + at, std::min(piece, size - at));
+    if (whole.Finish() != pieces.Finish())
+        return "hashed in pieces of " + std::to_string(piece) + " bytes, the digest differs";
+    return {};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::u16string_view listName = kListNames[data[0] % std::size(kListNames)];
+    const std::string_view list(reinterpret_cast<const char*>(data + 1), size - 1);
+    const digests::ReadResult read = digests::ReadDigestList(list, listName, sfv::DecodeAnsi);
+    RequireHolds(CheckEntries(read, listName));
+    RequireHolds(CheckWrittenAgain(read, false));
+    RequireHolds(CheckWrittenAgain(read, true));
+    RequireHolds(CheckHashedInPieces(data + 1, size - 1, data[0]));
+    return 0;
+}
