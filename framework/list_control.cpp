@@ -11,6 +11,15 @@ int CListControl::AddColumn(const wchar_t* title, int width, int format)
     return static_cast<int>(SendMessage(LVM_INSERTCOLUMNW, at, reinterpret_cast<LPARAM>(&column)));
 }
 
+void CListControl::SetColumn(int at, int width, int format)
+{
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH | LVCF_FMT;
+    column.fmt = format;
+    column.cx = width;
+    SendMessage(LVM_SETCOLUMNW, at, reinterpret_cast<LPARAM>(&column));
+}
+
 int CListControl::ColumnCount() const
 {
     HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));

@@ -22,6 +22,8 @@ public:
     // Adds a column at the right; its index.
     int AddColumn(const wchar_t* title, int width, int format = LVCFMT_LEFT);
     int ColumnCount() const;
+    // Sets a column's width and alignment.
+    void SetColumn(int column, int width, int format);
 
     // Adds a row at the end: its first column's text, its image and its number.
     int AddItem(const wchar_t* text, int image, LPARAM data);

@@ -1,6 +1,7 @@
 #include "viewer/result_list.h"
 
 #include "framework/message_text.h"
+#include "release/digest_texts.h"
 #include "report/report_text.h"
 #include "res/resource.h"
 
@@ -24,8 +25,10 @@ const UINT kIcons[] = {IDI_VERDICT_MATCHING, IDI_VERDICT_CHANGED, IDI_VERDICT_MI
                        IDI_VERDICT_UNREADABLE, IDI_VERDICT_NEW, IDI_VERDICT_BAD_LINE};
 const UINT kColumnTitles[] = {IDS_VIEWER_COLUMN_RESULT, IDS_VIEWER_COLUMN_FILE, IDS_VIEWER_COLUMN_LISTED,
                               IDS_VIEWER_COLUMN_NOW, IDS_VIEWER_COLUMN_NOTE};
-// Widths in the list's average character widths.
+// Widths in the list's average character widths; a digest list's digests
+// take wider columns for 清单中 and 现在, the beginning of each in sight.
 const int kColumnChars[] = {8, 28, 11, 11, 32};
+const int kDigestChars = 24;
 
 // An icon of the program's resources, destroyed with the object.
 class LoadedIcon {
@@ -58,12 +61,19 @@ int AverageCharWidth(HWND window)
     return metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 7;
 }
 
-// Rows with a number come after those without; then by the number.
-int CompareNumbers(bool leftHas, uint32_t left, bool rightHas, uint32_t right)
+// Rows with a checksum come after those without; then by its value. A
+// CRC-32 in decimal and a digest in hex (its digits all there) are in the
+// order of their values when the shorter text comes first, then digit by digit.
+int CompareChecksums(const CString& left, const CString& right)
 {
-    if (leftHas != rightHas)
-        return leftHas ? 1 : -1;
-    return left < right ? -1 : left > right ? 1 : 0;
+    const std::wstring& a = left.Str();
+    const std::wstring& b = right.Str();
+    if (a.empty() != b.empty())
+        return a.empty() ? -1 : 1;
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    const int order = a.compare(b);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 } // namespace
@@ -79,10 +89,17 @@ void ResultList::Attach(HWND list)
         m_icons->Add(icon.Get());
     }
     m_list.SetSmallImages(m_icons->Handle());
-    const int charWidth = AverageCharWidth(list);
+    m_charWidth = AverageCharWidth(list);
     for (int column = 0; column < kColumns; ++column)
-        m_list.AddColumn(FormatText(kColumnTitles[column]), kColumnChars[column] * charWidth,
+        m_list.AddColumn(FormatText(kColumnTitles[column]), kColumnChars[column] * m_charWidth,
                          column == kListed || column == kNow ? LVCFMT_RIGHT : LVCFMT_LEFT);
+}
+
+void ResultList::ShowDigests(bool digests)
+{
+    for (int column : {kListed, kNow})
+        m_list.SetColumn(column, (digests ? kDigestChars : kColumnChars[column]) * m_charWidth,
+                         digests ? LVCFMT_LEFT : LVCFMT_RIGHT);
 }
 
 CString ResultList::CellText(const ReportRow& row, int column)
@@ -94,9 +111,15 @@ CString ResultList::CellText(const ReportRow& row, int column)
         return row.kind == ReportRow::Kind::BadLine ? FormatText(IDS_VIEWER_BAD_LINE_PLACE, {NumberText(static_cast<unsigned>(row.line))})
                                                    : row.name;
     case kListed:
+        if (row.expectedDigest)
+            return DigestHex(*row.expectedDigest);
         return row.kind == ReportRow::Kind::Entry ? NumberText(row.expected) : CString();
     case kNow:
-        return row.HasActual() ? NumberText(row.actual) : CString();
+        if (!row.HasActual())
+            return CString();
+        if (row.expectedDigest)
+            return row.actualDigest ? DigestHex(*row.actualDigest) : CString();
+        return NumberText(row.actual);
     default:
         break;
     }
@@ -181,10 +204,8 @@ int CALLBACK ResultList::Compare(LPARAM left, LPARAM right, LPARAM self)
         order = IconIndex(a) - IconIndex(b);
         break;
     case kListed:
-        order = CompareNumbers(a.kind == ReportRow::Kind::Entry, a.expected, b.kind == ReportRow::Kind::Entry, b.expected);
-        break;
     case kNow:
-        order = CompareNumbers(a.HasActual(), a.actual, b.HasActual(), b.actual);
+        order = CompareChecksums(CellText(a, list.m_sortColumn), CellText(b, list.m_sortColumn));
         break;
     default:
         order = ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, CellText(a, list.m_sortColumn), -1,

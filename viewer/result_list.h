@@ -1,8 +1,8 @@
 // The window's list of results: one row per finding, in the report's
-// order, with the columns 结果, 文件, 清单中, 现在, 说明, an icon per
-// verdict, sorting by a column (a click on its header) and a filter that
-// hides the matching files. It keeps every row; the list view shows those
-// the filter lets through.
+// order, with the columns 结果, 文件, 清单中, 现在 (CRC-32s, or a digest
+// list's digests), 说明, an icon per verdict, sorting by a column (a click
+// on its header) and a filter that hides the matching files. It keeps every
+// row; the list view shows those the filter lets through.
 #pragma once
 
 #include "framework/list_control.h"
@@ -18,6 +18,9 @@ public:
     // Sets the list view up: its columns, icons and styles.
     void Attach(HWND list);
     HWND Handle() const { return m_list.m_hWnd; }
+    // 清单中 and 现在 hold a digest list's digests (whole, in hex), or
+    // CRC-32s in decimal.
+    void ShowDigests(bool digests);
 
     void Clear();
     void Add(std::vector<ReportRow>&& rows);
@@ -42,6 +45,7 @@ private:
     static int CALLBACK Compare(LPARAM left, LPARAM right, LPARAM self);
 
     CListControl m_list;
+    int m_charWidth = 7;
     std::unique_ptr<CImageList> m_icons;
     std::vector<ReportRow> m_rows;
     bool m_problemsOnly = false;

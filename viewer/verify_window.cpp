@@ -315,6 +315,7 @@ void CVerifyWindow::ShowProgress()
 void CVerifyWindow::ShowHeader()
 {
     const ReportHeader& header = *m_finished.header;
+    m_results.ShowDigests(header.format == ReportHeader::Format::DigestList);
     SetText(IDC_MANIFEST, FormatText(IDS_VIEWER_MANIFEST, {header.path}));
     CString line = HeaderLine(header);
     if (m_newFilesType) {

@@ -1,5 +1,5 @@
 // filecrcw.exe, driven from outside as its users drive it: started on a
-// folder, a release ZIP and an SFV file that the tests make, each row it
+// folder, a release ZIP, an SFV file and a digest list that the tests make, each row it
 // shows held against filecrc verify --json of the same path, its summary
 // and verdict against filecrc verify's last lines; refusals, the filter,
 // sorting, the copied report, stopping and closing a long check, an empty
@@ -33,9 +33,13 @@ std::wstring Wide(const std::string& utf8)
     return text;
 }
 
-std::wstring NumberOrNothing(const json& value)
+// A checksum of the JSON report as the window's columns show it: a CRC-32
+// in decimal, a digest in hex as it stands.
+std::wstring ChecksumText(const json& value)
 {
-    return value.is_null() ? std::wstring() : std::to_wstring(value.get<unsigned long long>());
+    if (value.is_null())
+        return std::wstring();
+    return value.is_string() ? Wide(value.get<std::string>()) : std::to_wstring(value.get<unsigned long long>());
 }
 
 std::wstring VerdictWord(const std::string& status)
@@ -122,8 +126,8 @@ ConsoleReport ConsoleReportOf(const std::wstring& path, const std::wstring& type
     const json document = json::parse(jsonRun.outBytes);
     if (document.contains("files"))
         for (const json& file : document["files"])
-            report.files.push_back({VerdictWord(file["status"]), Wide(file["name"]), NumberOrNothing(file["expected"]),
-                                    NumberOrNothing(file["actual"]),
+            report.files.push_back({VerdictWord(file["status"]), Wide(file["name"]), ChecksumText(file["expected"]),
+                                    ChecksumText(file["actual"]),
                                     file["reason"].is_null() ? std::wstring() : Wide(file["reason"])});
     if (document.contains("padded"))
         for (const json& padded : document["padded"])
@@ -294,6 +298,46 @@ TEST_F(VerifyWindow, ShowsAReleaseZipAndAnSfvFileAsTheConsoleToolDoes)
     ExpectSameAsConsole(window, list, L"modules");
     EXPECT_EQ(ConsoleReportOf(list, L"modules").notes.size(), 1u);
     EXPECT_EQ(ConsoleReportOf(list, L"modules").malformed.size(), 1u);
+}
+
+// A SHA256SUMS list beside the files it names: app.zip as listed,
+// setup.zip changed, notes.zip gone, extra.zip new. The window shows each
+// digest whole where the console's line shortens it.
+TEST_F(VerifyWindow, ShowsADigestListAsTheConsoleToolDoes)
+{
+    const std::string appSha256 = "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225";   // "123456789"
+    const std::string setupSha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"; // "abc"
+    const std::string notesSha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"; // ""
+    const std::wstring folder = m_root.AddFolder(L"下载");
+    WriteFileBytes(folder + L"\\app.zip", "123456789");
+    WriteFileBytes(folder + L"\\setup.zip", "setup v2");
+    WriteFileBytes(folder + L"\\extra.zip", "extra");
+    const std::wstring list = folder + L"\\SHA256SUMS";
+    WriteFileBytes(list, appSha256 + "  app.zip\n" + setupSha256 + "  setup.zip\n" + notesSha256 + "  notes.zip\n");
+
+    Window window(Quoted(list));
+    ASSERT_TRUE(window.WaitUntilDone());
+    ExpectSameAsConsole(window, list, L"zip");
+    EXPECT_EQ(window.Text(IDC_MANIFEST), L"清单：" + list);
+    EXPECT_NE(window.Text(IDC_HEADER).find(L"SHA-256"), std::wstring::npos) << window.Text(IDC_HEADER);
+    EXPECT_EQ(window.Text(IDC_VERDICT), L"校验未通过！");
+    const Rows rows = window.ShownRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (std::vector<std::wstring>{L"一致", L"app.zip", Wide(appSha256), Wide(appSha256), L""}));
+    EXPECT_EQ(rows[1][0], L"已更改");
+    EXPECT_EQ(rows[1][2], Wide(setupSha256));
+    EXPECT_EQ(rows[1][3].size(), 64u);
+    EXPECT_NE(rows[1][3], rows[1][2]);
+    EXPECT_EQ(rows[2], (std::vector<std::wstring>{L"缺失", L"notes.zip", Wide(notesSha256), L"", L""}));
+    EXPECT_EQ(rows[3], (std::vector<std::wstring>{L"新增", L"extra.zip", L"", L"", L""}));
+
+    // The whole report, as the console prints it: the changed digests shortened.
+    window.Program().Click(IDC_COPY_REPORT);
+    std::wstring expected;
+    for (const std::wstring& line : ConsoleReportOf(list, L"zip").lines)
+        expected += line + L"\r\n";
+    EXPECT_NE(expected.find(L"ba7816bf8f01cfea…"), std::wstring::npos) << expected;
+    EXPECT_TRUE(WaitFor([&] { return ClipboardText() == expected; }, 10000)) << ClipboardText();
 }
 
 TEST_F(VerifyWindow, RefusesWhatTheConsoleToolRefusesWithItsText)
