@@ -147,12 +147,23 @@ void ChecksumWorkers::StartThread(Loop loop)
 
 ChecksumResult ChecksumWorkers::TakeNext(ProgressFeed& progress)
 {
+    ChecksumResult result;
+    TakeNextUnlessStopped(progress, result);
+    return result;
+}
+
+bool ChecksumWorkers::TakeNextUnlessStopped(ProgressFeed& progress, ChecksumResult& taken)
+{
     std::unique_lock<std::mutex> lock(m_lock);
     Job& job = m_jobs.at(m_next);
     while (job.state != Job::State::Done) {
         m_resultReady.wait_for(lock, kProgressInterval);
         lock.unlock();
         progress.Tell(m_bytesDone);
+        if (progress.StopRequested()) {
+            Stop();
+            return false;
+        }
         lock.lock();
     }
     ChecksumResult result = std::move(job.result);
@@ -161,7 +172,8 @@ ChecksumResult ChecksumWorkers::TakeNext(ProgressFeed& progress)
     lock.unlock();
     m_workersWake.notify_all(); // the window of jobs ahead has moved
     progress.Tell(m_bytesDone);
-    return result;
+    taken = std::move(result);
+    return true;
 }
 
 // Whether the job may start: a job with the same key as an earlier one

@@ -94,6 +94,11 @@ public:
     // then how many bytes all jobs together have done so far; what telling
     // it raises stays with it (ProgressFeed), apart from the result.
     ChecksumResult TakeNext(ProgressFeed& progress);
+    // The same, but when `progress` says that a stop is requested while it
+    // waits, the work still going on is stopped (within a piece, an open's
+    // retries cut short, a task at its next progress call) and false
+    // returned, `result` untouched.
+    bool TakeNextUnlessStopped(ProgressFeed& progress, ChecksumResult& result);
 
 private:
     struct Job;

@@ -12,14 +12,22 @@
 
 class ProgressFeed {
 public:
-    explicit ProgressFeed(std::function<void(uint64_t bytes)> tell = nullptr) : m_tell(std::move(tell)) {}
+    // `stopRequested`, when given, is asked as often as progress is told:
+    // true when the caller wants the work stopped (a window's 停止).
+    explicit ProgressFeed(std::function<void(uint64_t bytes)> tell = nullptr,
+                          std::function<bool()> stopRequested = nullptr)
+        : m_tell(std::move(tell)), m_stopRequested(std::move(stopRequested))
+    {
+    }
 
     // Tells the bytes done so far, unless an earlier telling raised.
     void Tell(uint64_t bytes) noexcept;
     // Raises what telling progress raised, if it did.
     void RaiseIfFailed() const;
+    bool StopRequested() const { return m_stopRequested && m_stopRequested(); }
 
 private:
     std::function<void(uint64_t)> m_tell;
+    std::function<bool()> m_stopRequested;
     std::exception_ptr m_failure;
 };

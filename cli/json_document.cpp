@@ -2,5 +2,5 @@
 
 void WriteJson(ConsoleWriter& out, const Json& document)
 {
-    out.WriteUtf8(document.dump(2) + "\n");
+    out.WriteUtf8(JsonDocumentText(document));
 }

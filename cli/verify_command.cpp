@@ -4,32 +4,13 @@
 #include "cli/exit_codes.h"
 #include "framework/long_path.h"
 #include "framework/message_text.h"
+#include "release/check_release.h"
 #include "release/release_manifest.h"
-#include "release/verify_problems.h"
-#include "release/archive_files.h"
-#include "release/verify.h"
 #include "res/resource.h"
 
 #include <optional>
-#include <utility>
 
 namespace {
-
-// Checks the files a digest list lists, relative to the folder that holds
-// it, each against its digest.
-bool VerifyDigestList(const CommandLine& line, ReleaseManifest& release, VerifyOutput& output, VerifyCounts& counts,
-                      ManifestProblem& problem)
-{
-    const DigestManifest& list = release.Digests();
-    std::optional<FolderNames> names;
-    if (!ListFolderNames(release.SfvFolder(), names, problem))
-        return false;
-    output.BeginDigests(release.Path(), release.SfvFolder(), list, false);
-    counts = VerifyFolderDigests(release.SfvFolder(), std::move(*names), list.list.manifest, list.digests, line.fileType,
-                                 output, WorkersFor(line));
-    counts.malformed = static_cast<int>(list.list.badLines.size());
-    return true;
-}
 
 // A digest given on the command line: blanks left out, its hex digits in
 // either case, the algorithm from their count (8 for CRC-32). False when it
@@ -96,53 +77,6 @@ int VerifyGivenDigest(const CommandLine& line, VerifyOutput& output)
     }
 }
 
-// Checks the files an SFV file lists, relative to the folder that holds it:
-// a name padded with blanks is taken without them where only that is there.
-bool VerifySfv(const CommandLine& line, ReleaseManifest& release, VerifyOutput& output, VerifyCounts& counts,
-               ManifestProblem& problem)
-{
-    SfvManifest& list = release.Sfv();
-    std::optional<FolderNames> names;
-    if (!ListFolderNames(release.SfvFolder(), names, problem))
-        return false;
-    ResolvePaddedNames(*names, list);
-    output.BeginSfv(release.Path(), release.SfvFolder(), list);
-    counts = VerifyFolder(release.SfvFolder(), std::move(*names), list.manifest, line.fileType, output, WorkersFor(line));
-    counts.malformed = static_cast<int>(list.badLines.size());
-    return true;
-}
-
-// Checks the files the manifest lists where it lies: in its folder, or in
-// its folder inside the archive. False, with `problem` set, when the folder
-// cannot be listed, or checking the archive's members shows bytes that no
-// record explains (a stream that ends before its packed data): the archive
-// is refused, whatever was found.
-bool VerifyRelease(const CommandLine& line, ReleaseManifest& release, VerifyOutput& output, VerifyCounts& counts,
-                   ManifestProblem& problem)
-{
-    if (release.GetKind() == ReleaseManifest::Kind::Folder) {
-        std::optional<FolderNames> names;
-        if (!ListFolderNames(line.folder, names, problem))
-            return false;
-        counts = VerifyFolder(line.folder, std::move(*names), release.Manifest(), line.fileType, output, WorkersFor(line));
-        return true;
-    }
-    if (release.GetKind() == ReleaseManifest::Kind::Sfv)
-        return VerifySfv(line, release, output, counts, problem);
-    if (release.GetKind() == ReleaseManifest::Kind::Digests)
-        return VerifyDigestList(line, release, output, counts, problem);
-    ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), line.folder,
-                       [&line] { return OpenArchiveAgain(line.folder); });
-    ZipDirectory refusal;
-    if (files.CheckUnlistedStreams(release.Manifest(), refusal)) {
-        counts = VerifyFiles(files, release.Manifest(), line.fileType, output, WorkersFor(line));
-        if (files.ListedStreamsEnded(refusal))
-            return true;
-    }
-    problem = ArchiveProblem(line.folder, refusal);
-    return false;
-}
-
 } // namespace
 
 int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
@@ -152,28 +86,15 @@ int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
         line.json ? MakeJsonOutput(out, progress) : MakeTextOutput(out, err, progress, line.quiet);
     if (line.digest)
         return VerifyGivenDigest(line, *output);
-    ReleaseManifest release;
-    ManifestProblem problem;
-    if (!release.Read(line.folder, false, problem)) {
-        output->Refused(problem);
-        return kExitManifestUnusable;
+    const NewFilesRule newFiles = [&line](const ParsedManifest&) { return line.fileType; };
+    switch (CheckRelease(line.folder, newFiles, WorkersFor(line), *output)) {
+    case CheckOutcome::Verified:
+        return kExitSuccess;
+    case CheckOutcome::NotVerified:
+        return kExitNotVerified;
+    case CheckOutcome::Refused:
+    case CheckOutcome::Stopped: // nothing stops the console's check
+        break;
     }
-    if (release.GetKind() != ReleaseManifest::Kind::Sfv && release.GetKind() != ReleaseManifest::Kind::Digests)
-        output->Begin(release.Path(), release.Manifest());
-    try {
-        VerifyCounts counts;
-        if (!VerifyRelease(line, release, *output, counts, problem)) {
-            progress.Finish();
-            output->Refused(problem);
-            return kExitManifestUnusable;
-        }
-        output->End(counts, line.fileType.has_value());
-        return counts.AllMatch() ? kExitSuccess : kExitNotVerified;
-    } catch (CException* error) {
-        progress.Finish();
-        const bool archive = release.GetKind() == ReleaseManifest::Kind::Archive;
-        output->Refused(ErrorProblem(archive ? line.folder : release.Path(), error));
-        error->Delete();
-        return kExitManifestUnusable;
-    }
+    return kExitManifestUnusable;
 }

@@ -13,11 +13,13 @@ enum class AfxSig {
     SysCommand,    // void (UINT, LPARAM) : WM_SYSCOMMAND
     Paint,         // void ()         : WM_PAINT
     QueryDragIcon, // HCURSOR ()      : WM_QUERYDRAGICON
+    Message,       // LRESULT (WPARAM, LPARAM) : any other message, its result as the window's
 };
 
 using AfxPmsg = void (CCmdTarget::*)();
 using AfxPmsgSysCommand = void (CCmdTarget::*)(UINT, LPARAM);
 using AfxPmsgQueryDragIcon = HCURSOR (CCmdTarget::*)();
+using AfxPmsgMessage = LRESULT (CCmdTarget::*)(WPARAM, LPARAM);
 
 // One row; of the handlers only the one that `nSig` names is set.
 struct AFX_MSGMAP_ENTRY {
@@ -28,8 +30,12 @@ struct AFX_MSGMAP_ENTRY {
     AfxPmsg pfn;
     AfxPmsgSysCommand pfnSysCommand;
     AfxPmsgQueryDragIcon pfnQueryDragIcon;
+    AfxPmsgMessage pfnMessage;
 
-    bool IsEnd() const { return pfn == nullptr && pfnSysCommand == nullptr && pfnQueryDragIcon == nullptr; }
+    bool IsEnd() const
+    {
+        return pfn == nullptr && pfnSysCommand == nullptr && pfnQueryDragIcon == nullptr && pfnMessage == nullptr;
+    }
 };
 
 struct AFX_MSGMAP {
@@ -63,7 +69,7 @@ public:                                                                         
         static const AFX_MSGMAP_ENTRY entries[] = {
 
 #define END_MESSAGE_MAP()                                                                                              \
-    {0, 0, 0, AfxSig::Command, nullptr, nullptr, nullptr}                                                              \
+    {0, 0, 0, AfxSig::Command, nullptr, nullptr, nullptr, nullptr}                                                     \
     }                                                                                                                  \
     ;                                                                                                                  \
     static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries};                                         \
@@ -74,12 +80,18 @@ public:                                                                         
 // members of the root class, which is sound because a row is only ever
 // called on an object of the class that declared it.
 #define ON_COMMAND(id, memberFn)                                                                                       \
-    {WM_COMMAND, 0, (UINT)(id), AfxSig::Command, static_cast<AfxPmsg>(&ThisClass::memberFn), nullptr, nullptr},
+    {WM_COMMAND, 0, (UINT)(id), AfxSig::Command, static_cast<AfxPmsg>(&ThisClass::memberFn), nullptr, nullptr, nullptr},
 #define ON_BN_CLICKED(id, memberFn)                                                                                    \
-    {WM_COMMAND, BN_CLICKED, (UINT)(id), AfxSig::Command, static_cast<AfxPmsg>(&ThisClass::memberFn), nullptr, nullptr},
+    {WM_COMMAND, BN_CLICKED, (UINT)(id), AfxSig::Command, static_cast<AfxPmsg>(&ThisClass::memberFn), nullptr, nullptr, nullptr},
 #define ON_WM_SYSCOMMAND()                                                                                             \
-    {WM_SYSCOMMAND, 0, 0, AfxSig::SysCommand, nullptr, static_cast<AfxPmsgSysCommand>(&ThisClass::OnSysCommand), nullptr},
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, AfxSig::Paint, static_cast<AfxPmsg>(&ThisClass::OnPaint), nullptr, nullptr},
+    {WM_SYSCOMMAND, 0, 0, AfxSig::SysCommand, nullptr, static_cast<AfxPmsgSysCommand>(&ThisClass::OnSysCommand), nullptr, nullptr},
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, AfxSig::Paint, static_cast<AfxPmsg>(&ThisClass::OnPaint), nullptr, nullptr, nullptr},
 #define ON_WM_QUERYDRAGICON()                                                                                          \
     {WM_QUERYDRAGICON, 0, 0, AfxSig::QueryDragIcon, nullptr, nullptr,                                                  \
-     static_cast<AfxPmsgQueryDragIcon>(&ThisClass::OnQueryDragIcon)},
+     static_cast<AfxPmsgQueryDragIcon>(&ThisClass::OnQueryDragIcon), nullptr},
+// Any message, handled by `LRESULT memberFn(WPARAM, LPARAM)`: a dialog
+// returns the result as the message's own (WM_CTLCOLOR*) or through
+// DWLP_MSGRESULT (the rest, WM_NOTIFY among them).
+#define ON_MESSAGE(message, memberFn)                                                                                  \
+    {(UINT)(message), 0, 0, AfxSig::Message, nullptr, nullptr, nullptr,                                                \
+     static_cast<AfxPmsgMessage>(&ThisClass::memberFn)},

@@ -139,6 +139,17 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case AfxSig::QueryDragIcon:
         return reinterpret_cast<INT_PTR>((this->*entry->pfnQueryDragIcon)());
+    case AfxSig::Message: {
+        const LRESULT result = (this->*entry->pfnMessage)(wParam, lParam);
+        if (m_bDefaultHandling)
+            return FALSE;
+        // A dialog procedure returns these messages' results itself; the
+        // others' go through DWLP_MSGRESULT.
+        if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
+            return static_cast<INT_PTR>(result);
+        ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
+        return TRUE;
+    }
     default:
         (this->*entry->pfn)();
         break;

@@ -26,6 +26,9 @@ protected:
     virtual void OnCancel();
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnPaint();
+    // From a message handler: the system handles the message as well, as
+    // though no handler had taken it.
+    void Default() { m_bDefaultHandling = true; }
 
     DECLARE_MESSAGE_MAP()
 

@@ -156,16 +156,25 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
         AfxThrowMemoryException();
     }
     report.OnStart(manifest.entries.size(), bytes);
-    ProgressFeed progress([&](uint64_t done) { report.OnBytesOfAllChecked(done); });
+    ProgressFeed progress([&](uint64_t done) { report.OnBytesOfAllChecked(done); },
+                          [&report] { return report.StopRequested(); });
     std::vector<bool> read;
     std::vector<FileVerdict> known;
     const std::unique_ptr<ChecksumWorkers> reading = StartReading(files, manifest, std::max(workers, 1u), read, known);
     for (size_t at = 0; at < manifest.entries.size(); ++at) {
         const ManifestEntry& entry = manifest.entries[at];
+        if (progress.StopRequested()) {
+            counts.stopped = true;
+            return counts;
+        }
         report.OnChecking(entry, sizes[at]);
         FileVerdict verdict;
         if (read[at]) {
-            ChecksumResult result = reading->TakeNext(progress);
+            ChecksumResult result;
+            if (!reading->TakeNextUnlessStopped(progress, result)) {
+                counts.stopped = true;
+                return counts;
+            }
             if (result.digest)
                 files.KeepDigest(at, *result.digest);
             verdict = files.Judge(at, entry, std::move(result));
@@ -184,8 +193,12 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
         // stops the check after it.
         progress.RaiseIfFailed();
     }
-    if (newFilesOfType)
-        ReportNewFiles(files, manifest, *newFilesOfType, report, counts);
+    if (newFilesOfType) {
+        if (report.StopRequested())
+            counts.stopped = true;
+        else
+            ReportNewFiles(files, manifest, *newFilesOfType, report, counts);
+    }
     return counts;
 }
 

@@ -33,6 +33,9 @@ public:
     virtual void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) = 0;
     // A selected file of the folder that the manifest does not list.
     virtual void OnNewFile(const wchar_t* name) = 0;
+    // Asked now and then, from the verifying thread: true ends the check
+    // early (within a second), with the findings so far.
+    virtual bool StopRequested() const { return false; }
 };
 
 struct VerifyCounts {
@@ -42,8 +45,12 @@ struct VerifyCounts {
     int unreadable = 0;
     int added = 0;
     int malformed = 0; // lines of a checksum list that are no entry
+    bool stopped = false; // the check was stopped before its end: it proves nothing
 
-    bool AllMatch() const { return changed == 0 && missing == 0 && unreadable == 0 && added == 0 && malformed == 0; }
+    bool AllMatch() const
+    {
+        return !stopped && changed == 0 && missing == 0 && unreadable == 0 && added == 0 && malformed == 0;
+    }
 };
 
 // The names `folder` lists, for a check of the files a list names in it

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release ZIP build/dist/Quillfen-VERSION.zip: the 32-bit programs,
+# Builds the release ZIP build/dist/Quillfen-VERSION.zip: the 32-bit programs
+# (the dialog, the console tool and the verifying window),
 # built twice from clean copies of the tree in two different folders and
 # compared byte for byte, the user guide, and a filecrc.txt that the 32-bit
 # filecrc.exe writes over the release folder itself. The ZIP is then unpacked
@@ -21,19 +22,20 @@ build_in() {
     mkdir -p "$tree"
     (cd "$root" && git ls-files -z | tar --null -cf - -T -) | tar -xf - -C "$tree"
     cmake -S "$tree" -B "$out" -DCMAKE_TOOLCHAIN_FILE=cmake/i686-mingw.cmake -DCMAKE_BUILD_TYPE=Release >"$logs/dist-build.log" 2>&1
-    cmake --build "$out" -j2 --target Quillfen filecrc >>"$logs/dist-build.log" 2>&1
+    cmake --build "$out" -j2 --target Quillfen filecrc filecrcw >>"$logs/dist-build.log" 2>&1
 }
 build_in "$dist/tree-a" "$dist/tree-a/build/i686"
 build_in "$dist/tree-b/elsewhere" "$dist/tree-b/out"
-for program in Quillfen.exe filecrc.exe; do
+for program in Quillfen.exe filecrc.exe filecrcw.exe; do
     cmp "$dist/tree-a/build/i686/$program" "$dist/tree-b/out/$program" ||
         { echo "two builds of the same tree differ: $program"; exit 1; }
 done
-echo "reproducible: Quillfen.exe and filecrc.exe are byte-identical from two builds in two folders"
+echo "reproducible: Quillfen.exe, filecrc.exe and filecrcw.exe are byte-identical from two builds in two folders"
 
 stage="$dist/$name"
 mkdir -p "$stage"
-cp "$dist/tree-a/build/i686/Quillfen.exe" "$dist/tree-a/build/i686/filecrc.exe" "$root/docs/使用说明.txt" "$stage/"
+cp "$dist/tree-a/build/i686/Quillfen.exe" "$dist/tree-a/build/i686/filecrc.exe" "$dist/tree-a/build/i686/filecrcw.exe" \
+    "$root/docs/使用说明.txt" "$stage/"
 wine_session_start
 # The release stamps itself: the folder text "." keeps the build path out.
 (cd "$stage" && "$wine32" filecrc.exe generate . --version "$version" --type modules >"$logs/dist-generate.log" 2>&1) ||

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Draws the README's pictures in docs/ from the shipped 32-bit programs: the
-# main dialog and the About box as the 32-bit GUI test leaves them, cut to
-# the windows, and a filecrc verify run over a sample release folder.
+# main dialog, the About box and the verifying window over a failing release
+# as the 32-bit GUI tests leave them, cut to the windows, and a filecrc
+# verify run over a sample release folder.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 shots="$root/build/pictures"
 rm -rf "$shots"
 mkdir -p "$shots" "$root/build/logs"
-QUILLFEN_SCREENSHOTS="$shots" bash "$root/scripts/test.sh" -R product32_tests >"$root/build/logs/pictures-test.log" 2>&1 ||
+QUILLFEN_SCREENSHOTS="$shots" bash "$root/scripts/test.sh" -R product32 >"$root/build/logs/pictures-test.log" 2>&1 ||
     { tail -20 "$root/build/logs/pictures-test.log"; exit 1; }
-for picture in main-dialog about-box; do
+for picture in main-dialog about-box filecrcw-failing-release; do
     [ -f "$shots/$picture-32.png" ] || { echo "no picture of the $picture: are 32-bit programs runnable here?"; exit 1; }
     convert "$shots/$picture-32.png" -trim +repage "$root/docs/$picture.png"
 done
@@ -34,4 +35,4 @@ $(tr -d '\r' <"$shots/verify.txt")
 C:\\\\release\\\\2.3>"
 convert -background '#0c0c0c' -fill '#cccccc' -font /usr/share/fonts/truetype/wqy/wqy-microhei.ttc -pointsize 18 \
     -bordercolor '#0c0c0c' -border 16 label:"$transcript" "$root/docs/filecrc-verify.png"
-echo "pictures written: docs/main-dialog.png docs/about-box.png docs/filecrc-verify.png"
+echo "pictures written: docs/main-dialog.png docs/about-box.png docs/filecrcw-failing-release.png docs/filecrc-verify.png"

@@ -208,6 +208,35 @@ TEST(VerifyFolder, AProgressReportThatFailsStopsTheCheckWithoutBlamingTheFileItW
     }
 }
 
+// A window's 停止: the check ends while a large file is being read, with
+// the findings before it, no new files looked for, and proves nothing.
+TEST(VerifyFolder, StopsWhenTheReportAsksAndThenProvesNothing)
+{
+    TempFolder folder;
+    folder.AddFile(L"app.zip", "123456789");
+    folder.AddSparseFile(L"big.zip", 64LL << 30); // minutes to read whole
+    const ParsedManifest manifest = ManifestOf(folder, {L"app.zip;3421780262", L"big.zip;1", L"c.zip;2"});
+    class StoppingReport : public RecordingReport {
+    public:
+        void OnChecking(const ManifestEntry& entry, uint64_t) override { m_stop = m_stop || entry.name.Str() == L"big.zip"; }
+        bool StopRequested() const override { return m_stop; }
+
+    private:
+        bool m_stop = false;
+    };
+    for (unsigned workers : {1u, 4u}) {
+        StoppingReport report;
+        const ULONGLONG started = ::GetTickCount64();
+        const VerifyCounts counts = VerifyFolder(CString(folder.Path().c_str()), manifest, FileTypeZip, report, workers);
+        EXPECT_LT(::GetTickCount64() - started, 30000u) << workers << " workers";
+        EXPECT_TRUE(counts.stopped);
+        EXPECT_FALSE(counts.AllMatch());
+        const std::vector<Finding> expected = {{L"app.zip", Verdict::Matching, 3421780262u, 3421780262u, -1}};
+        EXPECT_EQ(report.findings, expected) << workers << " workers";
+        EXPECT_TRUE(report.newFiles.empty());
+    }
+}
+
 TEST(VerifyFolder, ReachesFilesDeeperThanTheClassicPathLimit)
 {
     TempFolder root;

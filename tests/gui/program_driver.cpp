@@ -108,9 +108,11 @@ std::wstring ProgramDriver::WindowText(HWND window)
     return text;
 }
 
-ProgramDriver::ProgramDriver(const std::wstring& exe, DWORD startTimeoutMs)
+ProgramDriver::ProgramDriver(const std::wstring& exe, DWORD startTimeoutMs, const std::wstring& arguments)
 {
     std::wstring commandLine = L"\"" + exe + L"\"";
+    if (!arguments.empty())
+        commandLine += L" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (!StartProcess(exe.c_str(), commandLine, false, 0, startup, m_process))
@@ -325,7 +327,7 @@ bool ProgramDriver::WaitForExit(DWORD timeoutMs) const
     return ::WaitForSingleObject(m_process.hProcess, timeoutMs) == WAIT_OBJECT_0;
 }
 
-std::wstring ProgramDriver::Ask(WPARAM question, HWND about) const
+std::wstring ProgramDriver::Ask(WPARAM question, HWND about, const std::wstring& given) const
 {
     if (m_hook == nullptr) {
         BOOL programIs32Bit = FALSE, selfIs32Bit = FALSE;
@@ -344,6 +346,12 @@ std::wstring ProgramDriver::Ask(WPARAM question, HWND about) const
     HANDLE block = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(ProbeAnswer), QUILLFEN_PROBE_BLOCK);
     HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, QUILLFEN_PROBE_EVENT);
     std::wstring answer = L"<no answer>";
+    if (!given.empty()) {
+        auto* view = static_cast<ProbeAnswer*>(::MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, sizeof(ProbeAnswer)));
+        given.copy(view->text, std::min<size_t>(given.size(), 8191));
+        view->text[std::min<size_t>(given.size(), 8191)] = L'\0';
+        ::UnmapViewOfFile(view);
+    }
     const UINT message = ::RegisterWindowMessageW(QUILLFEN_PROBE_MESSAGE);
     // Posted to the program's thread, the question is seen by whichever
     // message loop runs there, a modal box's included.
@@ -356,4 +364,68 @@ std::wstring ProgramDriver::Ask(WPARAM question, HWND about) const
     ::CloseHandle(event);
     ::CloseHandle(block);
     return answer;
+}
+
+DWORD ProgramDriver::ExitCode() const
+{
+    DWORD code = STILL_ACTIVE;
+    ::GetExitCodeProcess(m_process.hProcess, &code);
+    return code;
+}
+
+std::vector<std::vector<std::wstring>> ProgramDriver::ListRows(int id, int columns) const
+{
+    const HWND list = Control(id);
+    constexpr int kTextLength = 4096;
+    RemoteMemory memory(m_process.hProcess, sizeof(LVITEMW) + kTextLength * sizeof(wchar_t));
+    std::vector<std::vector<std::wstring>> rows;
+    DWORD_PTR count = 0;
+    ::SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, kAnswerTimeoutMs, &count);
+    for (int item = 0; item < static_cast<int>(count); ++item) {
+        std::vector<std::wstring> row;
+        for (int column = 0; column < columns; ++column) {
+            LVITEMW get{};
+            get.iSubItem = column;
+            get.pszText = reinterpret_cast<wchar_t*>(memory.At(sizeof(LVITEMW)));
+            get.cchTextMax = kTextLength;
+            memory.Write(&get, sizeof get);
+            DWORD_PTR length = 0;
+            ::SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), memory.Param(), SMTO_NORMAL,
+                                  kAnswerTimeoutMs, &length);
+            std::wstring text(static_cast<size_t>(length), L'\0');
+            if (length > 0)
+                memory.Read(text.data(), length * sizeof(wchar_t), sizeof(LVITEMW));
+            row.push_back(text);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void ProgramDriver::SelectListRow(int id, int item, bool alone) const
+{
+    RemoteMemory memory(m_process.hProcess, sizeof(LVITEMW));
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    if (alone) {
+        memory.Write(&state, sizeof state);
+        ::SendMessageW(Control(id), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), memory.Param());
+    }
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    memory.Write(&state, sizeof state);
+    ::SendMessageW(Control(id), LVM_SETITEMSTATE, static_cast<WPARAM>(item), memory.Param());
+}
+
+void ProgramDriver::ClickListHeader(int id, int column) const
+{
+    // A click on the header itself: it tells the list view, which tells its
+    // dialog, all within the program.
+    const HWND header = reinterpret_cast<HWND>(::SendMessageW(Control(id), LVM_GETHEADER, 0, 0));
+    RemoteMemory memory(m_process.hProcess, sizeof(RECT));
+    ::SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), memory.Param());
+    RECT place{};
+    memory.Read(&place, sizeof place);
+    const LPARAM at = MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    ::PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(header, WM_LBUTTONUP, 0, at);
 }

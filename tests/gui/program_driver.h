@@ -22,8 +22,10 @@ constexpr DWORD kStateTimeoutMs = 60000;
 
 class ProgramDriver {
 public:
-    // Starts `exe` and waits up to `startTimeoutMs` for its main dialog.
-    explicit ProgramDriver(const std::wstring& exe, DWORD startTimeoutMs = kStateTimeoutMs);
+    // Starts `exe` (with `arguments`, already quoted) and waits up to
+    // `startTimeoutMs` for its main dialog.
+    explicit ProgramDriver(const std::wstring& exe, DWORD startTimeoutMs = kStateTimeoutMs,
+                           const std::wstring& arguments = std::wstring());
     ~ProgramDriver(); // ends the program if it still runs
 
     ProgramDriver(const ProgramDriver&) = delete;
@@ -74,11 +76,22 @@ public:
 
     // Waits for the process to end; false when it still runs.
     bool WaitForExit(DWORD timeoutMs = kStateTimeoutMs) const;
+    // The process's exit code once it has ended.
+    DWORD ExitCode() const;
+
+    // A list view's rows as it shows them, each its columns' texts, read
+    // through memory placed in the program (laid out for a program of this
+    // bitness).
+    std::vector<std::vector<std::wstring>> ListRows(int id, int columns) const;
+    // Selects the list view's row `item` (alone, when `alone`).
+    void SelectListRow(int id, int item, bool alone) const;
+    // Clicks the header of the list view's column `column` (posted).
+    void ClickListHeader(int id, int column) const;
 
     // Asks the probe loaded into the program (see probe_protocol.h). The
     // probe is built for this process's bitness: a program of the other
     // bitness cannot load it, and the answer then says so.
-    std::wstring Ask(WPARAM question, HWND about) const;
+    std::wstring Ask(WPARAM question, HWND about, const std::wstring& given = std::wstring()) const;
 
     static std::wstring WindowText(HWND window);
     // Saves the screen as NAME.png in the folder QUILLFEN_SCREENSHOTS names,

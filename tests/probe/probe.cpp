@@ -1,6 +1,8 @@
 // Runs inside the program under test (see probe_protocol.h).
 #include "probe_protocol.h"
 
+#include <shlobj.h>
+
 #include <string>
 
 namespace {
@@ -51,6 +53,54 @@ std::wstring MessageBoxIcon(HWND box)
     return L"unknown";
 }
 
+// What the tests placed in the block before asking.
+std::wstring Given()
+{
+    std::wstring text;
+    HANDLE block = ::OpenFileMappingW(FILE_MAP_READ, FALSE, QUILLFEN_PROBE_BLOCK);
+    if (block) {
+        auto* given = static_cast<const ProbeAnswer*>(::MapViewOfFile(block, FILE_MAP_READ, 0, 0, sizeof(ProbeAnswer)));
+        if (given) {
+            text = given->text;
+            ::UnmapViewOfFile(given);
+        }
+        ::CloseHandle(block);
+    }
+    return text;
+}
+
+std::wstring DropPath(HWND window, const std::wstring& path)
+{
+    const size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    HGLOBAL drop = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    auto* files = static_cast<DROPFILES*>(::GlobalLock(drop));
+    if (!files)
+        return L"<no memory>";
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    path.copy(reinterpret_cast<wchar_t*>(files + 1), path.size());
+    ::GlobalUnlock(drop);
+    ::PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    return L"dropped";
+}
+
+std::wstring PressWithControl(HWND window, const std::wstring& key)
+{
+    if (key.empty())
+        return L"<no key>";
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    const BYTE control = keys[VK_CONTROL];
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    const WPARAM code = static_cast<WPARAM>(key[0]);
+    ::SendMessageW(window, WM_KEYDOWN, code, 1);
+    ::SendMessageW(window, WM_KEYUP, code, 0xC0000001);
+    keys[VK_CONTROL] = control;
+    ::SetKeyboardState(keys);
+    return L"pressed";
+}
+
 void Answer(const std::wstring& text)
 {
     HANDLE block = ::OpenFileMappingW(FILE_MAP_WRITE, FALSE, QUILLFEN_PROBE_BLOCK);
@@ -88,6 +138,12 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM rem
             break;
         case ProbeMessageBoxIcon:
             Answer(MessageBoxIcon(window));
+            break;
+        case ProbeDropPath:
+            Answer(DropPath(window, Given()));
+            break;
+        case ProbeControlKey:
+            Answer(PressWithControl(window, Given()));
             break;
         default:
             Answer(L"<unknown question>");

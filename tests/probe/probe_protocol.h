@@ -20,6 +20,14 @@ enum ProbeQuestion : WPARAM {
     // lParam: a message box. Answer: "stop", "exclamation", "information",
     // "question" or "none", by the icon its static 0x440 shows.
     ProbeMessageBoxIcon = 3,
+    // lParam: a window that takes dropped files; the block holds a path
+    // first. Drops that path onto the window as the shell does (a
+    // WM_DROPFILES whose HDROP the program owns). Answer: "dropped".
+    ProbeDropPath = 4,
+    // lParam: a window; the block holds one key's letter first. Presses
+    // that key on the window with Ctrl held, as the program's own thread
+    // sees it (GetKeyState). Answer: "pressed".
+    ProbeControlKey = 5,
 };
 
 struct ProbeAnswer {

@@ -15,6 +15,7 @@
 
 std::wstring g_productPath;
 std::wstring g_consoleToolPath;
+std::wstring g_windowPath;
 
 namespace {
 
@@ -58,8 +59,8 @@ struct PeImage {
 // Only libraries that every Windows system has.
 void ExpectSystemImportsOnly(const PeImage& image)
 {
-    const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "shell32.dll",
-                                          "ole32.dll",    "msvcrt.dll", "advapi32.dll"};
+    const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll",    "comctl32.dll", "shell32.dll",
+                                          "ole32.dll",    "msvcrt.dll", "advapi32.dll", "comdlg32.dll"};
     const std::set<std::string> imported = image.ImportedDlls();
     EXPECT_FALSE(imported.empty());
     for (const std::string& dll : imported)
@@ -76,12 +77,16 @@ void ExpectI386(const PeImage& image, WORD subsystem)
         << "a 32-bit program needs more than 2 GB of address space for a release file of 2 GiB";
 }
 
+// The dialog and the verifying window.
 TEST(Product, IsA32BitGuiProgramImportingOnlySystemLibraries)
 {
-    const PeImage image(g_productPath);
-    ExpectI386(image, IMAGE_SUBSYSTEM_WINDOWS_GUI);
-    if (image.nt)
-        ExpectSystemImportsOnly(image);
+    for (const std::wstring& path : {g_productPath, g_windowPath}) {
+        SCOPED_TRACE(testing::PrintToString(path));
+        const PeImage image(path);
+        ExpectI386(image, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+        if (image.nt)
+            ExpectSystemImportsOnly(image);
+    }
 }
 
 TEST(Product, ConsoleToolIsA32BitConsoleProgramImportingOnlySystemLibraries)
@@ -99,9 +104,9 @@ TEST(Product, ConsoleToolIsA32BitConsoleProgramImportingOnlySystemLibraries)
 
 // Two builds of the same sources give the same bytes: no link time stamp,
 // no path of the tree it was built in.
-TEST(Product, BothProgramsCarryNoLinkTimeAndNoBuildPath)
+TEST(Product, TheProgramsCarryNoLinkTimeAndNoBuildPath)
 {
-    for (const std::wstring& path : {g_productPath, g_consoleToolPath}) {
+    for (const std::wstring& path : {g_productPath, g_consoleToolPath, g_windowPath}) {
         const PeImage image(path);
         ASSERT_NE(image.nt, nullptr) << "not a PE file";
         EXPECT_EQ(image.nt->FileHeader.TimeDateStamp, 0u) << testing::PrintToString(path);
@@ -509,10 +514,22 @@ TEST_F(ProductResources, ConsoleToolDeclaresItselfLongPathAwareAsInvoker)
     EXPECT_EQ(manifest.find("Common-Controls"), std::string::npos);
 }
 
+TEST_F(ProductResources, VerifyingWindowIsDpiAwareWithCommonControls6AsInvoker)
+{
+    Load(g_windowPath);
+    const std::string manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+    for (const char* needle :
+         {"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>", "name=\"Microsoft.Windows.Common-Controls\"",
+          "version=\"6.0.0.0\"", "processorArchitecture=\"x86\"",
+          "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"})
+        EXPECT_NE(manifest.find(needle), std::string::npos) << needle;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunProgramTests(argc, argv, {{"PATH-TO-32-BIT-Quillfen.exe", &g_productPath},
-                                        {"PATH-TO-32-BIT-filecrc.exe", &g_consoleToolPath}});
+                                        {"PATH-TO-32-BIT-filecrc.exe", &g_consoleToolPath},
+                                        {"PATH-TO-32-BIT-filecrcw.exe", &g_windowPath}});
 }

@@ -5,9 +5,11 @@
 
 std::wstring g_shippedQuillfen;
 std::wstring g_shippedFilecrc;
+std::wstring g_shippedFilecrcw;
 
 int main(int argc, char** argv)
 {
     return RunProgramTests(argc, argv, {{"PATH-TO-32-BIT-Quillfen.exe", &g_shippedQuillfen},
-                                        {"PATH-TO-32-BIT-filecrc.exe", &g_shippedFilecrc}});
+                                        {"PATH-TO-32-BIT-filecrc.exe", &g_shippedFilecrc},
+                                        {"PATH-TO-32-BIT-filecrcw.exe", &g_shippedFilecrcw}});
 }

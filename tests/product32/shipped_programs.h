@@ -2,6 +2,7 @@
 
 #include <string>
 
-// The shipped 32-bit Quillfen.exe and filecrc.exe under test.
+// The shipped 32-bit Quillfen.exe, filecrc.exe and filecrcw.exe under test.
 extern std::wstring g_shippedQuillfen;
 extern std::wstring g_shippedFilecrc;
+extern std::wstring g_shippedFilecrcw;

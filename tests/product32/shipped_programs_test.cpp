@@ -200,4 +200,32 @@ TEST_F(ShippedPrograms, DialogStartsGeneratesTheConsoleToolsBytesShowsItsAboutBo
     EXPECT_TRUE(program.WaitForExit(kWindowTimeoutMs));
 }
 
+// The shipped verifying window over a release that fails: its summary and
+// verdict are the shipped console tool's last lines.
+TEST_F(ShippedPrograms, WindowVerifiesAFailingReleaseAsTheConsoleToolDoes)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.Child(L"app.zip"), "installer");
+    WriteFileBytes(folder.Child(L"setup.zip"), "setup v1");
+    ASSERT_EQ(RunConsoleTool(g_shippedFilecrc, {L"generate", folder.Path(), L"--version", L"2.3.0"}, kLaunchTimeoutMs).exitCode, 0u);
+    WriteFileBytes(folder.Child(L"setup.zip"), "setup v2");
+    WriteFileBytes(folder.Child(L"extra.zip"), "extra");
+    const ToolRun console = RunConsoleTool(g_shippedFilecrc, {L"verify", folder.Path(), L"--type", L"zip"}, kLaunchTimeoutMs);
+    ASSERT_EQ(console.exitCode, 1u);
+
+    ProgramDriver program(g_shippedFilecrcw, kWindowTimeoutMs, QuoteArgument(folder.Path()));
+    const auto done = [&] { return !program.Text(IDC_VERDICT).empty(); };
+    const ULONGLONG until = ::GetTickCount64() + kWindowTimeoutMs;
+    while (!done() && ::GetTickCount64() < until)
+        ::Sleep(50);
+    ASSERT_TRUE(done());
+    const std::wstring expected = L"一致 1 个，已更改 1 个，缺失 0 个，无法读取 0 个，新增 1 个";
+    EXPECT_TRUE(Holds(console.out, expected + L"\r\n校验未通过！\r\n")) << console.out;
+    EXPECT_EQ(program.Text(IDC_SUMMARY), expected);
+    EXPECT_EQ(program.Text(IDC_VERDICT), L"校验未通过！");
+    ProgramDriver::Screenshot(L"filecrcw-failing-release-32");
+    program.Click(IDCANCEL);
+    EXPECT_TRUE(program.WaitForExit(kWindowTimeoutMs));
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-#include "cli/sfv_notes.h"
+#include "report/sfv_notes.h"
 
 #include <climits>
 

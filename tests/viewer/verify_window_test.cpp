@@ -1,0 +1,504 @@
+// filecrcw.exe, driven from outside as its users drive it: started on a
+// folder, a release ZIP, an SFV file and a digest list that the tests make, each row it
+// shows held against filecrc verify --json of the same path, its summary
+// and verdict against filecrc verify's last lines; refusals, the filter,
+// sorting, the copied report, stopping and closing a long check, an empty
+// start and a dropped folder, and the Explorer verb in the registry.
+#include "filecrc_runner.h"
+#include "probe_protocol.h"
+#include "program_driver.h"
+#include "temp_folder.h"
+#include "viewer_test_context.h"
+
+#include "res/resource.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+using Rows = std::vector<std::vector<std::wstring>>;
+
+constexpr int kColumns = 5;
+
+std::wstring Wide(const std::string& utf8)
+{
+    const int count = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(count), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), count);
+    return text;
+}
+
+// A checksum of the JSON report as the window's columns show it: a CRC-32
+// in decimal, a digest in hex as it stands.
+std::wstring ChecksumText(const json& value)
+{
+    if (value.is_null())
+        return std::wstring();
+    return value.is_string() ? Wide(value.get<std::string>()) : std::to_wstring(value.get<unsigned long long>());
+}
+
+std::wstring VerdictWord(const std::string& status)
+{
+    if (status == "matching")
+        return L"一致";
+    if (status == "changed")
+        return L"已更改";
+    if (status == "missing")
+        return L"缺失";
+    if (status == "unreadable")
+        return L"无法读取";
+    return status == "new" ? L"新增" : L"?";
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs = kStateTimeoutMs)
+{
+    const ULONGLONG until = ::GetTickCount64() + timeoutMs;
+    while (!condition()) {
+        if (::GetTickCount64() > until)
+            return false;
+        ::Sleep(20);
+    }
+    return true;
+}
+
+std::vector<std::wstring> SplitLines(const std::wstring& text)
+{
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::wstring ClipboardText()
+{
+    std::wstring text;
+    if (!::OpenClipboard(nullptr))
+        return L"<clipboard not open>";
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t*>(::GlobalLock(data));
+        ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+// The window over a release, until it has shown its verdict.
+class Window {
+public:
+    explicit Window(const std::wstring& arguments) : m_program(g_filecrcwPath, kStateTimeoutMs, arguments) {}
+
+    ProgramDriver& Program() { return m_program; }
+    bool WaitUntilDone(DWORD timeoutMs = kStateTimeoutMs)
+    {
+        return WaitFor([&] { return !Text(IDC_VERDICT).empty() && ::IsWindowEnabled(m_program.Control(IDC_COPY_REPORT)); },
+                       timeoutMs);
+    }
+    std::wstring Text(int id) const { return m_program.Text(id); }
+    Rows ShownRows() const { return m_program.ListRows(IDC_RESULTS, kColumns); }
+
+private:
+    ProgramDriver m_program;
+};
+
+// The rows that filecrc verify --json reports, as the window's columns
+// show them: the files, then the malformed lines apart.
+struct ConsoleReport {
+    Rows files;
+    Rows malformed; // line, text
+    std::vector<std::wstring> notes; // on padded names, as the window's 说明 says them
+    std::vector<std::wstring> lines; // the text report's lines
+    std::wstring error;              // a refusal, as standard error shows it
+};
+
+ConsoleReport ConsoleReportOf(const std::wstring& path, const std::wstring& type)
+{
+    ConsoleReport report;
+    const ToolRun jsonRun = RunFilecrc({L"verify", path, L"--type", type, L"--json"});
+    const json document = json::parse(jsonRun.outBytes);
+    if (document.contains("files"))
+        for (const json& file : document["files"])
+            report.files.push_back({VerdictWord(file["status"]), Wide(file["name"]), ChecksumText(file["expected"]),
+                                    ChecksumText(file["actual"]),
+                                    file["reason"].is_null() ? std::wstring() : Wide(file["reason"])});
+    if (document.contains("padded"))
+        for (const json& padded : document["padded"])
+            report.notes.push_back(L"第 " + std::to_wstring(padded["line"].get<int>()) + L" 行：找不到“" +
+                                   Wide(padded["written"]) + L"”，已按去掉末尾空格的“" + Wide(padded["used"]) + L"”校验");
+    if (document.contains("malformed"))
+        for (const json& bad : document["malformed"])
+            report.malformed.push_back({std::to_wstring(bad["line"].get<int>()), Wide(bad["text"])});
+    const ToolRun textRun = RunFilecrc({L"verify", path, L"--type", type});
+    report.lines = SplitLines(textRun.out);
+    report.error = SplitLines(textRun.err).empty() ? std::wstring() : SplitLines(textRun.err).front();
+    return report;
+}
+
+// Holds what the window shows of a finished check against the console's report.
+void ExpectSameAsConsole(Window& window, const std::wstring& path, const std::wstring& type)
+{
+    const ConsoleReport console = ConsoleReportOf(path, type);
+    Rows files;
+    Rows malformed;
+    std::vector<std::wstring> notes;
+    for (std::vector<std::wstring> row : window.ShownRows()) {
+        if (row[0] == L"格式错误") {
+            malformed.push_back({row[1].substr(2, row[1].size() - 4), row[4]}); // "第 N 行"
+            continue;
+        }
+        if (row[0] != L"无法读取" && !row[4].empty()) {
+            notes.push_back(row[4]);
+            row[4].clear();
+        }
+        files.push_back(row);
+    }
+    EXPECT_EQ(files, console.files);
+    EXPECT_EQ(malformed, console.malformed);
+    EXPECT_EQ(notes, console.notes);
+    ASSERT_GE(console.lines.size(), 2u);
+    EXPECT_EQ(window.Text(IDC_SUMMARY), console.lines[console.lines.size() - 2]);
+    EXPECT_EQ(window.Text(IDC_VERDICT), console.lines.back());
+    EXPECT_NE(window.Text(IDC_HEADER).find(console.lines.front()), std::wstring::npos) << window.Text(IDC_HEADER);
+}
+
+std::wstring Quoted(const std::wstring& argument)
+{
+    return QuoteArgument(argument);
+}
+
+// A stamped release folder, changed since: app.zip as stamped, setup.zip
+// changed, notes.zip gone, extra.zip new.
+class VerifyWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_release = m_root.AddFolder(L"发布 2.3");
+        WriteFileBytes(m_release + L"\\app.zip", "installer");
+        WriteFileBytes(m_release + L"\\setup.zip", "setup v1");
+        WriteFileBytes(m_release + L"\\notes.zip", "notes");
+        ASSERT_EQ(RunFilecrc({L"generate", m_release, L"--version", L"2.3.0"}).exitCode, 0u);
+        WriteFileBytes(m_release + L"\\setup.zip", "setup v2");
+        ::DeleteFileW((m_release + L"\\notes.zip").c_str());
+        WriteFileBytes(m_release + L"\\extra.zip", "extra");
+    }
+
+    TempFolder m_root;
+    std::wstring m_release;
+};
+
+TEST_F(VerifyWindow, ShowsAFolderRowForRowAsTheConsoleToolDoes)
+{
+    Window window(Quoted(m_release));
+    ASSERT_TRUE(window.WaitUntilDone());
+    ExpectSameAsConsole(window, m_release, L"zip");
+    EXPECT_EQ(window.Text(IDC_MANIFEST), L"清单：" + m_release + L"\\filecrc.txt");
+    EXPECT_EQ(window.Text(IDC_VERDICT), L"校验未通过！");
+    ProgramDriver::Screenshot(L"filecrcw-failing-release");
+
+    // The whole report, as the console prints it.
+    window.Program().Click(IDC_COPY_REPORT);
+    std::wstring expected;
+    for (const std::wstring& line : ConsoleReportOf(m_release, L"zip").lines)
+        expected += line + L"\r\n";
+    EXPECT_TRUE(WaitFor([&] { return ClipboardText() == expected; }, 10000)) << ClipboardText();
+
+    // Sorted by the listed checksum: rows without one first, then ascending;
+    // a second click turns the order round.
+    const Rows reportOrder = window.ShownRows();
+    window.Program().ClickListHeader(IDC_RESULTS, 2);
+    ASSERT_TRUE(WaitFor([&] { return window.ShownRows().front()[1] == L"extra.zip"; }));
+    Rows sorted = window.ShownRows();
+    ASSERT_EQ(sorted.size(), reportOrder.size());
+    for (size_t at = 2; at < sorted.size(); ++at)
+        EXPECT_LT(std::stoull(sorted[at - 1][2]), std::stoull(sorted[at][2]));
+    window.Program().ClickListHeader(IDC_RESULTS, 2);
+    EXPECT_TRUE(WaitFor([&] { return window.ShownRows().back()[1] == L"extra.zip"; }));
+
+    // The filter leaves the rows that need attention.
+    window.Program().Click(IDC_PROBLEMS_ONLY);
+    ASSERT_TRUE(WaitFor([&] { return window.ShownRows().size() == reportOrder.size() - 1; }));
+    for (const std::vector<std::wstring>& row : window.ShownRows())
+        EXPECT_NE(row[0], L"一致");
+    window.Program().Click(IDC_PROBLEMS_ONLY);
+    EXPECT_TRUE(WaitFor([&] { return window.ShownRows().size() == reportOrder.size(); }));
+
+    // Esc closes the window.
+    window.Program().PressKey(VK_ESCAPE, window.Program().Control(IDC_RESULTS));
+    EXPECT_TRUE(window.Program().WaitForExit());
+}
+
+// 保存报告… through the system's save dialog: the text report in UTF-8
+// with a byte order mark, or the JSON document, by the type chosen.
+TEST_F(VerifyWindow, SavesTheReportAsTextOrJsonByTheChosenType)
+{
+    Window window(Quoted(m_release));
+    ASSERT_TRUE(window.WaitUntilDone());
+    const auto save = [&](const std::wstring& path, int typeIndex) {
+        window.Program().Click(IDC_SAVE_REPORT);
+        const HWND dialog = window.Program().WaitForOtherDialog();
+        ASSERT_NE(dialog, nullptr) << "no save dialog";
+        const HWND types = ::GetDlgItem(dialog, 0x470); // cmb1: the file types
+        ::SendMessageW(types, CB_SETCURSEL, static_cast<WPARAM>(typeIndex), 0);
+        for (WORD notice : {CBN_SELCHANGE, CBN_SELENDOK}) // as a choice with the mouse ends
+            ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(0x470, notice), reinterpret_cast<LPARAM>(types));
+        ::SendMessageW(::GetDlgItem(dialog, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str())); // cmb13: the name
+        ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        EXPECT_TRUE(ProgramDriver::WaitUntilClosed(dialog));
+        EXPECT_TRUE(WaitFor([&] { return FileExists(path) && !ReadFileBytes(path).empty(); }));
+    };
+    const std::wstring text = m_root.Child(L"报告.txt");
+    save(text, 0);
+    std::string expected = "\xEF\xBB\xBF";
+    for (const std::wstring& line : ConsoleReportOf(m_release, L"zip").lines)
+        expected += Utf8(line + L"\r\n");
+    EXPECT_EQ(ReadFileBytes(text), expected);
+
+    const std::wstring document = m_root.Child(L"report.json");
+    save(document, 1);
+    EXPECT_EQ(json::parse(ReadFileBytes(document)),
+              json::parse(RunFilecrc({L"verify", m_release, L"--type", L"zip", L"--json"}).outBytes));
+}
+
+TEST_F(VerifyWindow, ShowsAReleaseZipAndAnSfvFileAsTheConsoleToolDoes)
+{
+    // The release packed as stamped, setup.zip already changed in it.
+    const std::wstring archive = m_root.Child(L"release-2.3.zip");
+    const std::wstring script = m_root.AddFile(
+        L"pack.py", "import os, sys, zipfile\n"
+                    "with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                    "    for name in sorted(os.listdir(sys.argv[1])):\n"
+                    "        z.write(os.path.join(sys.argv[1], name), 'rel/' + name)\n");
+    ASSERT_TRUE(RunHostCommand(L"/usr/bin/python3 \"" + HostPath(script) + L"\" \"" + HostPath(m_release) + L"\" \"" +
+                                   HostPath(archive) + L"\"",
+                               [&] { return FileExists(archive); }));
+    {
+        Window window(Quoted(archive));
+        ASSERT_TRUE(window.WaitUntilDone());
+        ExpectSameAsConsole(window, archive, L"zip");
+        EXPECT_NE(window.Text(IDC_MANIFEST).find(L"filecrc.txt"), std::wstring::npos);
+    }
+
+    // An SFV file exported from the manifest, with a line that is no entry
+    // and a name padded with blanks; new files looked for as modules, as asked.
+    const std::wstring list = m_release + L"\\release.sfv";
+    ASSERT_EQ(RunFilecrc({L"export", m_release, list}).exitCode, 0u);
+    WriteFileBytes(list, ReadFileBytes(list) + "not an entry\r\napp.zip   " +
+                             ReadFileBytes(list).substr(ReadFileBytes(list).find("app.zip ") + 8, 8) + "\r\n");
+    WriteFileBytes(m_release + L"\\tool.dll", "tool");
+    Window window(Quoted(list) + L" --type modules");
+    ASSERT_TRUE(window.WaitUntilDone());
+    ExpectSameAsConsole(window, list, L"modules");
+    EXPECT_EQ(ConsoleReportOf(list, L"modules").notes.size(), 1u);
+    EXPECT_EQ(ConsoleReportOf(list, L"modules").malformed.size(), 1u);
+}
+
+// A SHA256SUMS list beside the files it names: app.zip as listed,
+// setup.zip changed, notes.zip gone, extra.zip new. The window shows each
+// digest whole where the console's line shortens it.
+TEST_F(VerifyWindow, ShowsADigestListAsTheConsoleToolDoes)
+{
+    const std::string appSha256 = "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225";   // "123456789"
+    const std::string setupSha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"; // "abc"
+    const std::string notesSha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"; // ""
+    const std::wstring folder = m_root.AddFolder(L"下载");
+    WriteFileBytes(folder + L"\\app.zip", "123456789");
+    WriteFileBytes(folder + L"\\setup.zip", "setup v2");
+    WriteFileBytes(folder + L"\\extra.zip", "extra");
+    const std::wstring list = folder + L"\\SHA256SUMS";
+    WriteFileBytes(list, appSha256 + "  app.zip\n" + setupSha256 + "  setup.zip\n" + notesSha256 + "  notes.zip\n");
+
+    Window window(Quoted(list));
+    ASSERT_TRUE(window.WaitUntilDone());
+    ExpectSameAsConsole(window, list, L"zip");
+    EXPECT_EQ(window.Text(IDC_MANIFEST), L"清单：" + list);
+    EXPECT_NE(window.Text(IDC_HEADER).find(L"SHA-256"), std::wstring::npos) << window.Text(IDC_HEADER);
+    EXPECT_EQ(window.Text(IDC_VERDICT), L"校验未通过！");
+    const Rows rows = window.ShownRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (std::vector<std::wstring>{L"一致", L"app.zip", Wide(appSha256), Wide(appSha256), L""}));
+    EXPECT_EQ(rows[1][0], L"已更改");
+    EXPECT_EQ(rows[1][2], Wide(setupSha256));
+    EXPECT_EQ(rows[1][3].size(), 64u);
+    EXPECT_NE(rows[1][3], rows[1][2]);
+    EXPECT_EQ(rows[2], (std::vector<std::wstring>{L"缺失", L"notes.zip", Wide(notesSha256), L"", L""}));
+    EXPECT_EQ(rows[3], (std::vector<std::wstring>{L"新增", L"extra.zip", L"", L"", L""}));
+
+    // The whole report, as the console prints it: the changed digests shortened.
+    window.Program().Click(IDC_COPY_REPORT);
+    std::wstring expected;
+    for (const std::wstring& line : ConsoleReportOf(list, L"zip").lines)
+        expected += line + L"\r\n";
+    EXPECT_NE(expected.find(L"ba7816bf8f01cfea…"), std::wstring::npos) << expected;
+    EXPECT_TRUE(WaitFor([&] { return ClipboardText() == expected; }, 10000)) << ClipboardText();
+}
+
+TEST_F(VerifyWindow, RefusesWhatTheConsoleToolRefusesWithItsText)
+{
+    // A checksum that is no number, on line 3; a file that is no ZIP; a
+    // path that names nothing.
+    const std::wstring malformed = m_root.AddFolder(L"malformed");
+    WriteFileBytes(malformed + L"\\filecrc.txt",
+                   ManifestBytes({L"Version:1.0", L"app.zip;123", L"core.zip;12x", L"Folder:D:\\r"}));
+    const std::wstring notZip = m_root.AddFile(L"release.zip", "not an archive at all");
+    const std::wstring nothing = m_root.Child(L"nowhere");
+    for (const std::wstring& path : {malformed, notZip, nothing}) {
+        SCOPED_TRACE(path);
+        const ConsoleReport console = ConsoleReportOf(path, L"zip");
+        ASSERT_FALSE(console.error.empty());
+        Window window(Quoted(path));
+        ASSERT_TRUE(window.WaitUntilDone());
+        EXPECT_EQ(window.Text(IDC_SUMMARY), console.error);
+        EXPECT_EQ(window.Text(IDC_VERDICT), L"无法校验！");
+        EXPECT_TRUE(window.ShownRows().empty());
+    }
+    const ConsoleReport console = ConsoleReportOf(malformed, L"zip");
+    EXPECT_NE(console.error.find(L"第 3 行"), std::wstring::npos) << console.error;
+}
+
+TEST_F(VerifyWindow, StopsALongCheckWithinASecondAndNeverSaysItPassed)
+{
+    // A release whose one large file takes long to read; the window
+    // answers while it is read, stops on 停止 and says so.
+    const std::wstring large = m_root.AddFolder(L"large");
+    m_root.AddSparseFile(L"large\\big.zip", 64LL << 30);
+    WriteFileBytes(large + L"\\filecrc.txt", ManifestBytes({L"Version:9", L"big.zip;123", L"Folder:" + large}));
+    {
+        Window window(Quoted(large));
+        ASSERT_TRUE(WaitFor([&] { return window.Text(IDC_PROGRESS_TEXT).find(L"big.zip") != std::wstring::npos; }));
+        ASSERT_TRUE(::IsWindowEnabled(window.Program().Control(IDC_STOP)));
+        const ULONGLONG asked = ::GetTickCount64();
+        window.Program().Click(IDC_STOP);
+        ASSERT_TRUE(window.WaitUntilDone());
+        EXPECT_LT(::GetTickCount64() - asked, 10000u) << "under Wine and a loaded machine, a second becomes a few";
+        EXPECT_EQ(window.Text(IDC_VERDICT), L"校验已停止：只检查了部分文件，不能说明发布完好。");
+        EXPECT_EQ(window.Text(IDC_SUMMARY).find(L"一致 0 个"), 0u) << window.Text(IDC_SUMMARY);
+        EXPECT_TRUE(window.ShownRows().empty());
+    }
+    // Closing the window stops the check too, and the program ends.
+    Window window(Quoted(large));
+    ASSERT_TRUE(WaitFor([&] { return window.Text(IDC_PROGRESS_TEXT).find(L"big.zip") != std::wstring::npos; }));
+    window.Program().PostToDialog(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(window.Program().WaitForExit(30000));
+}
+
+TEST_F(VerifyWindow, StartsEmptyAndChecksEachFolderDroppedOntoIt)
+{
+    Window window(L"");
+    EXPECT_TRUE(::IsWindowVisible(window.Program().Control(IDC_PROMPT)));
+    EXPECT_FALSE(::IsWindowEnabled(window.Program().Control(IDC_SAVE_REPORT)));
+    EXPECT_TRUE(window.ShownRows().empty());
+    EXPECT_EQ(window.Program().Ask(ProbeDropPath, window.Program().Dialog(), m_release), L"dropped");
+    ASSERT_TRUE(window.WaitUntilDone());
+    ExpectSameAsConsole(window, m_release, L"zip");
+    EXPECT_FALSE(::IsWindowVisible(window.Program().Control(IDC_PROMPT)));
+
+    // Another drop checks anew: a release that verifies, dropped as its
+    // filecrc.txt.
+    const std::wstring intact = m_root.AddFolder(L"intact");
+    WriteFileBytes(intact + L"\\only.zip", "only");
+    ASSERT_EQ(RunFilecrc({L"generate", intact, L"--version", L"1"}).exitCode, 0u);
+    EXPECT_EQ(window.Program().Ask(ProbeDropPath, window.Program().Dialog(), intact + L"\\filecrc.txt"), L"dropped");
+    ASSERT_TRUE(WaitFor([&] { return window.Text(IDC_VERDICT) == L"校验通过！"; }));
+    ExpectSameAsConsole(window, intact, L"zip");
+}
+
+// The folder button opens the shell's folder browser; the folder chosen
+// there is checked. The window is resizable, the list filling it.
+TEST_F(VerifyWindow, ChecksTheFolderChosenInTheBrowserAndGrowsItsListWithTheWindow)
+{
+    // Wine's browser takes a selection on C: near its root.
+    TempFolder top(L"C:\\");
+    const std::wstring release = top.Path();
+    WriteFileBytes(release + L"\\app.zip", "installer");
+    WriteFileBytes(release + L"\\setup.zip", "setup v1");
+    WriteFileBytes(release + L"\\notes.zip", "notes");
+    ASSERT_EQ(RunFilecrc({L"generate", release, L"--version", L"2.3.0"}).exitCode, 0u);
+    WriteFileBytes(release + L"\\setup.zip", "setup v2");
+
+    Window window(L"");
+    window.Program().Click(IDC_OPEN_FOLDER);
+    const HWND browser = window.Program().WaitForOtherDialog();
+    ASSERT_NE(browser, nullptr) << "no folder browser";
+    ASSERT_TRUE(window.Program().SelectInBrowser(browser, release));
+    ASSERT_TRUE(ProgramDriver::PressBrowserOk(browser));
+    ASSERT_TRUE(window.WaitUntilDone());
+    ExpectSameAsConsole(window, release, L"zip");
+
+    const HWND list = window.Program().Control(IDC_RESULTS);
+    RECT before{};
+    ::GetWindowRect(list, &before);
+    RECT frame{};
+    ::GetWindowRect(window.Program().Dialog(), &frame);
+    ::SetWindowPos(window.Program().Dialog(), nullptr, 0, 0, frame.right - frame.left + 200, frame.bottom - frame.top + 100,
+                   SWP_NOMOVE | SWP_NOZORDER);
+    RECT after{};
+    EXPECT_TRUE(WaitFor([&] {
+        ::GetWindowRect(list, &after);
+        return after.right - after.left == before.right - before.left + 200 &&
+               after.bottom - after.top == before.bottom - before.top + 100;
+    }));
+    RECT close{};
+    ::GetWindowRect(window.Program().Control(IDCANCEL), &close);
+    RECT dialog{};
+    ::GetWindowRect(window.Program().Dialog(), &dialog);
+    EXPECT_LT(dialog.right - close.right, 40) << "the buttons keep to the right edge";
+
+    // Ctrl+C copies the selected row as the console's line.
+    window.Program().SelectListRow(IDC_RESULTS, 2, true);
+    const std::wstring row = window.ShownRows()[2][1];
+    EXPECT_EQ(window.Program().Ask(ProbeControlKey, list, L"C"), L"pressed");
+    std::wstring expected;
+    for (const std::wstring& line : ConsoleReportOf(release, L"zip").lines)
+        if (line.find(L"] " + row) != std::wstring::npos)
+            expected = line + L"\r\n";
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(WaitFor([&] { return ClipboardText() == expected; }, 10000)) << ClipboardText();
+}
+
+TEST(VerifyWindowVerb, IsRegisteredForTheUserAloneAndRemovedExactly)
+{
+    const wchar_t* const keys[] = {L"Software\\Classes\\Directory\\shell\\QuillfenVerify",
+                                   L"Software\\Classes\\SystemFileAssociations\\.zip\\shell\\QuillfenVerify",
+                                   L"Software\\Classes\\SystemFileAssociations\\.sfv\\shell\\QuillfenVerify"};
+    const auto run = [](const wchar_t* option) {
+        ProgramDriver program(g_filecrcwPath, kStateTimeoutMs, option);
+        const std::wstring text = ProgramDriver::WindowText(::GetDlgItem(program.Dialog(), 0xFFFF));
+        ::PostMessageW(program.Dialog(), WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(program.WaitForExit());
+        EXPECT_EQ(program.ExitCode(), 0u);
+        return text;
+    };
+    const auto value = [](const std::wstring& key, const wchar_t* name) {
+        wchar_t text[1024] = {};
+        DWORD bytes = sizeof text;
+        if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &bytes) != ERROR_SUCCESS)
+            return std::wstring(L"<none>");
+        return std::wstring(text);
+    };
+    const std::wstring command = L"\"" + g_filecrcwPath + L"\" \"%1\"";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_NE(run(L"--register").find(command), std::wstring::npos);
+        for (const wchar_t* key : keys) {
+            EXPECT_EQ(value(key, nullptr), L"用 Quillfen 校验") << key;
+            EXPECT_EQ(value(std::wstring(key) + L"\\command", nullptr), command) << key;
+        }
+    }
+    EXPECT_NE(run(L"--unregister").find(L"删除"), std::wstring::npos);
+    for (const wchar_t* key : keys) {
+        HKEY open = nullptr;
+        EXPECT_NE(::RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &open), ERROR_SUCCESS) << key;
+    }
+    HKEY sfv = nullptr;
+    EXPECT_NE(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\SystemFileAssociations\\.sfv", 0, KEY_READ, &sfv),
+              ERROR_SUCCESS);
+}
+
+} // namespace

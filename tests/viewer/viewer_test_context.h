@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+// The filecrcw.exe under test.
+extern std::wstring g_filecrcwPath;

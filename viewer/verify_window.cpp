@@ -1,0 +1,383 @@
+#include "viewer/verify_window.h"
+
+#include "framework/clipboard.h"
+#include "framework/common_dialogs.h"
+#include "framework/exception_report.h"
+#include "framework/message_box.h"
+#include "framework/message_text.h"
+#include "framework/shell_drop.h"
+#include "manifest/selection.h"
+#include "report/report_text.h"
+#include "res/resource.h"
+
+#include <cwchar>
+
+namespace {
+
+constexpr UINT kNewsMessage = WM_APP + 1;
+constexpr UINT_PTR kProgressTimer = 1;
+constexpr UINT kProgressMs = 250;
+
+constexpr COLORREF kPassedColour = RGB(0x1C, 0x7C, 0x34);
+constexpr COLORREF kFailedColour = RGB(0xC0, 0x1C, 0x1C);
+constexpr COLORREF kStoppedColour = RGB(0xA0, 0x5A, 0x00);
+
+// A path to a folder's filecrc.txt names the release in that folder.
+CString ReleasePath(const CString& path)
+{
+    const std::wstring& text = path.Str();
+    const size_t separator = text.find_last_of(L"\\/");
+    const wchar_t* name = text.c_str() + (separator == std::wstring::npos ? 0 : separator + 1);
+    const DWORD attributes = ::GetFileAttributesW(path);
+    if (_wcsicmp(name, L"filecrc.txt") != 0 || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return path;
+    if (separator == std::wstring::npos)
+        return L".";
+    // "C:\filecrc.txt" lies in "C:\", whose name keeps its backslash.
+    const size_t end = separator == 2 && text[1] == L':' ? separator + 1 : separator;
+    return CString(text.c_str(), end);
+}
+
+// A filter of the string table, "|" for each zero it stands for.
+std::wstring FilterText(UINT id)
+{
+    std::wstring filter = FormatText(id).Str();
+    for (wchar_t& ch : filter)
+        if (ch == L'|')
+            ch = L'\0';
+    return filter + L'\0';
+}
+
+CString MegabytesText(uint64_t bytes)
+{
+    wchar_t text[32];
+    std::swprintf(text, 32, L"%.1f", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+CString TimeText(uint64_t seconds)
+{
+    if (seconds < 60)
+        return FormatText(IDS_VIEWER_TIME_SECONDS, {NumberText(seconds)});
+    return FormatText(IDS_VIEWER_TIME_MINUTES, {NumberText(seconds / 60), NumberText(seconds % 60)});
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CVerifyWindow, CDialog)
+    ON_BN_CLICKED(IDC_OPEN_FOLDER, OnOpenFolder)
+    ON_BN_CLICKED(IDC_OPEN_FILE, OnOpenFile)
+    ON_BN_CLICKED(IDC_PROBLEMS_ONLY, OnProblemsOnly)
+    ON_BN_CLICKED(IDC_COPY_REPORT, OnCopyReport)
+    ON_BN_CLICKED(IDC_SAVE_REPORT, OnSaveReport)
+    ON_BN_CLICKED(IDC_STOP, OnStop)
+    ON_MESSAGE(WM_SIZE, OnSize)
+    ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfo)
+    ON_MESSAGE(WM_DROPFILES, OnDropFiles)
+    ON_MESSAGE(WM_NOTIFY, OnNotify)
+    ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColorStatic)
+    ON_MESSAGE(WM_TIMER, OnTimer)
+    ON_MESSAGE(kNewsMessage, OnNews)
+END_MESSAGE_MAP()
+
+CVerifyWindow::CVerifyWindow(const CString& path, std::optional<int> fileType)
+    : CDialog(IDD_VERIFY), m_startPath(path), m_startType(fileType)
+{
+}
+
+BOOL CVerifyWindow::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP));
+    SetIcon(m_icon, TRUE);
+    SetIcon(m_icon, FALSE);
+    m_check = std::make_unique<BackgroundCheck>(m_hWnd, kNewsMessage);
+    m_results.Attach(GetDlgItem(IDC_RESULTS).m_hWnd);
+    m_verdictFont.MakeBoldOf(m_hWnd, 1.2);
+    GetDlgItem(IDC_VERDICT).SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_verdictFont.Get()), TRUE);
+    CProgressControl(GetDlgItem(IDC_PROGRESS).m_hWnd).SetRange(0, 1000);
+
+    for (int id : {IDC_OPEN_FOLDER, IDC_OPEN_FILE})
+        m_layout.Add(m_hWnd, id, kAnchorLeft | kAnchorTop);
+    for (int id : {IDC_PROMPT, IDC_MANIFEST, IDC_HEADER})
+        m_layout.Add(m_hWnd, id, kAnchorLeft | kAnchorTop | kAnchorRight);
+    m_layout.Add(m_hWnd, IDC_RESULTS, kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom);
+    for (int id : {IDC_PROGRESS, IDC_PROGRESS_TEXT, IDC_SUMMARY, IDC_VERDICT})
+        m_layout.Add(m_hWnd, id, kAnchorLeft | kAnchorRight | kAnchorBottom);
+    m_layout.Add(m_hWnd, IDC_PROBLEMS_ONLY, kAnchorLeft | kAnchorBottom);
+    for (int id : {IDC_COPY_REPORT, IDC_SAVE_REPORT, IDC_STOP, IDCANCEL})
+        m_layout.Add(m_hWnd, id, kAnchorRight | kAnchorBottom);
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    m_minimum = {window.right - window.left, window.bottom - window.top};
+
+    SetState(State::Empty);
+    SetText(IDC_PROMPT, FormatText(IDS_VIEWER_PROMPT));
+    if (!m_startPath.IsEmpty())
+        Check(m_startPath, m_startType);
+    return TRUE;
+}
+
+void CVerifyWindow::SetState(State state)
+{
+    m_state = state;
+    const bool done = state == State::Done;
+    ::EnableWindow(GetDlgItem(IDC_STOP).m_hWnd, state == State::Checking);
+    ::EnableWindow(GetDlgItem(IDC_COPY_REPORT).m_hWnd, done);
+    ::EnableWindow(GetDlgItem(IDC_SAVE_REPORT).m_hWnd, done);
+    ::ShowWindow(GetDlgItem(IDC_PROMPT).m_hWnd, state == State::Empty ? SW_SHOW : SW_HIDE);
+    if (state == State::Checking)
+        ::SetTimer(m_hWnd, kProgressTimer, kProgressMs, nullptr);
+    else
+        ::KillTimer(m_hWnd, kProgressTimer);
+}
+
+void CVerifyWindow::Check(const CString& path, std::optional<int> fileType)
+{
+    if (m_check->Running()) {
+        m_next.emplace(path, fileType);
+        m_check->RequestStop();
+        SetText(IDC_PROGRESS_TEXT, FormatText(IDS_VIEWER_STOPPING));
+        return;
+    }
+    m_path = ReleasePath(path);
+    m_typeGiven = fileType.has_value();
+    m_newFilesType.reset();
+    m_finished = FinishedCheck();
+    m_results.Clear();
+    for (int id : {IDC_MANIFEST, IDC_HEADER, IDC_SUMMARY, IDC_VERDICT})
+        SetText(id, CString());
+    CProgressControl(GetDlgItem(IDC_PROGRESS).m_hWnd).SetPos(0);
+    SetText(IDC_PROGRESS_TEXT, FormatText(IDS_VIEWER_READING, {m_path}));
+    SetWindowText(FormatText(IDS_VIEWER_TITLE_PATH, {m_path}));
+    SetState(State::Checking);
+    m_check->Start(m_path, fileType);
+}
+
+void CVerifyWindow::OnOK()
+{
+    // Enter presses the default button; a bare IDOK has nothing to do.
+}
+
+void CVerifyWindow::OnCancel()
+{
+    if (m_check && m_check->Running()) {
+        // Closing stops the check first: the window goes once it has.
+        m_closeWhenStopped = true;
+        m_check->RequestStop();
+        SetText(IDC_PROGRESS_TEXT, FormatText(IDS_VIEWER_STOPPING));
+        return;
+    }
+    CDialog::OnCancel();
+}
+
+void CVerifyWindow::OnStop()
+{
+    if (!m_check->Running())
+        return;
+    m_check->RequestStop();
+    ::EnableWindow(GetDlgItem(IDC_STOP).m_hWnd, FALSE);
+    SetText(IDC_PROGRESS_TEXT, FormatText(IDS_VIEWER_STOPPING));
+}
+
+void CVerifyWindow::OnOpenFolder()
+{
+    CString folder;
+    if (AfxChooseFolder(m_hWnd, FormatText(IDS_VIEWER_CHOOSE_FOLDER), folder))
+        Check(folder, std::nullopt);
+}
+
+void CVerifyWindow::OnOpenFile()
+{
+    const std::wstring filter = FilterText(IDS_VIEWER_OPEN_FILTER);
+    CString file;
+    if (AfxChooseFileToOpen(m_hWnd, filter.c_str(), file))
+        Check(file, std::nullopt);
+}
+
+LRESULT CVerifyWindow::OnDropFiles(WPARAM wParam, LPARAM)
+{
+    const CDroppedFiles drop(reinterpret_cast<HDROP>(wParam));
+    const std::vector<CString> paths = drop.Paths();
+    if (!paths.empty())
+        Check(paths.front(), std::nullopt);
+    return 0;
+}
+
+void CVerifyWindow::OnProblemsOnly()
+{
+    m_results.SetProblemsOnly(::IsDlgButtonChecked(m_hWnd, IDC_PROBLEMS_ONLY) == BST_CHECKED);
+}
+
+void CVerifyWindow::OnCopyReport()
+{
+    if (m_state == State::Done)
+        AfxCopyToClipboard(m_hWnd, WindowReportText(m_finished, m_results.Rows()));
+}
+
+void CVerifyWindow::OnSaveReport()
+{
+    if (m_state != State::Done)
+        return;
+    const std::wstring filter = FilterText(IDS_VIEWER_SAVE_FILTER);
+    CString path = FormatText(IDS_VIEWER_REPORT_NAME);
+    int type = 1;
+    if (!AfxChooseFileToSave(m_hWnd, filter.c_str(), L"txt", path, type))
+        return;
+    try {
+        SaveReport(path, type == 2, m_finished, m_results.Rows());
+    } catch (CException* error) {
+        const CString text = FormatText(IDS_VIEWER_SAVE_FAILED, {ExceptionReportText(error)});
+        error->Delete();
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    }
+}
+
+void CVerifyWindow::CopySelectedRows()
+{
+    const std::vector<const ReportRow*> rows = m_results.SelectedRows();
+    if (!rows.empty())
+        AfxCopyToClipboard(m_hWnd, RowsText(rows));
+}
+
+LRESULT CVerifyWindow::OnNotify(WPARAM, LPARAM lParam)
+{
+    const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header->idFrom != IDC_RESULTS) {
+        Default();
+        return 0;
+    }
+    if (header->code == LVN_COLUMNCLICK) {
+        m_results.SortBy(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
+    } else if (header->code == LVN_KEYDOWN) {
+        const WORD key = reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey;
+        const bool control = ::GetKeyState(VK_CONTROL) < 0;
+        if (control && key == 'C')
+            CopySelectedRows();
+        else if (control && key == 'A')
+            m_results.SelectAll();
+    } else {
+        Default();
+    }
+    return 0;
+}
+
+LRESULT CVerifyWindow::OnCtlColorStatic(WPARAM wParam, LPARAM lParam)
+{
+    if (reinterpret_cast<HWND>(lParam) != GetDlgItem(IDC_VERDICT).m_hWnd) {
+        Default();
+        return 0;
+    }
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    ::SetTextColor(dc, m_verdictColour);
+    ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+}
+
+LRESULT CVerifyWindow::OnSize(WPARAM, LPARAM)
+{
+    m_layout.Arrange(m_hWnd);
+    return 0;
+}
+
+LRESULT CVerifyWindow::OnGetMinMaxInfo(WPARAM, LPARAM lParam)
+{
+    if (m_minimum.cx > 0) {
+        MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = {m_minimum.cx, m_minimum.cy};
+    }
+    return 0;
+}
+
+LRESULT CVerifyWindow::OnTimer(WPARAM, LPARAM)
+{
+    if (m_state == State::Checking && !m_check->StopRequested())
+        ShowProgress();
+    return 0;
+}
+
+void CVerifyWindow::ShowProgress()
+{
+    const BackgroundCheck::Progress progress = m_check->GetProgress();
+    if (!progress.begun)
+        return;
+    const uint64_t total = progress.bytesTotal;
+    const uint64_t done = std::min(progress.bytesDone, total);
+    CProgressControl(GetDlgItem(IDC_PROGRESS).m_hWnd).SetPos(total ? static_cast<int>(done * 1000 / total) : 0);
+    const ULONGLONG elapsedMs = ::GetTickCount64() - progress.startedAt;
+    CString left = L"...";
+    if (done > 0 && elapsedMs > 0)
+        left = TimeText(static_cast<uint64_t>((total - done) * (elapsedMs / 1000.0) / done + 0.5));
+    SetText(IDC_PROGRESS_TEXT, FormatText(IDS_VIEWER_PROGRESS, {MegabytesText(done), MegabytesText(total), progress.current, left}));
+}
+
+void CVerifyWindow::ShowHeader()
+{
+    const ReportHeader& header = *m_finished.header;
+    m_results.ShowDigests(header.format == ReportHeader::Format::DigestList);
+    SetText(IDC_MANIFEST, FormatText(IDS_VIEWER_MANIFEST, {header.path}));
+    CString line = HeaderLine(header);
+    if (m_newFilesType) {
+        line += L"\x3000";
+        line += FormatText(*m_newFilesType == FileTypeZip ? IDS_VIEWER_NEW_ZIP : IDS_VIEWER_NEW_MODULES);
+        if (!m_typeGiven)
+            line += FormatText(IDS_VIEWER_NEW_BY_NAMES);
+    }
+    SetText(IDC_HEADER, line);
+}
+
+LRESULT CVerifyWindow::OnNews(WPARAM, LPARAM)
+{
+    BackgroundCheck::News news = m_check->TakeNews();
+    if (news.header) {
+        m_finished.header = std::move(news.header);
+        m_newFilesType = news.newFilesType;
+        ShowHeader();
+    }
+    if (!news.rows.empty())
+        m_results.Add(std::move(news.rows));
+    if (news.ended)
+        Finish(news);
+    return 0;
+}
+
+void CVerifyWindow::Finish(BackgroundCheck::News& news)
+{
+    m_finished.outcome = news.outcome;
+    m_finished.counts = news.counts;
+    m_finished.newFilesLooked = news.newFilesLooked;
+    m_finished.problem = std::move(news.problem);
+    SetState(State::Done);
+    if (m_closeWhenStopped) {
+        CDialog::OnCancel();
+        return;
+    }
+    CProgressControl progress(GetDlgItem(IDC_PROGRESS).m_hWnd);
+    SetText(IDC_PROGRESS_TEXT, CString());
+    switch (m_finished.outcome) {
+    case CheckOutcome::Refused:
+        progress.SetPos(0);
+        m_verdictColour = kFailedColour;
+        SetText(IDC_SUMMARY, m_finished.problem ? m_finished.problem->message : CString());
+        SetText(IDC_VERDICT, FormatText(IDS_VIEWER_CANNOT_VERIFY));
+        break;
+    case CheckOutcome::Stopped:
+        m_verdictColour = kStoppedColour;
+        SetText(IDC_SUMMARY, SummaryLine(m_finished.counts, m_finished.newFilesLooked));
+        SetText(IDC_VERDICT, FormatText(IDS_VIEWER_STOPPED));
+        break;
+    case CheckOutcome::Verified:
+    case CheckOutcome::NotVerified:
+        progress.SetPos(1000);
+        m_verdictColour = m_finished.counts.AllMatch() ? kPassedColour : kFailedColour;
+        SetText(IDC_SUMMARY, SummaryLine(m_finished.counts, m_finished.newFilesLooked));
+        SetText(IDC_VERDICT, VerdictLine(m_finished.counts));
+        break;
+    }
+    if (m_next) {
+        const auto next = std::move(*m_next);
+        m_next.reset();
+        Check(next.first, next.second);
+    }
+}

@@ -1,0 +1,74 @@
+// CVerifyWindow: filecrcw.exe's one window. Empty, it asks for a release
+// (a folder, a file, or one dropped onto it); given one, it checks it on a
+// thread of its own and shows each file's verdict as it comes, the
+// progress, then the summary and the verdict. It can stop a check, filter
+// and sort the list, and copy or save the report.
+#pragma once
+
+#include "framework/anchor_layout.h"
+#include "framework/dialog.h"
+#include "framework/gdi_font.h"
+#include "viewer/background_check.h"
+#include "viewer/result_list.h"
+#include "viewer/window_report.h"
+
+#include <memory>
+#include <optional>
+
+class CVerifyWindow : public CDialog {
+public:
+    // Checks `path` at once when it is not empty.
+    CVerifyWindow(const CString& path, std::optional<int> fileType);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    void OnOpenFolder();
+    void OnOpenFile();
+    void OnProblemsOnly();
+    void OnCopyReport();
+    void OnSaveReport();
+    void OnStop();
+    LRESULT OnSize(WPARAM, LPARAM);
+    LRESULT OnGetMinMaxInfo(WPARAM, LPARAM);
+    LRESULT OnDropFiles(WPARAM, LPARAM);
+    LRESULT OnNotify(WPARAM, LPARAM);
+    LRESULT OnCtlColorStatic(WPARAM, LPARAM);
+    LRESULT OnTimer(WPARAM, LPARAM);
+    LRESULT OnNews(WPARAM, LPARAM);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    enum class State { Empty, Checking, Done };
+
+    // Checks the release at `path`; when a check runs, once it has stopped.
+    void Check(const CString& path, std::optional<int> fileType);
+    void Finish(BackgroundCheck::News& news);
+    void ShowProgress();
+    void ShowHeader();
+    void SetState(State state);
+    void SetText(int id, const CString& text) { GetDlgItem(id).SetWindowText(text); }
+    void CopySelectedRows();
+
+    CString m_startPath;
+    std::optional<int> m_startType;
+    std::unique_ptr<BackgroundCheck> m_check;
+    ResultList m_results;
+    CAnchorLayout m_layout;
+    SIZE m_minimum{0, 0};
+    CGdiFont m_verdictFont;
+    COLORREF m_verdictColour = 0;
+    HICON m_icon = nullptr;
+
+    State m_state = State::Empty;
+    CString m_path;
+    std::optional<int> m_newFilesType;
+    bool m_typeGiven = false;
+    FinishedCheck m_finished;
+    // A check asked for while another was stopping.
+    std::optional<std::pair<CString, std::optional<int>>> m_next;
+    bool m_closeWhenStopped = false;
+};

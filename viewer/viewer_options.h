@@ -1,0 +1,20 @@
+// The command line of filecrcw.exe:
+//   filecrcw [PATH [--type zip|modules]]
+//   filecrcw --register
+//   filecrcw --unregister
+#pragma once
+
+#include "framework/cstring.h"
+
+#include <optional>
+
+struct ViewerOptions {
+    enum class Action { Show, Register, Unregister };
+    Action action = Action::Show;
+    CString path; // empty: the window opens empty and asks for one
+    std::optional<int> fileType;
+    // Set when the arguments cannot be understood: the argument at fault.
+    CString error;
+};
+
+ViewerOptions ParseViewerOptions(int argc, const wchar_t* const* argv);
