@@ -280,7 +280,7 @@ TEST(RelativePaths, NameTheCurrentFolderAsGiven)
 // The dialog keeps the classic limit where the console tool reaches on: a
 // folder whose own manifest fits but whose file does not, and one too deep
 // for its manifest.
-TEST(PathLimit, TheDialogKeepsItsLimitWhereTheConsoleToolReachesOn)
+TEST(OnTheDisplay, TheDialogKeepsItsPathLimitWhereTheConsoleToolReachesOn)
 {
     TempFolder root;
     const std::wstring nearLimit = root.AddFolder(std::wstring(240 - root.Path().size() - 1, L'f'));

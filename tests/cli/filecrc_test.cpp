@@ -229,7 +229,7 @@ TEST(Filecrc, GenerateGivesTheDialogsTextsAndAnExitCodePerOutcome)
               ManifestBytes({L"Version:1", L"lib.dll;3421780262", L"Folder:" + folder.Path()}));
 }
 
-TEST(Filecrc, GenerateOnAFullDiskPrintsTheDialogsErrorText)
+TEST(OnTheSmallVolume, FilecrcGenerateOnAFullDiskPrintsTheDialogsErrorText)
 {
     const std::wstring folder = FullVolumeFolder(L"cli");
     if (folder.empty())
@@ -358,9 +358,14 @@ public:
                             [&] { return FileExists(path); }))
             throw std::runtime_error("the host did not rename the folder");
     }
+    // rm cannot empty a folder it cannot list: the folder is renamed to a
+    // name the test file system lists, then removed.
     ~UnlistableFolder()
     {
-        RunHostCommand(L"/bin/rm -rf \"" + HostPath(m_path) + L"\"", [&] { return !FileExists(m_path); });
+        const std::wstring listable = m_path.substr(0, m_path.rfind(L'\\')) + L"\\removed";
+        RunHostCommand(L"/bin/mv \"" + HostPath(m_path) + L"\" \"" + HostPath(listable) + L"\"",
+                       [&] { return !FileExists(m_path); });
+        RunHostCommand(L"/bin/rm -rf \"" + HostPath(listable) + L"\"", [&] { return !FileExists(listable); });
     }
     UnlistableFolder(const UnlistableFolder&) = delete;
     UnlistableFolder& operator=(const UnlistableFolder&) = delete;
@@ -429,7 +434,9 @@ TEST(Filecrc, RefusesAMalformedManifestNamingTheLineAndVerifiesNothing)
     EXPECT_EQ(none.err, L"没有找到 " + manifest + L"。\r\n");
 }
 
-TEST(Filecrc, VerifiesAManifestTheDialogWrote)
+// The test suites named OnTheDisplay and OnTheSmallVolume use what other
+// test programs use too; make test runs them apart (tests/CMakeLists.txt).
+TEST(OnTheDisplay, FilecrcVerifiesAManifestTheDialogWrote)
 {
     TempFolder folder;
     folder.AddFile(L"setup.exe", "123456789");
