@@ -52,6 +52,7 @@ cat "$logs/fixtures.log"
 export QUILLFEN_SCREENSHOTS="${QUILLFEN_SCREENSHOTS:-$root/build/screenshots}"
 mkdir -p "$QUILLFEN_SCREENSHOTS"
 cd "$root/build/x64"
-# Two test programs at a time; those that share the display or the small
-# volume take turns (their RESOURCE_LOCK in tests/CMakeLists.txt).
+# Two test programs at a time, one a core (three measured no faster); those
+# that share the display or the small volume take turns (their
+# RESOURCE_LOCK in tests/CMakeLists.txt).
 ctest --output-on-failure --timeout 600 -j2 "$@"
