@@ -43,8 +43,9 @@ bool CheckDigestList(ReleaseManifest& release, std::optional<int> newFiles, unsi
 
 // The files the manifest lists where it lies: in its folder, or in its
 // folder inside the archive. False, with `problem` set, when the folder
-// cannot be listed, or checking the archive's members shows bytes that no record explains (a stream that ends
-// before its packed data): the archive is refused, whatever was found.
+// cannot be listed, or when checking the archive's members shows bytes that
+// no record explains (a stream that ends before its packed data): the
+// archive is refused, whatever was found.
 bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::optional<int> newFiles, unsigned workers,
                       ReleaseCheckReport& report, VerifyCounts& counts, ManifestProblem& problem)
 {
