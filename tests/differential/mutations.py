@@ -40,9 +40,13 @@ def decoded(member):
 
 
 def member_named(archive, full):
+    """The directory's entry of that name that has a local record of its own
+    (the packed member every edit here works on), or None. An earlier edit
+    may have repeated an entry in the directory alone, or edited its record
+    away."""
     directory = archive.directory()
     for member in directory.members if directory else []:
-        if decoded(member).replace("\\", "/").lower() == full.lower():
+        if decoded(member).replace("\\", "/").lower() == full.lower() and archive.local_of(member) is not None:
             return member
     return None
 
