@@ -49,8 +49,15 @@ if ! wait "$fixtures"; then
 fi
 fixtures=""
 cat "$logs/fixtures.log"
-export QUILLFEN_SCREENSHOTS="${QUILLFEN_SCREENSHOTS:-$root/build/screenshots}"
-mkdir -p "$QUILLFEN_SCREENSHOTS"
+# Pictures of the windows the tests drive, taken with ImageMagick's import
+# where it is installed (make run and make pictures install it).
+if [ -x /usr/bin/import ]; then
+    export QUILLFEN_SCREENSHOTS="${QUILLFEN_SCREENSHOTS:-$root/build/screenshots}"
+    mkdir -p "$QUILLFEN_SCREENSHOTS"
+else
+    export QUILLFEN_SCREENSHOTS=""
+    echo "note: ImageMagick is not installed, so no pictures are left in build/screenshots (make pictures installs it)"
+fi
 cd "$root/build/x64"
 # Two test programs at a time, one a core (three measured no faster); those
 # that share the display or the small volume take turns (their

@@ -190,7 +190,7 @@ TEST_F(FilecrcDigests, EveryNameGenerateListsSurvivesExportAndVerify)
     for (const std::wstring& name : names)
         WriteFileBytes(Path(name), "abc");
     Stamp();
-    for (const std::wstring& list : {L"SHA256SUMS", L"tagged.sha256"}) {
+    for (const std::wstring list : {L"SHA256SUMS", L"tagged.sha256"}) {
         std::vector<std::wstring> command = {L"export", m_release, Path(list)};
         if (list == std::wstring(L"tagged.sha256"))
             command.push_back(L"--tag");

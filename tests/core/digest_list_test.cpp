@@ -256,8 +256,9 @@ TEST(DigestListWriter, RefusesWhatNoLineCarriesAndWhatTheReaderRefuses)
             const sfv::WriteResult written =
                 digests::WriteDigestList({{u"ok.zip", DigestOf(kSha256Abc)}, {c.name, DigestOf(kSha256Abc)}}, tagged);
             EXPECT_EQ(written.refusal, c.refusal) << PrintableName(c.name);
-            if (c.refusal == sfv::NameRefusal::Unsafe || c.refusal == sfv::NameRefusal::Empty)
+            if (c.refusal == sfv::NameRefusal::Unsafe || c.refusal == sfv::NameRefusal::Empty) {
                 EXPECT_EQ(written.fault, c.fault) << PrintableName(c.name);
+            }
             EXPECT_EQ(written.refusedEntry, 1u);
             EXPECT_TRUE(written.bytes.empty()) << "nothing half-written";
         }

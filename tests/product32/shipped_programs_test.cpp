@@ -107,19 +107,23 @@ TEST_F(ShippedPrograms, ConsoleToolWritesTheTestBuildsBytesForBothKindsAndVerifi
     EXPECT_EQ(ManifestIn(zips), expectedZips);
     EXPECT_EQ(ManifestIn(modules), expectedModules);
 
-    WriteFileBytes(modules.Child(L"核心.dll"), "modulE");
-    const std::vector<ToolRun> verified = RunShippedFilecrc({{L"verify", zips.Path()}, {L"verify", modules.Path()}});
-    EXPECT_EQ(verified[0].exitCode, 0u) << testing::PrintToString(verified[0].out + verified[0].err);
-    EXPECT_TRUE(Holds(verified[0].out, L"[一致] 安装包.zip\r\n")) << testing::PrintToString(verified[0].out);
-    EXPECT_TRUE(Holds(verified[0].out, L"一致 6 个，已更改 0 个，缺失 0 个，无法读取 0 个\r\n校验通过！\r\n"));
-    EXPECT_EQ(verified[1].exitCode, 1u) << testing::PrintToString(verified[1].out + verified[1].err);
-    EXPECT_TRUE(Holds(verified[1].out, L"[已更改] 核心.dll（")) << testing::PrintToString(verified[1].out);
-    EXPECT_TRUE(Holds(verified[1].out, L"一致 4 个，已更改 1 个，缺失 0 个，无法读取 0 个\r\n校验未通过！\r\n"));
+    // The ZIP folder's verification (the big file read again) goes on beside
+    // the module folder's runs, which wait on one another.
+    std::future<ToolRun> zipsVerified = std::async(std::launch::async, [&zips] {
+        return RunConsoleTool(g_shippedFilecrc, {L"verify", zips.Path()}, kLaunchTimeoutMs);
+    });
 
-    // SHA-256 through the 32-bit build's CNG: the changed module gets no
-    // digest; once it is as stamped again, the list is written and reads back.
+    // With a module changed, verify names it, and SHA-256 through the 32-bit
+    // build's CNG gives it no digest; once it is as stamped again, the list
+    // is written and reads back.
+    WriteFileBytes(modules.Child(L"核心.dll"), "modulE");
     const std::wstring sums = modules.Child(L"SHA256SUMS");
-    const ToolRun refused = RunShippedFilecrc({{L"export", modules.Path(), sums}})[0];
+    const std::vector<ToolRun> changed = RunShippedFilecrc({{L"verify", modules.Path()}, {L"export", modules.Path(), sums}});
+    const ToolRun& verified = changed[0];
+    EXPECT_EQ(verified.exitCode, 1u) << testing::PrintToString(verified.out + verified.err);
+    EXPECT_TRUE(Holds(verified.out, L"[已更改] 核心.dll（")) << testing::PrintToString(verified.out);
+    EXPECT_TRUE(Holds(verified.out, L"一致 4 个，已更改 1 个，缺失 0 个，无法读取 0 个\r\n校验未通过！\r\n"));
+    const ToolRun& refused = changed[1];
     EXPECT_EQ(refused.exitCode, 1u) << testing::PrintToString(refused.err);
     EXPECT_TRUE(Holds(refused.err, L"[已更改] 核心.dll（")) << testing::PrintToString(refused.err);
     EXPECT_FALSE(FileExists(sums));
@@ -132,6 +136,11 @@ TEST_F(ShippedPrograms, ConsoleToolWritesTheTestBuildsBytesForBothKindsAndVerifi
         << ReadFileBytes(sums);
     const ToolRun listed = RunShippedFilecrc({{L"verify", sums}})[0];
     EXPECT_EQ(listed.exitCode, 0u) << testing::PrintToString(listed.out + listed.err);
+
+    const ToolRun zipsRun = zipsVerified.get();
+    EXPECT_EQ(zipsRun.exitCode, 0u) << testing::PrintToString(zipsRun.out + zipsRun.err);
+    EXPECT_TRUE(Holds(zipsRun.out, L"[一致] 安装包.zip\r\n")) << testing::PrintToString(zipsRun.out);
+    EXPECT_TRUE(Holds(zipsRun.out, L"一致 6 个，已更改 0 个，缺失 0 个，无法读取 0 个\r\n校验通过！\r\n"));
 }
 
 // The 32-bit build's CRC-32 paths (built with the shipped toolchain and
