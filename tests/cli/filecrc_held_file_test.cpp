@@ -10,11 +10,11 @@
 
 #include "manifest/folder_scan.h"
 
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -135,45 +135,65 @@ struct HeldFolder {
 
 TEST(FilecrcHeldFile, GenerateListsAFileHeldThroughoutWithZeroNamesItAndExitsWith6)
 {
-    HeldFolder release;
-    HeldFile holder(release.held);
-    for (const wchar_t* workers : kHolderWorkerCounts) {
-        const auto started = std::chrono::steady_clock::now();
-        const ToolRun run = RunFilecrc(release.Generate(workers));
-        const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_EQ(run.exitCode, 6u) << testing::PrintToString(workers);
-        EXPECT_EQ(run.out, L"");
-        EXPECT_EQ(run.err, JoinedLines({L"无法打开 held.zip（另一个程序正在使用此文件）：清单中记为 0", L"生成成功！"}))
-            << testing::PrintToString(workers);
-        EXPECT_EQ(ReadFileBytes(release.Manifest()), release.ManifestWith(L"0")) << "the dialog's bytes";
+    // Each worker count, as text and as JSON, on a release of its own whose
+    // file is held throughout.
+    struct Case {
+        const wchar_t* workers;
+        bool asJson;
+    };
+    std::vector<Case> cases;
+    for (const wchar_t* workers : kHolderWorkerCounts)
+        for (const bool asJson : {false, true})
+            cases.push_back({workers, asJson});
+    std::deque<HeldFolder> releases(cases.size());
+    std::deque<HeldFile> holders;
+    std::vector<std::vector<std::wstring>> runs;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        holders.emplace_back(releases[i].held);
+        runs.push_back(releases[i].Generate(cases[i].workers, cases[i].asJson));
+    }
+    const std::vector<ToolRun> generated = RunConsoleToolAtOnce(g_filecrcPath, runs);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const HeldFolder& release = releases[i];
+        const ToolRun& run = generated[i];
+        const std::string workers = testing::PrintToString(cases[i].workers);
+        EXPECT_EQ(run.exitCode, 6u) << workers;
         // The open was tried again for about 2 s before the file was given up.
-        EXPECT_GE(took, std::chrono::milliseconds(1900)) << testing::PrintToString(workers);
-
-        const ToolRun reported = RunFilecrc(release.Generate(workers, true));
-        EXPECT_EQ(reported.exitCode, 6u) << testing::PrintToString(workers);
-        EXPECT_EQ(reported.err, L"") << "JSON alone tells of it";
-        EXPECT_EQ(json::parse(reported.outBytes),
+        EXPECT_GE(run.took, std::chrono::milliseconds(1900)) << workers;
+        if (!cases[i].asJson) {
+            EXPECT_EQ(run.out, L"");
+            EXPECT_EQ(run.err, JoinedLines({L"无法打开 held.zip（另一个程序正在使用此文件）：清单中记为 0", L"生成成功！"}))
+                << workers;
+            EXPECT_EQ(ReadFileBytes(release.Manifest()), release.ManifestWith(L"0")) << "the dialog's bytes";
+            continue;
+        }
+        EXPECT_EQ(run.err, L"") << "JSON alone tells of it";
+        EXPECT_EQ(json::parse(run.outBytes),
                   json({{"outcome", "unopened"},
                         {"manifest", Utf8(release.Manifest())},
                         {"files", release.FilesWithHeldUnopened()},
                         {"unopened", {{{"name", "held.zip"}, {"reason", Utf8(L"另一个程序正在使用此文件")}}}},
                         {"text", Utf8(L"生成成功！")}}))
-            << testing::PrintToString(workers);
+            << workers;
     }
 
     // Checked against a manifest that lists its true checksum, the held
     // file is unreadable because of a sharing violation, and says so.
+    const HeldFolder& release = releases.front();
     WriteFileBytes(release.Manifest(), release.ManifestWith(kHeldCrc));
-    for (const wchar_t* workers : kHolderWorkerCounts) {
-        const ToolRun run = RunFilecrc({L"verify", release.folder.Path(), L"--threads", workers});
-        EXPECT_EQ(run.exitCode, 1u) << testing::PrintToString(workers);
-        Lines report = {L"清单版本：1.0"};
-        for (const auto& [name, crc] : release.Entries(kHeldCrc))
-            report.push_back(name == L"held.zip" ? L"[无法读取] held.zip：访问 " + release.held + L" 时遇到共享冲突。"
-                                                 : L"[一致] " + name);
-        report.push_back(L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 1 个");
-        report.push_back(L"校验未通过！");
-        EXPECT_EQ(run.out, JoinedLines(report)) << testing::PrintToString(workers);
+    runs.clear();
+    for (const wchar_t* workers : kHolderWorkerCounts)
+        runs.push_back({L"verify", release.folder.Path(), L"--threads", workers});
+    const std::vector<ToolRun> verified = RunConsoleToolAtOnce(g_filecrcPath, runs);
+    Lines report = {L"清单版本：1.0"};
+    for (const auto& [name, crc] : release.Entries(kHeldCrc))
+        report.push_back(name == L"held.zip" ? L"[无法读取] held.zip：访问 " + release.held + L" 时遇到共享冲突。"
+                                             : L"[一致] " + name);
+    report.push_back(L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 1 个");
+    report.push_back(L"校验未通过！");
+    for (size_t i = 0; i < verified.size(); ++i) {
+        EXPECT_EQ(verified[i].exitCode, 1u) << testing::PrintToString(runs[i]);
+        EXPECT_EQ(verified[i].out, JoinedLines(report)) << testing::PrintToString(runs[i]);
     }
 }
 
@@ -191,26 +211,38 @@ TEST(FilecrcHeldFile, VerifyJudgesAFileHeldThroughTheReadersTriesByThatReadingTh
         const wchar_t* listed; // 0: as generate lists a file it could not open
         const wchar_t* workers;
     };
-    for (const Case& c : {Case{L"0", L"1"}, Case{L"0", L"4"}, Case{kHeldCrc.c_str(), L"1"}}) {
-        TempFolder folder(volume); // a fresh file each time: held again for eight opens
+    // Each case in a folder of its own (a file of its own, held for its own
+    // eight opens), all at once.
+    const std::vector<Case> cases = {{L"0", L"1"}, {L"0", L"4"}, {kHeldCrc.c_str(), L"1"}};
+    std::deque<TempFolder> folders;
+    std::vector<std::vector<std::wstring>> first, again;
+    for (const Case& c : cases) {
+        const TempFolder& folder = folders.emplace_back(volume);
         folder.AddFile(L"a.zip", kOtherBytes);
         folder.AddFile(held, kHeldBytes);
         WriteFileBytes(folder.Child(L"filecrc.txt"), ManifestBytes({L"Version:1.0", L"a.zip;" + kOtherCrc,
                                                                     held + L";" + c.listed, L"Folder:" + folder.Path()}));
-        const ToolRun run = RunFilecrc({L"verify", folder.Path(), L"--threads", c.workers});
-        EXPECT_EQ(run.exitCode, 1u) << testing::PrintToString(c.listed) << testing::PrintToString(c.workers);
-        EXPECT_EQ(run.out, JoinedLines({L"清单版本：1.0", L"[一致] a.zip",
-                                        L"[无法读取] " + held + L"：访问 " + folder.Child(held) + L" 时遇到共享冲突。",
-                                        L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 1 个", L"校验未通过！"}))
+        first.push_back({L"verify", folder.Path(), L"--threads", c.workers});
+        again.push_back({L"verify", folder.Path(), L"--threads", c.workers, L"--quiet"});
+    }
+    const std::vector<ToolRun> judged = RunConsoleToolAtOnce(g_filecrcPath, first);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(judged[i].exitCode, 1u) << testing::PrintToString(c.listed) << testing::PrintToString(c.workers);
+        EXPECT_EQ(judged[i].out, JoinedLines({L"清单版本：1.0", L"[一致] a.zip",
+                                              L"[无法读取] " + held + L"：访问 " + folders[i].Child(held) + L" 时遇到共享冲突。",
+                                              L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 1 个", L"校验未通过！"}))
             << testing::PrintToString(c.listed) << testing::PrintToString(c.workers);
-        // Let go once those tries were over: any later open reads it.
-        const ToolRun again = RunFilecrc({L"verify", folder.Path(), L"--threads", c.workers, L"--quiet"});
-        if (kHeldCrc == c.listed) {
-            EXPECT_EQ(again.exitCode, 0u) << testing::PrintToString(again.out);
+    }
+    // Let go once those tries were over: any later open reads it.
+    const std::vector<ToolRun> read = RunConsoleToolAtOnce(g_filecrcPath, again);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (kHeldCrc == cases[i].listed) {
+            EXPECT_EQ(read[i].exitCode, 0u) << testing::PrintToString(read[i].out);
         } else {
-            EXPECT_EQ(again.exitCode, 1u) << testing::PrintToString(again.out);
-            EXPECT_NE(again.out.find(L"[已更改] " + held + L"（清单中为 0，现在为 " + kHeldCrc + L"）"), std::wstring::npos)
-                << testing::PrintToString(again.out);
+            EXPECT_EQ(read[i].exitCode, 1u) << testing::PrintToString(read[i].out);
+            EXPECT_NE(read[i].out.find(L"[已更改] " + held + L"（清单中为 0，现在为 " + kHeldCrc + L"）"), std::wstring::npos)
+                << testing::PrintToString(read[i].out);
         }
     }
 }

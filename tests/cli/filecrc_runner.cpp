@@ -5,6 +5,7 @@
 #include "temp_folder.h"
 
 #include <algorithm>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -156,6 +157,7 @@ std::wstring QuoteArgument(const std::wstring& argument)
 
 ToolRun RunConsoleTool(const std::wstring& exe, const std::vector<std::wstring>& arguments, DWORD timeoutMs)
 {
+    const auto start = std::chrono::steady_clock::now();
     TempFolder scratch;
     const std::wstring errorPath = scratch.Child(L"stderr.txt");
     Handle readEnd;
@@ -179,10 +181,24 @@ ToolRun RunConsoleTool(const std::wstring& exe, const std::vector<std::wstring>&
 
     ToolRun run;
     run.outBytes = DrainWhileRunning(readEnd.Get(), started.process.Get(), timeoutMs);
+    run.took = std::chrono::steady_clock::now() - start;
     run.out = FromUtf8(run.outBytes);
     ::GetExitCodeProcess(started.process.Get(), &run.exitCode);
     run.err = FromUtf8(ReadFileBytes(errorPath));
     return run;
+}
+
+std::vector<ToolRun> RunConsoleToolAtOnce(const std::wstring& exe, const std::vector<std::vector<std::wstring>>& runs,
+                                          DWORD timeoutMs)
+{
+    std::vector<std::future<ToolRun>> started;
+    for (const std::vector<std::wstring>& arguments : runs)
+        started.push_back(std::async(std::launch::async,
+                                     [&exe, arguments, timeoutMs] { return RunConsoleTool(exe, arguments, timeoutMs); }));
+    std::vector<ToolRun> finished;
+    for (std::future<ToolRun>& run : started)
+        finished.push_back(run.get());
+    return finished;
 }
 
 std::vector<std::wstring> RunInConsole(const std::wstring& exe, const std::vector<std::wstring>& arguments)

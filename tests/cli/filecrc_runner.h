@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,16 @@ struct ToolRun {
     std::wstring err;
     // Standard output's bytes as written.
     std::string outBytes;
+    // From the start of the process to its end.
+    std::chrono::steady_clock::duration took{};
 };
 
 // Runs the console tool `exe`; throws when it has not ended after `timeoutMs`.
 ToolRun RunConsoleTool(const std::wstring& exe, const std::vector<std::wstring>& arguments, DWORD timeoutMs = 60000);
+// Runs the console tool `exe` once for each argument list, all at the same
+// time, and returns the runs in the lists' order.
+std::vector<ToolRun> RunConsoleToolAtOnce(const std::wstring& exe, const std::vector<std::vector<std::wstring>>& runs,
+                                          DWORD timeoutMs = 60000);
 // The filecrc.exe under test.
 inline ToolRun RunFilecrc(const std::vector<std::wstring>& arguments)
 {

@@ -62,14 +62,7 @@ std::string TestBuildManifest(const TempFolder& folder, const std::wstring& vers
 // Runs the shipped filecrc.exe once for each argument list, all at the same time.
 std::vector<ToolRun> RunShippedFilecrc(const std::vector<Arguments>& runs)
 {
-    std::vector<std::future<ToolRun>> started;
-    for (const Arguments& arguments : runs)
-        started.push_back(std::async(std::launch::async,
-                                     [arguments] { return RunConsoleTool(g_shippedFilecrc, arguments, kLaunchTimeoutMs); }));
-    std::vector<ToolRun> finished;
-    for (std::future<ToolRun>& run : started)
-        finished.push_back(run.get());
-    return finished;
+    return RunConsoleToolAtOnce(g_shippedFilecrc, runs, kLaunchTimeoutMs);
 }
 
 bool Holds(const std::wstring& text, const std::wstring& part)
