@@ -237,6 +237,12 @@ std::vector<std::wstring> ProgramDriver::DismissBoxesAsTheyCome(DWORD firstMs, D
     for (MessageBoxSeen box = WaitForMessageBox(firstMs); box.hwnd; box = WaitForMessageBox(quietMs)) {
         texts.push_back(box.text);
         Dismiss(box);
+        // The command is under way: the program's thread takes the question
+        // in the loop of the next box it opens, or in its own loop once the
+        // command is done. No dialog of its own open then: none is to come.
+        // (A program the probe cannot enter gets the quiet wait.)
+        if (Ask(ProbeOtherDialogs, m_dialog) == L"0")
+            break;
     }
     return texts;
 }

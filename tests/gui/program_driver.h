@@ -53,7 +53,9 @@ public:
     // Waits for a message box of the program; hwnd is null after the timeout.
     MessageBoxSeen WaitForMessageBox(DWORD timeoutMs = kStateTimeoutMs) const;
     // Dismisses every box in turn and returns their texts: waits as long as
-    // a box may take for the first, then until none comes for `quietMs`.
+    // a box may take for the first; after each, until the program is back
+    // in its own loop with no box open (or, where the probe cannot enter the
+    // program, until none comes for `quietMs`).
     std::vector<std::wstring> DismissMessageBoxes(DWORD quietMs = 1500) const;
     // The same where no box need come at all: no wait is longer than `quietMs`.
     std::vector<std::wstring> DismissAnyMessageBoxes(DWORD quietMs = 1500) const;

@@ -101,6 +101,26 @@ std::wstring PressWithControl(HWND window, const std::wstring& key)
     return L"pressed";
 }
 
+std::wstring OtherDialogs(HWND dialog)
+{
+    struct Count {
+        HWND dialog;
+        int others;
+    } count{dialog, 0};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM context) {
+            auto* count = reinterpret_cast<Count*>(context);
+            wchar_t name[16] = {};
+            ::GetClassNameW(window, name, 16);
+            if (window != count->dialog && std::wstring(name) == L"#32770")
+                ++count->others;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return std::to_wstring(count.others);
+}
+
 void Answer(const std::wstring& text)
 {
     HANDLE block = ::OpenFileMappingW(FILE_MAP_WRITE, FALSE, QUILLFEN_PROBE_BLOCK);
@@ -144,6 +164,9 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM rem
             break;
         case ProbeControlKey:
             Answer(PressWithControl(window, Given()));
+            break;
+        case ProbeOtherDialogs:
+            Answer(OtherDialogs(window));
             break;
         default:
             Answer(L"<unknown question>");

@@ -28,6 +28,11 @@ enum ProbeQuestion : WPARAM {
     // that key on the window with Ctrl held, as the program's own thread
     // sees it (GetKeyState). Answer: "pressed".
     ProbeControlKey = 5,
+    // lParam: the program's main dialog. Answer: how many other dialog
+    // windows (message boxes, the About box, the folder browser) its thread
+    // has, as a number. The thread takes a question only in a message loop:
+    // its own, once the command at hand is done, or that of a box it opened.
+    ProbeOtherDialogs = 6,
 };
 
 struct ProbeAnswer {
