@@ -361,8 +361,10 @@ std::wstring ProgramDriver::Ask(WPARAM question, HWND about, const std::wstring&
     const UINT message = ::RegisterWindowMessageW(QUILLFEN_PROBE_MESSAGE);
     // Posted to the program's thread, the question is seen by whichever
     // message loop runs there, a modal box's included.
-    ::PostThreadMessageW(m_process.dwThreadId, message, question, reinterpret_cast<LPARAM>(about));
-    if (::WaitForSingleObject(event, kAnswerTimeoutMs) == WAIT_OBJECT_0) {
+    // A program that has ended answers nothing: no wait for it then.
+    const HANDLE answeredOrEnded[] = {event, m_process.hProcess};
+    if (::PostThreadMessageW(m_process.dwThreadId, message, question, reinterpret_cast<LPARAM>(about)) &&
+        ::WaitForMultipleObjects(2, answeredOrEnded, FALSE, kAnswerTimeoutMs) == WAIT_OBJECT_0) {
         auto* view = static_cast<ProbeAnswer*>(::MapViewOfFile(block, FILE_MAP_READ, 0, 0, sizeof(ProbeAnswer)));
         answer = view->text;
         ::UnmapViewOfFile(view);
