@@ -11,6 +11,7 @@ set(QUILLFEN_PORTABLE_FORMATS
     formats/file_names.cpp
     formats/manifest_pairing.cpp
     formats/manifest_parser.cpp
+    formats/pasted_digest.cpp
     formats/list_lines.cpp
     formats/sfv_reader.cpp
     formats/sfv_writer.cpp
