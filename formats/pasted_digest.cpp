@@ -2,7 +2,8 @@
 
 namespace digests {
 
-namespace {
+// Named, not anonymous: the readers are compiled together in one unit.
+namespace pasted {
 
 // Blanks as pasted text carries them: line ends, no-break and ideographic
 // spaces, a byte order mark or a zero-width space a page left in.
@@ -180,10 +181,11 @@ std::optional<PastedDigest> ListLine(std::u16string_view line)
     return pasted;
 }
 
-} // namespace
+} // namespace pasted
 
 std::optional<PastedDigest> ReadPastedDigest(std::u16string_view text)
 {
+    using namespace pasted;
     text = Trim(text);
     if (text.empty())
         return std::nullopt;

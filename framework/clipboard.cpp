@@ -65,3 +65,24 @@ bool AfxCopyToClipboard(HWND owner, const CString& text)
     block.Release(); // the clipboard owns it now
     return true;
 }
+
+bool AfxReadClipboardText(HWND owner, CString& text)
+{
+    if (!::IsClipboardFormatAvailable(CF_UNICODETEXT))
+        return false;
+    ClipboardOpen clipboard(owner);
+    if (!clipboard.IsOpen())
+        return false;
+    const HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
+    const wchar_t* units = data ? static_cast<const wchar_t*>(::GlobalLock(data)) : nullptr;
+    if (!units)
+        return false;
+    // Up to the first zero, never past the block.
+    const size_t most = ::GlobalSize(data) / sizeof(wchar_t);
+    size_t length = 0;
+    while (length < most && units[length] != L'\0')
+        ++length;
+    text = CString(units, length);
+    ::GlobalUnlock(data);
+    return true;
+}

@@ -32,6 +32,7 @@ ReportHeader ReportRowMaker::BeginDigests(const CString& path, const CString& fo
     if (!given)
         m_notes.Start(list.list);
     m_digestList = !given;
+    m_given = given;
     ReportHeader header;
     header.path = path;
     header.folder = folder;
@@ -67,6 +68,7 @@ void ReportRowMaker::Entry(const ManifestEntry& entry, Verdict verdict, uint32_t
     m_padded.reset();
     row.expectedDigest = std::exchange(m_expectedDigest, std::nullopt);
     row.actualDigest = std::exchange(m_actualDigest, std::nullopt);
+    row.given = m_given;
     m_sink(std::move(row));
 }
 

@@ -58,6 +58,9 @@ struct ReportRow {
     // (none when the file was not read whole).
     std::optional<digests::Digest> expectedDigest;
     std::optional<digests::Digest> actualDigest;
+    // An entry checked against a digest given for it (not a list's): its
+    // CRC-32 is shown as it was given, in hex.
+    bool given = false;
 
     bool HasActual() const { return kind == Kind::Entry && (verdict == Verdict::Matching || verdict == Verdict::Changed); }
     // A row that needs the reader's attention: anything but a matching file.
@@ -91,6 +94,7 @@ private:
     Sink m_sink;
     SfvNotes m_notes;
     bool m_digestList = false;
+    bool m_given = false;
     std::optional<SfvPaddedName> m_padded;
     std::optional<digests::Digest> m_expectedDigest;
     std::optional<digests::Digest> m_actualDigest;

@@ -16,6 +16,9 @@ CString VerdictWord(const ReportRow& row);
 // The note on a padded name, as its line says it, without the brackets.
 CString PaddedNote(const SfvPaddedName& padded);
 CString SummaryLine(const VerifyCounts& counts, bool newFilesLooked);
+// The summary line of the report `header` begins: for one file against a
+// given digest, what became of it ("文件与给定的摘要一致"); else the counts.
+CString SummaryLine(const ReportHeader& header, const VerifyCounts& counts, bool newFilesLooked);
 // 校验通过！ or 校验未通过！
 CString VerdictLine(const VerifyCounts& counts);
 

@@ -348,15 +348,16 @@ TEST_F(FilecrcDigests, OneFileAgainstADigestPastedFromAWebPage)
     const ToolRun matching = RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", std::wstring(pasted.begin(), pasted.end())});
     EXPECT_EQ(matching.exitCode, 0u);
     EXPECT_EQ(matching.out, JoinedLines({L"按给定的 SHA-256 摘要校验 " + Path(L"app.zip"), L"[一致] app.zip",
-                                         L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 0 个", L"校验通过！"}));
-    EXPECT_EQ(RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", L"CBF43926"}).exitCode, 0u) << "CRC-32";
-    EXPECT_EQ(RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", L"25f9e794323b453885f5181f1b624d0b"}).exitCode, 0u)
-        << "MD5";
+                                         L"文件与给定的摘要一致", L"校验通过！"}));
 
     const ToolRun changed = RunFilecrc({L"verify", Path(L"核心.zip"), L"--digest", std::wstring(kAppSha256.begin(), kAppSha256.end())});
     EXPECT_EQ(changed.exitCode, 1u);
-    EXPECT_NE(changed.out.find(L"[已更改] 核心.zip（清单中为 15e2b0d3c33891eb…，现在为 ba7816bf8f01cfea…）"), std::wstring::npos)
-        << testing::PrintToString(changed.out);
+    EXPECT_EQ(changed.out, JoinedLines({L"按给定的 SHA-256 摘要校验 " + Path(L"核心.zip"),
+                                        L"[已更改] 核心.zip（给定的摘要为 15e2b0d3c33891eb…，现在为 ba7816bf8f01cfea…）",
+                                        L"文件与给定的摘要不一致", L"校验未通过！"}));
+    const ToolRun crcChanged = RunFilecrc({L"verify", Path(L"核心.zip"), L"--digest", L"cbf43926"});
+    EXPECT_NE(crcChanged.out.find(L"[已更改] 核心.zip（给定的摘要为 CBF43926，现在为 352441C2）"), std::wstring::npos)
+        << testing::PrintToString(crcChanged.out);
     const ToolRun json = RunFilecrc({L"verify", Path(L"核心.zip"), L"--digest", std::wstring(kAppSha256.begin(), kAppSha256.end()), L"--json"});
     const nlohmann::json report = nlohmann::json::parse(json.outBytes);
     EXPECT_EQ(report["manifest"]["algorithm"], "sha256");
@@ -371,9 +372,48 @@ TEST_F(FilecrcDigests, OneFileAgainstADigestPastedFromAWebPage)
     EXPECT_EQ(RunFilecrc({L"verify", m_root.Child(L"r.zip"), L"--digest", std::wstring(zipHex.begin(), zipHex.end())}).exitCode, 0u);
 
     EXPECT_EQ(RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", L"12345"}).exitCode, 64u);
+    EXPECT_EQ(RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", L"sha1:" + std::wstring(kAppSha256.begin(), kAppSha256.end())}).exitCode, 64u)
+        << "a tag that names another algorithm";
     EXPECT_EQ(RunFilecrc({L"verify", m_release, L"--digest", L"CBF43926"}).exitCode, 2u);
     EXPECT_EQ(RunFilecrc({L"verify", Path(L"nothing.zip"), L"--digest", L"CBF43926"}).exitCode, 2u);
     EXPECT_EQ(RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", L"CBF43926", L"--type", L"zip"}).exitCode, 64u);
+}
+
+// Each form a receiver copies from a page or a tool's output, as the tool
+// wrote it for app.zip: it matches app.zip and, its name not being the
+// file's, fails 核心.zip.
+TEST_F(FilecrcDigests, EachPastedFormAsItsToolWritesIt)
+{
+    const std::vector<std::pair<const char*, std::wstring>> tools = {
+        {"sha256sum", L"sha256sum app.zip"},
+        {"sha256sum -b", L"sha256sum -b app.zip"},
+        {"sha256sum --tag", L"sha256sum --tag app.zip"},
+        {"openssl dgst", L"openssl dgst -sha256 app.zip"},
+        {"md5sum", L"md5sum app.zip"},
+        {"sha1sum --tag", L"sha1sum --tag app.zip"},
+        {"sha384sum", L"sha384sum app.zip"},
+        {"sha512sum", L"sha512sum app.zip"},
+        {"rhash --bsd --crc32", L"rhash --bsd --crc32 app.zip"},
+        {"sha256:", L"printf 'sha256:%s' $(sha256sum app.zip | cut -c1-64)"},
+        {"SHA256=", L"printf 'SHA256=%s' $(sha256sum app.zip | cut -c1-64 | tr a-f A-F)"},
+        {"digits alone", L"sha512sum app.zip | cut -c1-128"},
+    };
+    std::wstring script;
+    for (size_t at = 0; at < tools.size(); ++at)
+        script += tools[at].second + L" > form" + std::to_wstring(at) + L".txt; ";
+    ASSERT_TRUE(RunOnHost(script));
+    std::vector<std::vector<std::wstring>> runs;
+    for (size_t at = 0; at < tools.size(); ++at) {
+        const std::string form = ReadFileBytes(Path(L"form" + std::to_wstring(at) + L".txt"));
+        ASSERT_FALSE(form.empty()) << tools[at].first;
+        for (const wchar_t* file : {L"app.zip", L"核心.zip"})
+            runs.push_back({L"verify", Path(file), L"--digest", std::wstring(form.begin(), form.end())});
+    }
+    const std::vector<ToolRun> done = RunConsoleToolAtOnce(g_filecrcPath, runs);
+    for (size_t at = 0; at < tools.size(); ++at) {
+        EXPECT_EQ(done[2 * at].exitCode, 0u) << tools[at].first << testing::PrintToString(done[2 * at].err);
+        EXPECT_EQ(done[2 * at + 1].exitCode, 1u) << tools[at].first << testing::PrintToString(done[2 * at + 1].err);
+    }
 }
 
 TEST_F(FilecrcDigests, DiffPairsTwoDigestListsOfOneAlgorithmAndRefusesTwoAlgorithms)
