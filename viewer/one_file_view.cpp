@@ -162,7 +162,7 @@ void COneFileView::OnGivenChanged()
 void COneFileView::CopyRow(int row)
 {
     if (m_digests)
-        AfxCopyToClipboard(m_hWnd, ValueText(*m_digests, row));
+        AfxCopyToClipboard(::GetAncestor(m_hWnd, GA_ROOT), ValueText(*m_digests, row));
 }
 
 LRESULT COneFileView::OnTimer(WPARAM, LPARAM)

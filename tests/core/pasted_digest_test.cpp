@@ -21,7 +21,7 @@ const std::u16string kSha384 =
 const std::u16string kSha512 = u"ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836"
                                u"ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
 
-std::u16string Upper(std::u16string text)
+std::u16string PastedUpper(std::u16string text)
 {
     for (char16_t& unit : text)
         if (unit >= u'a' && unit <= u'f')
@@ -38,7 +38,7 @@ std::u16string Grouped(const std::u16string& hex, size_t size, const std::u16str
     return grouped;
 }
 
-std::string Shown(const std::u16string& text)
+std::string PastedShown(const std::u16string& text)
 {
     std::string shown;
     for (char16_t unit : text)
@@ -46,7 +46,7 @@ std::string Shown(const std::u16string& text)
     return shown;
 }
 
-struct Case {
+struct PastedCase {
     std::u16string pasted;
     std::optional<Algorithm> algorithm; // nothing: a CRC-32
     std::u16string hex;                 // lower case
@@ -55,18 +55,18 @@ struct Case {
 
 TEST(PastedDigest, EachFormReadsToItsAlgorithmDigitsAndName)
 {
-    const Case cases[] = {
+    const PastedCase cases[] = {
         {kSha256, Algorithm::Sha256, kSha256, u""},
-        {Upper(kSha256), Algorithm::Sha256, kSha256, u""},
+        {PastedUpper(kSha256), Algorithm::Sha256, kSha256, u""},
         {u"  " + kSha256 + u"\r\n", Algorithm::Sha256, kSha256, u""},
-        {Grouped(Upper(kSha256), 8, u" "), Algorithm::Sha256, kSha256, u""},
+        {Grouped(PastedUpper(kSha256), 8, u" "), Algorithm::Sha256, kSha256, u""},
         {Grouped(kSha512, 64, u"\r\n"), Algorithm::Sha512, kSha512, u""},
         {u"\uFEFF" + kSha1 + u"\u00A0", Algorithm::Sha1, kSha1, u""},
         {kMd5, Algorithm::Md5, kMd5, u""},
         {kSha384, Algorithm::Sha384, kSha384, u""},
         {u"352441C2", std::nullopt, u"352441c2", u""},
         {u"sha256:" + kSha256, Algorithm::Sha256, kSha256, u""},
-        {u"SHA256=" + Upper(kSha256), Algorithm::Sha256, kSha256, u""},
+        {u"SHA256=" + PastedUpper(kSha256), Algorithm::Sha256, kSha256, u""},
         {u"SHA-256: " + kSha256, Algorithm::Sha256, kSha256, u""},
         {u"SHA-512\uFF1A\r\n" + kSha512, Algorithm::Sha512, kSha512, u""},
         {u"md5=" + kMd5, Algorithm::Md5, kMd5, u""},
@@ -79,21 +79,21 @@ TEST(PastedDigest, EachFormReadsToItsAlgorithmDigitsAndName)
         {u"352441c2  abc.txt", std::nullopt, u"352441c2", u"abc.txt"},
         {u"SHA256 (Quillfen-2.3.zip) = " + kSha256, Algorithm::Sha256, kSha256, u"Quillfen-2.3.zip"},
         {u"SHA2-256(a (1).zip)= " + kSha256, Algorithm::Sha256, kSha256, u"a (1).zip"},
-        {u"MD5 (abc) = " + Upper(kMd5) + u"\r\n", Algorithm::Md5, kMd5, u"abc"},
+        {u"MD5 (abc) = " + PastedUpper(kMd5) + u"\r\n", Algorithm::Md5, kMd5, u"abc"},
         {u"SHA512 (abc) = " + kSha512, Algorithm::Sha512, kSha512, u"abc"},
         {u"CRC32 (abc) = 352441C2", std::nullopt, u"352441c2", u"abc"},
     };
-    for (const Case& c : cases) {
+    for (const PastedCase& c : cases) {
         const std::optional<digests::PastedDigest> read = digests::ReadPastedDigest(c.pasted);
-        ASSERT_TRUE(read) << Shown(c.pasted);
-        EXPECT_EQ(read->name, c.name) << Shown(c.pasted);
-        EXPECT_EQ(read->isCrc, !c.algorithm) << Shown(c.pasted);
+        ASSERT_TRUE(read) << PastedShown(c.pasted);
+        EXPECT_EQ(read->name, c.name) << PastedShown(c.pasted);
+        EXPECT_EQ(read->isCrc, !c.algorithm) << PastedShown(c.pasted);
         if (c.algorithm) {
-            EXPECT_EQ(read->digest.algorithm, *c.algorithm) << Shown(c.pasted);
+            EXPECT_EQ(read->digest.algorithm, *c.algorithm) << PastedShown(c.pasted);
             const std::string hex = digests::HexText(read->digest);
-            EXPECT_EQ(std::u16string(hex.begin(), hex.end()), c.hex) << Shown(c.pasted);
+            EXPECT_EQ(std::u16string(hex.begin(), hex.end()), c.hex) << PastedShown(c.pasted);
         } else {
-            EXPECT_EQ(read->crc, 0x352441C2u) << Shown(c.pasted);
+            EXPECT_EQ(read->crc, 0x352441C2u) << PastedShown(c.pasted);
         }
     }
 }
@@ -120,7 +120,7 @@ TEST(PastedDigest, WhatIsNoOneDigestIsRefused)
         u"下载 Quillfen",
     };
     for (const std::u16string& text : refused)
-        EXPECT_FALSE(digests::ReadPastedDigest(text)) << Shown(text);
+        EXPECT_FALSE(digests::ReadPastedDigest(text)) << PastedShown(text);
 }
 
 } // namespace

@@ -555,14 +555,13 @@ TEST_F(OneFileView, ShowsTheDigestsTheHostToolsTakeAndComparesAPastedHash)
     EXPECT_EQ(ViewText(program, IDC_ONE_COMPARED).find(L"无法识别"), 0u) << ViewText(program, IDC_ONE_COMPARED);
 
     // A copy button puts its value on the clipboard.
-    program.PostToDialog(WM_NULL, 0, 0);
     ::PostMessageW(View(program), WM_COMMAND, MAKEWPARAM(IDC_ONE_COPY_FIRST + 5, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(View(program), IDC_ONE_COPY_FIRST + 5)));
     EXPECT_TRUE(WaitFor([&] { return ClipboardText() == m_host[5]; }, 10000)) << ClipboardText();
 
     // A release dropped onto the window shows the list again.
     const std::wstring release = m_root.AddFolder(L"release");
-    WriteFileBytes(release + L"\app.zip", "app");
+    WriteFileBytes(release + L"\\app.zip", "app");
     ASSERT_EQ(RunFilecrc({L"generate", release, L"--version", L"1"}).exitCode, 0u);
     EXPECT_EQ(program.Ask(ProbeDropPath, program.Dialog(), release), L"dropped");
     ASSERT_TRUE(WaitFor([&] { return window.Text(IDC_VERDICT) == L"校验通过！"; }));
@@ -605,7 +604,7 @@ TEST_F(OneFileView, ComparesTheHashOnTheClipboardOrGivenWhenTheFileIsOpened)
 TEST_F(OneFileView, OpensAZipWithoutAManifestAsOneFile)
 {
     const std::wstring plain = m_root.AddFolder(L"plain");
-    WriteFileBytes(plain + L"\readme.txt", "read me");
+    WriteFileBytes(plain + L"\\readme.txt", "read me");
     ASSERT_TRUE(RunScriptOnHost(m_root.Path(), plain, L"zip -q ../download.zip readme.txt"));
     Window window(Quoted(m_root.Child(L"download.zip")));
     ASSERT_TRUE(WaitForValues(window.Program()));
