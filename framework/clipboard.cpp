@@ -4,10 +4,19 @@
 
 namespace {
 
-// The clipboard, open for as long as the object lives.
+// The clipboard, open for as long as the object lives. Another program (a
+// clipboard manager, one reading what was copied) may hold it for a moment:
+// the open is tried again for about half a second.
 class ClipboardOpen {
 public:
-    explicit ClipboardOpen(HWND owner) : m_open(::OpenClipboard(owner) != FALSE) {}
+    explicit ClipboardOpen(HWND owner)
+    {
+        for (int attempt = 0; attempt < 25 && !m_open; ++attempt) {
+            if (attempt > 0)
+                ::Sleep(20);
+            m_open = ::OpenClipboard(owner) != FALSE;
+        }
+    }
     ~ClipboardOpen()
     {
         if (m_open)
@@ -18,7 +27,7 @@ public:
     bool IsOpen() const { return m_open; }
 
 private:
-    bool m_open;
+    bool m_open = false;
 };
 
 // A movable global block, freed unless handed to the clipboard.

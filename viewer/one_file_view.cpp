@@ -2,6 +2,7 @@
 
 #include "formats/pasted_digest.h"
 #include "framework/clipboard.h"
+#include "framework/coloured_text.h"
 #include "framework/list_control.h"
 #include "framework/message_text.h"
 #include "release/digest_texts.h"
@@ -241,10 +242,7 @@ LRESULT COneFileView::OnCtlColorStatic(WPARAM wParam, LPARAM lParam)
         Default();
         return 0;
     }
-    HDC dc = reinterpret_cast<HDC>(wParam);
-    ::SetTextColor(dc, m_verdictColour);
-    ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-    return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+    return AfxColouredStaticText(wParam, m_verdictColour);
 }
 
 LRESULT COneFileView::OnSize(WPARAM, LPARAM)

@@ -1,6 +1,7 @@
 #include "viewer/verify_window.h"
 
 #include "framework/clipboard.h"
+#include "framework/coloured_text.h"
 #include "framework/common_dialogs.h"
 #include "framework/exception_report.h"
 #include "framework/message_box.h"
@@ -306,10 +307,7 @@ LRESULT CVerifyWindow::OnCtlColorStatic(WPARAM wParam, LPARAM lParam)
         Default();
         return 0;
     }
-    HDC dc = reinterpret_cast<HDC>(wParam);
-    ::SetTextColor(dc, m_verdictColour);
-    ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-    return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+    return AfxColouredStaticText(wParam, m_verdictColour);
 }
 
 LRESULT CVerifyWindow::OnSize(WPARAM, LPARAM)

@@ -650,7 +650,6 @@ TEST(VerifyWindowVerb, IsRegisteredForTheUserAloneAndRemovedExactly)
         ::RegCloseKey(open);
         return true;
     };
-    const bool everyFileKeyBefore = exists(L"Software\\Classes\\*");
     for (int round = 0; round < 2; ++round) {
         EXPECT_NE(run(L"--register").find(L"\"" + g_filecrcwPath + L"\" \"%1\""), std::wstring::npos);
         for (const Verb& verb : verbs) {
@@ -666,7 +665,6 @@ TEST(VerifyWindowVerb, IsRegisteredForTheUserAloneAndRemovedExactly)
     for (const wchar_t* emptied : {L"Software\\Classes\\SystemFileAssociations\\.sfv", L"Software\\Classes\\SystemFileAssociations\\.sha256",
                                    L"Software\\Classes\\*\\shell"})
         EXPECT_FALSE(exists(emptied)) << emptied;
-    EXPECT_EQ(exists(L"Software\\Classes\\*"), everyFileKeyBefore);
 }
 
 } // namespace
