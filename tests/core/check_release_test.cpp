@@ -58,9 +58,15 @@ TEST(CheckRelease, AStopEndsTheCheckOfAReleaseZipInItsRecordsAndInItsUnlistedMem
     // The manifest lists app.dll; data.bin is checked first for where its
     // deflate stream ends.
     RawArchive archive;
-    archive.members.push_back({"filecrc.txt", ManifestBytes({L"Version:1.0", L"app.dll;3421780262", L"Folder:D:\\rel"})});
-    archive.members.push_back({"app.dll", "123456789", true});
-    archive.members.push_back({"data.bin", std::string(4 << 20, '\0'), true});
+    const auto add = [&](const std::string& name, const std::string& data) {
+        RawMember& member = archive.members.emplace_back();
+        member.name = name;
+        member.data = data;
+        member.deflate = true;
+    };
+    add("filecrc.txt", ManifestBytes({L"Version:1.0", L"app.dll;3421780262", L"Folder:D:\\rel"}));
+    add("app.dll", "123456789");
+    add("data.bin", std::string(4 << 20, '\0'));
     TempFolder folder;
     const CString path(folder.AddFile(L"release.zip", BuildZip(archive)).c_str());
 
