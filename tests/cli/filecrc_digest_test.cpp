@@ -339,6 +339,48 @@ TEST_F(FilecrcDigests, MalformedLinesAndMissingFilesAreToldAsSfvFilesTellThem)
     EXPECT_NE(ReadFileBytes(Path(L"host-check.out")).find("gone.zip: FAILED open or read"), std::string::npos);
 }
 
+// A list is read as what its bytes hold, whatever it is called; a file that
+// is no list and no ZIP is told as such.
+TEST_F(FilecrcDigests, AListIsReadAsWhatItIsUnderAnyName)
+{
+    Stamp();
+    ASSERT_TRUE(RunOnHost(L"sha256sum app.zip 核心.zip > sums && for n in checksums.txt SHA256SUMS.txt sha256sums.txt "
+                          L"x.sha256sum; do cp sums $n; done && cp filecrc.txt stamp.txt"));
+    WriteFileBytes(Path(L"crc.txt"), "; by hand\r\napp.zip CBF43926\r\n\xE6\xA0\xB8\xE5\xBF\x83.zip 352441C2\r\n");
+    const struct {
+        const wchar_t* list;
+        const char* format; // null: a manifest, the folder's files checked
+    } cases[] = {
+        {L"checksums.txt", "digest-list"}, {L"SHA256SUMS.txt", "digest-list"}, {L"sha256sums.txt", "digest-list"},
+        {L"x.sha256sum", "digest-list"},   {L"crc.txt", "sfv"},                {L"stamp.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        DWORD exitCode = 0;
+        json report;
+        const std::map<std::string, std::string> verdicts = FilecrcVerdicts(c.list, exitCode, &report);
+        EXPECT_EQ(exitCode, 0u) << Utf8(c.list);
+        EXPECT_EQ(report["manifest"].value("format", std::string()), c.format ? c.format : "") << Utf8(c.list);
+        EXPECT_EQ(verdicts.at("app.zip"), "matching") << Utf8(c.list);
+        EXPECT_EQ(verdicts.at(Utf8(L"核心.zip")), "matching") << Utf8(c.list);
+    }
+    // diff reads them as verify does: two digest lists of one algorithm.
+    EXPECT_EQ(RunFilecrc({L"diff", Path(L"checksums.txt"), Path(L"x.sha256sum")}).exitCode, 0u);
+
+    WriteFileBytes(Path(L"notes.txt"), "Release notes\r\n\r\nFixed the installer.\r\n");
+    WriteFileBytes(Path(L"logo.png"), std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    for (const wchar_t* name : {L"notes.txt", L"logo.png"}) {
+        const std::wstring text = Path(name) + L" 不是 filecrc.txt 清单、SFV 文件、摘要清单或 ZIP 压缩包";
+        const ToolRun run = RunFilecrc({L"verify", Path(name)});
+        EXPECT_EQ(run.exitCode, 2u) << Utf8(name);
+        EXPECT_EQ(run.out, L"") << Utf8(name);
+        EXPECT_EQ(run.err, text + L"\r\n") << Utf8(name);
+        const ToolRun asJson = RunFilecrc({L"verify", Path(name), L"--json"});
+        EXPECT_EQ(json::parse(asJson.outBytes),
+                  json({{"error", {{"path", Utf8(Path(name))}, {"line", nullptr}, {"text", Utf8(text)}}}}))
+            << Utf8(name);
+    }
+}
+
 TEST_F(FilecrcDigests, OneFileAgainstADigestPastedFromAWebPage)
 {
     std::string pasted;
