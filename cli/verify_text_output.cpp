@@ -17,7 +17,11 @@ public:
         m_err.WriteLine(problem.message);
     }
 
-    void Began(ReportHeader&& header) override { m_out.WriteLine(HeaderLine(header)); }
+    void Began(ReportHeader&& header) override
+    {
+        for (const CString& line : HeaderLines(header))
+            m_out.WriteLine(line);
+    }
 
     void Row(ReportRow&& row) override { Say(row); }
 
