@@ -71,7 +71,8 @@ void SplitFilePath(const CString& path, CString& folder, CString& name)
     name = slash == std::wstring::npos ? path : CString(text.c_str() + slash + 1);
 }
 
-bool ReleaseManifest::Read(const CString& path, bool manifestFiles, ManifestProblem& problem)
+bool ReleaseManifest::Read(const CString& path, bool manifestFiles, ManifestProblem& problem,
+                           const StopRequest& stopRequested)
 {
     DWORD attributes = 0;
     if (NothingAt(path, attributes)) {
@@ -81,7 +82,7 @@ bool ReleaseManifest::Read(const CString& path, bool manifestFiles, ManifestProb
     // Anything that cannot be looked at as a file is read as a folder: the
     // open of its filecrc.txt then tells what is wrong.
     const bool isFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    return isFile ? ReadFile(path, manifestFiles, problem) : ReadFolder(path, problem);
+    return isFile ? ReadFile(path, manifestFiles, problem, stopRequested) : ReadFolder(path, problem);
 }
 
 bool ReleaseManifest::ReadFolder(const CString& folder, ManifestProblem& problem)
@@ -111,7 +112,8 @@ bool ReleaseManifest::ReadFolder(const CString& folder, ManifestProblem& problem
     return Parsed(problem);
 }
 
-bool ReleaseManifest::ReadFile(const CString& path, bool manifestFiles, ManifestProblem& problem)
+bool ReleaseManifest::ReadFile(const CString& path, bool manifestFiles, ManifestProblem& problem,
+                               const StopRequest& stopRequested)
 {
     m_path = path;
     m_folder = FolderHolding(path);
@@ -127,11 +129,14 @@ bool ReleaseManifest::ReadFile(const CString& path, bool manifestFiles, Manifest
             problem = ErrorProblem(path, &openError);
             return false;
         }
-        // A ZIP's records make it a release ZIP, whatever its name.
-        m_directory = ReadZipDirectory(*file);
+        // A ZIP's records make it a release ZIP, whatever its name. A
+        // directory can take long to read (many members, large stored data
+        // looked through for signatures): a stop ends it.
+        StoppableSource stoppable(*file, stopRequested);
+        m_directory = ReadZipDirectory(stoppable);
         if (m_directory.fault != ZipFault::NotAnArchive) {
             m_source = std::move(file);
-            return ReadArchive(problem);
+            return ReadArchive(problem, stopRequested);
         }
         if (file->Size() >= kListTooLarge) {
             problem = NoListProblem(true, manifestFiles);
@@ -149,7 +154,7 @@ bool ReleaseManifest::ReadFile(const CString& path, bool manifestFiles, Manifest
     }
 }
 
-bool ReleaseManifest::ReadArchive(ManifestProblem& problem)
+bool ReleaseManifest::ReadArchive(ManifestProblem& problem, const StopRequest& stopRequested)
 {
     m_kind = Kind::Archive;
     const CString archive = m_path;
@@ -169,7 +174,8 @@ bool ReleaseManifest::ReadArchive(ManifestProblem& problem)
     }
     m_folderInArchive = place.folder;
     CMemberException failure;
-    if (!ReadArchiveManifest(*m_source, *place.manifest, archive, m_manifest, failure)) {
+    StoppableSource source(*m_source, stopRequested);
+    if (!ReadArchiveManifest(source, *place.manifest, archive, m_manifest, failure)) {
         problem = ErrorProblem(m_path, &failure);
         if (failure.m_check.damage == DamageKind::EndsEarly) { // bytes no record explains: refused whole
             ZipDirectory refusal;

@@ -12,6 +12,7 @@
 #include "archive/zip_directory.h"
 #include "release/digest_manifest.h"
 #include "release/sfv_manifest.h"
+#include "release/stop_request.h"
 #include "release/verify_problems.h"
 
 #include <memory>
@@ -31,8 +32,10 @@ public:
     // bytes show no kind is read as a manifest (it tells why it is none).
     // False, with `problem` telling why, when the path names nothing, the
     // file is no kind of list and no ZIP, or the archive or manifest cannot
-    // be read or is malformed, or a list has no entry.
-    bool Read(const CString& path, bool manifestFiles, ManifestProblem& problem);
+    // be read or is malformed, or a list has no entry. An archive's records
+    // are read asking `stopRequested` before each read: it raises
+    // CheckStopped once a stop is requested.
+    bool Read(const CString& path, bool manifestFiles, ManifestProblem& problem, const StopRequest& stopRequested = {});
 
     Kind GetKind() const { return m_kind; }
     // The manifest's own path: inside an archive, the archive's path, a
@@ -62,9 +65,9 @@ public:
 
 private:
     bool ReadFolder(const CString& folder, ManifestProblem& problem);
-    bool ReadFile(const CString& path, bool manifestFiles, ManifestProblem& problem);
+    bool ReadFile(const CString& path, bool manifestFiles, ManifestProblem& problem, const StopRequest& stopRequested);
     // The archive's manifest, its directory read from m_source.
-    bool ReadArchive(ManifestProblem& problem);
+    bool ReadArchive(ManifestProblem& problem, const StopRequest& stopRequested);
     // A list file's bytes as the kind they show.
     bool ReadList(const std::string_view bytes, bool manifestFiles, ManifestProblem& problem);
     // A list too large to be one, or bytes that show no kind: told as what
