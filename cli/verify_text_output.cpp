@@ -19,7 +19,8 @@ public:
 
     void Began(ReportHeader&& header) override
     {
-        m_out.WriteLine(HeaderLine(header));
+        for (const CString& line : HeaderLines(header))
+            m_out.WriteLine(line);
         m_header = std::move(header);
     }
 

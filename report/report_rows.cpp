@@ -39,6 +39,8 @@ ReportHeader ReportRowMaker::BeginDigests(const CString& path, const CString& fo
     header.format = given ? ReportHeader::Format::GivenDigest : ReportHeader::Format::DigestList;
     header.encoding = list.list.encoding;
     header.algorithms = AlgorithmsText(list);
+    for (const digests::Digest& digest : list.digests)
+        header.weak = header.weak || digest.algorithm == digests::Algorithm::Md5 || digest.algorithm == digests::Algorithm::Sha1;
     if (const std::optional<digests::Algorithm> algorithm = list.Algorithm())
         header.algorithmName = digests::LowerName(*algorithm);
     else if (list.digests.empty()) // a CRC-32 given on the command line

@@ -33,6 +33,9 @@ struct ReportHeader {
     // report names ("sha256", "crc32"; empty when they differ).
     CString algorithms;
     std::string algorithmName;
+    // Some of the digests are MD5 or SHA-1: they show a file damaged, not
+    // a file made to match on purpose.
+    bool weak = false;
 
     // A list whose lines that are no entry, and padded names, are told among
     // the rows: an SFV file or a digest list.

@@ -60,6 +60,14 @@ CString HeaderLine(const ReportHeader& header)
     return FormatText(IDS_VERIFY_VERSION, {header.version});
 }
 
+std::vector<CString> HeaderLines(const ReportHeader& header)
+{
+    std::vector<CString> lines{HeaderLine(header)};
+    if (header.weak)
+        lines.push_back(FormatText(IDS_DIGEST_WEAK));
+    return lines;
+}
+
 std::vector<CString> RowLines(const ReportRow& row)
 {
     std::vector<CString> lines;
@@ -137,7 +145,9 @@ CString VerdictLine(const VerifyCounts& counts)
 CString ReportText(const ReportHeader& header, const std::vector<ReportRow>& rows, const VerifyCounts& counts,
                    bool newFilesLooked)
 {
-    std::wstring text = HeaderLine(header).Str() + L"\r\n";
+    std::wstring text;
+    for (const CString& line : HeaderLines(header))
+        text += line.Str() + L"\r\n";
     for (const ReportRow& row : rows)
         for (const CString& line : RowLines(row))
             text += line.Str() + L"\r\n";

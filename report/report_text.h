@@ -7,6 +7,9 @@
 #include <vector>
 
 CString HeaderLine(const ReportHeader& header);
+// The header line, and after it, once, for MD5 and SHA-1 digests the note
+// that such a digest shows damage, not tampering.
+std::vector<CString> HeaderLines(const ReportHeader& header);
 // A row's lines: an SFV entry found without its padding has the note's
 // line before its own; a differing digest is shown shortened (DigestShown).
 std::vector<CString> RowLines(const ReportRow& row);

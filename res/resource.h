@@ -196,6 +196,10 @@
 #define IDS_CLI_SFV_NO_DIGEST_OPTIONS 468
 #define IDS_DIFF_ALGORITHMS_DIFFER 469
 #define IDS_DIGEST_EXPORT_NOT_FOLDER 470
+#define IDS_DIGEST_FAULT_OTHER_ALGORITHM 481
+#define IDS_DIGEST_WEAK 482
+// A file given for a release that is none of the kinds a release is read as.
+#define IDS_RELEASE_NOT_A_LIST 483
 
 // The verifying window filecrcw.exe (res/filecrcw.rc); it shows filecrc's
 // texts of a verification too.

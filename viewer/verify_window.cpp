@@ -352,7 +352,12 @@ void CVerifyWindow::ShowHeader()
     const ReportHeader& header = *m_finished.header;
     m_results.ShowDigests(header.format == ReportHeader::Format::DigestList);
     SetText(IDC_MANIFEST, FormatText(IDS_VIEWER_MANIFEST, {header.path}));
-    CString line = HeaderLine(header);
+    CString line;
+    for (const CString& part : HeaderLines(header)) {
+        if (!line.IsEmpty())
+            line += L"\x3000";
+        line += part;
+    }
     if (m_newFilesType) {
         line += L"\x3000";
         line += FormatText(*m_newFilesType == FileTypeZip ? IDS_VIEWER_NEW_ZIP : IDS_VIEWER_NEW_MODULES);

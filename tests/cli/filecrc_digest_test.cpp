@@ -339,6 +339,95 @@ TEST_F(FilecrcDigests, MalformedLinesAndMissingFilesAreToldAsSfvFilesTellThem)
     EXPECT_NE(ReadFileBytes(Path(L"host-check.out")).find("gone.zip: FAILED open or read"), std::string::npos);
 }
 
+// A list is read as what its bytes hold, whatever it is called; a file that
+// is no list and no ZIP is told as such.
+TEST_F(FilecrcDigests, AListIsReadAsWhatItIsUnderAnyName)
+{
+    Stamp();
+    ASSERT_TRUE(RunOnHost(L"sha256sum app.zip 核心.zip > sums && for n in checksums.txt SHA256SUMS.txt sha256sums.txt "
+                          L"x.sha256sum; do cp sums $n; done && cp filecrc.txt stamp.txt"));
+    WriteFileBytes(Path(L"crc.txt"), "; by hand\r\napp.zip CBF43926\r\n\xE6\xA0\xB8\xE5\xBF\x83.zip 352441C2\r\n");
+    const struct {
+        const wchar_t* list;
+        const char* format; // null: a manifest, the folder's files checked
+    } cases[] = {
+        {L"checksums.txt", "digest-list"}, {L"SHA256SUMS.txt", "digest-list"}, {L"sha256sums.txt", "digest-list"},
+        {L"x.sha256sum", "digest-list"},   {L"crc.txt", "sfv"},                {L"stamp.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        DWORD exitCode = 0;
+        json report;
+        const std::map<std::string, std::string> verdicts = FilecrcVerdicts(c.list, exitCode, &report);
+        EXPECT_EQ(exitCode, 0u) << Utf8(c.list);
+        EXPECT_EQ(report["manifest"].value("format", std::string()), c.format ? c.format : "") << Utf8(c.list);
+        EXPECT_EQ(verdicts.at("app.zip"), "matching") << Utf8(c.list);
+        EXPECT_EQ(verdicts.at(Utf8(L"核心.zip")), "matching") << Utf8(c.list);
+    }
+    // diff reads them as verify does: two digest lists of one algorithm.
+    EXPECT_EQ(RunFilecrc({L"diff", Path(L"checksums.txt"), Path(L"x.sha256sum")}).exitCode, 0u);
+
+    WriteFileBytes(Path(L"notes.txt"), "Release notes\r\n\r\nFixed the installer.\r\n");
+    WriteFileBytes(Path(L"logo.png"), std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    for (const wchar_t* name : {L"notes.txt", L"logo.png"}) {
+        const std::wstring text = Path(name) + L" 不是 filecrc.txt 清单、SFV 文件、摘要清单或 ZIP 压缩包";
+        const ToolRun run = RunFilecrc({L"verify", Path(name)});
+        EXPECT_EQ(run.exitCode, 2u) << Utf8(name);
+        EXPECT_EQ(run.out, L"") << Utf8(name);
+        EXPECT_EQ(run.err, text + L"\r\n") << Utf8(name);
+        const ToolRun asJson = RunFilecrc({L"verify", Path(name), L"--json"});
+        EXPECT_EQ(json::parse(asJson.outBytes),
+                  json({{"error", {{"path", Utf8(Path(name))}, {"line", nullptr}, {"text", Utf8(text)}}}}))
+            << Utf8(name);
+    }
+}
+
+// A list named for an algorithm holds that one alone: a line tagged with
+// another is malformed, as sha256sum -c finds it, never read as another
+// algorithm's digest.
+TEST_F(FilecrcDigests, ALineOfAnotherAlgorithmInANamedListIsMalformed)
+{
+    const std::string coreMd5 = "900150983cd24fb0d6963f7d28e17f72"; // "abc"
+    WriteFileBytes(Path(L"SHA256SUMS"), kAppSha256 + "  app.zip\nMD5 (\xE6\xA0\xB8\xE5\xBF\x83.zip) = " + coreMd5 + "\n");
+    const ToolRun run = RunFilecrc({L"verify", Path(L"SHA256SUMS")});
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.out, JoinedLines({L"摘要清单：" + Path(L"SHA256SUMS") + L"（SHA-256，编码：UTF-8）", L"[一致] app.zip",
+                                    L"[格式错误] 第 2 行：标记的算法不是文件名所指的算法：以算法命名的清单只含该算法的摘要",
+                                    L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 0 个，格式错误 1 行", L"校验未通过！"}));
+    ASSERT_TRUE(RunOnHost(L"LC_ALL=C.UTF-8 sha256sum -c SHA256SUMS > host-check.out 2> host-check.err"));
+    EXPECT_NE(ReadFileBytes(Path(L"host-check.err")).find("1 line is improperly formatted"), std::string::npos)
+        << ReadFileBytes(Path(L"host-check.err"));
+    // Where the name names no algorithm, each line's tag says its own.
+    ASSERT_TRUE(RunOnHost(L"cp SHA256SUMS checksums.txt"));
+    EXPECT_EQ(RunFilecrc({L"verify", Path(L"checksums.txt")}).exitCode, 0u);
+}
+
+// MD5 and SHA-1 still verify; the report says once that such a digest shows
+// damage, not tampering.
+TEST_F(FilecrcDigests, AWeakDigestIsToldOnce)
+{
+    ASSERT_TRUE(RunOnHost(L"md5sum app.zip 核心.zip > MD5SUMS && sha1sum app.zip > app.sha1 && sha256sum app.zip > SHA256SUMS"));
+    const std::wstring note = L"注意：MD5 和 SHA-1 摘要只能发现文件损坏，不能发现有意的篡改";
+    const ToolRun md5 = RunFilecrc({L"verify", Path(L"MD5SUMS")});
+    EXPECT_EQ(md5.exitCode, 0u);
+    EXPECT_EQ(md5.out, JoinedLines({L"摘要清单：" + Path(L"MD5SUMS") + L"（MD5，编码：UTF-8）", note, L"[一致] app.zip",
+                                    L"[一致] 核心.zip", L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 0 个", L"校验通过！"}));
+    const ToolRun given = RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", L"25f9e794323b453885f5181f1b624d0b"});
+    EXPECT_EQ(given.exitCode, 0u);
+    EXPECT_NE(given.out.find(L"\r\n" + note + L"\r\n[一致] app.zip"), std::wstring::npos) << testing::PrintToString(given.out);
+    const struct {
+        const wchar_t* list;
+        bool weak;
+    } cases[] = {{L"MD5SUMS", true}, {L"app.sha1", true}, {L"SHA256SUMS", false}};
+    for (const auto& c : cases) {
+        DWORD exitCode = 0;
+        json report;
+        FilecrcVerdicts(c.list, exitCode, &report);
+        EXPECT_EQ(exitCode, 0u) << Utf8(c.list);
+        EXPECT_EQ(report["manifest"].value("weak", false), c.weak) << Utf8(c.list);
+        EXPECT_EQ(RunFilecrc({L"verify", Path(c.list)}).out.find(note) != std::wstring::npos, c.weak) << Utf8(c.list);
+    }
+}
+
 TEST_F(FilecrcDigests, OneFileAgainstADigestPastedFromAWebPage)
 {
     std::string pasted;
