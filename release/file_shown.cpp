@@ -1,13 +1,16 @@
 #include "release/file_shown.h"
 
 #include "archive/file_source.h"
+#include "formats/ansi_decoder.h"
+#include "formats/list_reading.h"
 #include "framework/long_path.h"
 #include "manifest/small_file.h"
 #include "release/archive_files.h"
-#include "release/digest_manifest.h"
 #include "release/path_units.h"
 
 #include <cwchar>
+#include <new>
+#include <string_view>
 
 namespace {
 
@@ -21,19 +24,21 @@ bool NameEndsWith(const CString& name, const wchar_t* extension)
            _wcsicmp(name.GetString() + name.GetLength() - length, extension) == 0;
 }
 
-// A small file whose lines read as a digest list's, whatever its name:
+// A small file that reads as a list of any kind, whatever its name:
 // "checksums.txt", "hashes.txt" as a download page publishes them.
-bool ReadsAsDigestList(const CString& path)
+bool ReadsAsList(const CString& path)
 {
     bool list = false;
     CFileException openError;
     try {
         ReadSmallFile(path, kListLimit, openError, [&](const unsigned char* bytes, size_t count) {
-            const DigestManifest read = ParseDigestManifest(bytes, count, L"list");
-            list = !read.list.manifest.entries.empty() && read.list.badLines.size() <= read.list.manifest.entries.size();
+            const std::string_view text(reinterpret_cast<const char*>(bytes), count);
+            list = lists::ReadList(text, Units(FileNameOf(path)), lists::NameRules{}, sfv::DecodeAnsi).kind !=
+                   lists::Kind::None;
         });
     } catch (CException* error) {
         error->Delete();
+    } catch (const std::bad_alloc&) {
     }
     return list;
 }
@@ -47,7 +52,7 @@ FileShown HowFileIsShown(const CString& path)
         return FileShown::Release;
     const CString name = FileNameOf(path);
     if (_wcsicmp(name, L"filecrc.txt") == 0 || NameEndsWith(name, L".sfv") || IsDigestListName(path) ||
-        ReadsAsDigestList(path))
+        ReadsAsList(path))
         return FileShown::Release;
     const bool namedZip = NameEndsWith(name, L".zip");
     try {
