@@ -9,6 +9,7 @@
 #include "res/resource.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -63,10 +64,17 @@ int VerifyGivenDigest(const CommandLine& line, VerifyOutput& output)
     if (!crc)
         list.digests.push_back(digest);
     try {
+        // The file is read by the name its folder lists, or not at all.
+        std::optional<FolderNames> names;
+        ManifestProblem problem;
+        if (!ListFolderNames(folder, names, problem)) {
+            output.Refused(problem);
+            return kExitManifestUnusable;
+        }
         output.BeginDigests(line.folder, folder, list, true);
         const VerifyCounts counts =
-            crc ? VerifyFolder(folder, FolderNames(folder), list.list.manifest, std::nullopt, output, WorkersFor(line))
-                : VerifyFolderDigests(folder, FolderNames(folder), list.list.manifest, list.digests, std::nullopt, output,
+            crc ? VerifyFolder(folder, std::move(*names), list.list.manifest, std::nullopt, output, WorkersFor(line))
+                : VerifyFolderDigests(folder, std::move(*names), list.list.manifest, list.digests, std::nullopt, output,
                                       WorkersFor(line));
         output.End(counts, false);
         return counts.AllMatch() ? kExitSuccess : kExitNotVerified;

@@ -54,7 +54,8 @@ public:
     // archive whose records a member's check proved wrong): no verdict from
     // that one on stands.
     virtual bool Refused() const { return false; }
-    // Calls `visit` with the name of each file that `fileType` selects.
+    // Calls `visit` with the name of each file that `fileType` selects;
+    // raises CFileException* when the place cannot be listed to its end.
     virtual void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) = 0;
 
     // Digests beside the CRC-32, from the same reading of each listed file:

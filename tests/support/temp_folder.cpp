@@ -282,3 +282,25 @@ std::wstring HostPath(const std::wstring& windowsPath)
     ::HeapFree(::GetProcessHeap(), 0, unixName);
     return result;
 }
+
+UnlistableFolder::UnlistableFolder(const std::wstring& path,
+                                   const std::vector<std::pair<std::wstring, std::string>>& files)
+    : m_path(path)
+{
+    const std::wstring staging = path.substr(0, path.rfind(L'\\')) + L"\\staging";
+    if (!::CreateDirectoryW(staging.c_str(), nullptr))
+        throw std::runtime_error("cannot make the folder to be renamed");
+    for (const auto& [name, bytes] : files)
+        WriteFileBytes(staging + L"\\" + name, bytes);
+    if (!RunHostCommand(L"/bin/mv \"" + HostPath(staging) + L"\" \"" + HostPath(path) + L"\"",
+                        [&] { return FileExists(path); }))
+        throw std::runtime_error("the host did not rename the folder");
+}
+
+UnlistableFolder::~UnlistableFolder()
+{
+    const std::wstring listable = m_path.substr(0, m_path.rfind(L'\\')) + L"\\removed";
+    RunHostCommand(L"/bin/mv \"" + HostPath(m_path) + L"\" \"" + HostPath(listable) + L"\"",
+                   [&] { return !FileExists(m_path); });
+    RunHostCommand(L"/bin/rm -rf \"" + HostPath(listable) + L"\"", [&] { return !FileExists(listable); });
+}
