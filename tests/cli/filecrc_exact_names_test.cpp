@@ -136,10 +136,12 @@ TEST_F(ExactNames, GenerateStampsAndExportPublishesEachFilesOwnBytes)
     const ToolRun generated = RunFilecrc({L"generate", m_release, L"--version", L"1.0", L"--json"});
     ASSERT_EQ(generated.exitCode, 0u) << Utf8(generated.err);
     std::map<std::string, uint32_t> stamped;
-    for (const json& file : json::parse(generated.outBytes).at("files"))
+    const json document = json::parse(generated.outBytes);
+    for (const json& file : document.at("files"))
         stamped[file.at("name").get<std::string>()] = file.at("crc").get<uint32_t>();
     EXPECT_EQ(stamped, (std::map<std::string, uint32_t>{
-                           {"app.zip", 3421780262u}, {"app.zip.", 891568578u}, {"app.zip ", 1009501285u}}));
+                           {"app.zip", 3421780262u}, {"app.zip.", 891568578u}, {"app.zip ", 1009501285u}}))
+        << generated.outBytes;
     DWORD exitCode = 1;
     EXPECT_EQ(Verdicts({m_release}, exitCode),
               (std::map<std::string, std::string>{

@@ -396,7 +396,9 @@ TEST(Filecrc, AFolderNotListedToItsEndIsNeverStampedVerifiedOrExported)
         {L"list.sfv", Utf8(first) + " 352441C2\r\n"},
         {L"SHA256SUMS", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  " + Utf8(first) + "\n"}};
 
-    const UnlistableFolder unlistable(root.Child(L"rel-unlistable"), {lists.begin(), lists.end()});
+    std::vector<std::pair<std::wstring, std::string>> files = lists;
+    files.push_back({first, kAbc});
+    const UnlistableFolder unlistable(root.Child(L"rel-unlistable"), files);
     // Enough names that Wine hands them on in several batches; made on the
     // host, as Wine looks through a folder's names to make each file.
     const std::wstring partWay = root.AddFolder(L"rel-listing-fails-part-way");

@@ -105,7 +105,9 @@ class FailingFs(Operations):
         return attributes
 
     def access(self, path, mode):
-        if "listing-fails-part-way" in os.path.basename(path):
+        # Entering (chdir) asks for the right to search (X_OK); the Wine
+        # server's own look at whether the folder is there (F_OK) is no entering.
+        if "listing-fails-part-way" in os.path.basename(path) and mode & os.X_OK:
             with self.guard:
                 self.enterings[path] = self.enterings.get(path, 0) + 1
                 if self.enterings[path] > 1:
