@@ -71,13 +71,11 @@ void ForEachSelectedFileOrRaise(const CString& folder, int fileType, PathReach r
         AfxThrowOsFileError(static_cast<LONG>(::GetLastError()), folder);
 }
 
-bool IsNoFolderError(DWORD error)
+bool IsNothingThereError(DWORD error)
 {
     switch (error) {
+    case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_DIRECTORY:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
@@ -85,4 +83,10 @@ bool IsNoFolderError(DWORD error)
     default:
         return false;
     }
+}
+
+bool IsNoFolderError(DWORD error)
+{
+    return IsNothingThereError(error) || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME ||
+           error == ERROR_BAD_PATHNAME;
 }

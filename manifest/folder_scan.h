@@ -42,7 +42,10 @@ bool ForEachSelectedFile(const CString& folder, int fileType, PathReach reach,
 void ForEachSelectedFileOrRaise(const CString& folder, int fileType, PathReach reach,
                                 const std::function<void(const WIN32_FIND_DATAW& file)>& visit);
 
-// True for the system's errors that say a folder is not there at all (no
-// such path, drive or share; a file where the folder should be): nothing
-// can be created in it either.
+// True for the system's errors that say nothing is at a path: no such file,
+// folder, drive or share.
+bool IsNothingThereError(DWORD error);
+// True for those that say a folder is not there at all (nothing there, a
+// file where it should be, a name no folder can have): nothing can be
+// created in it either.
 bool IsNoFolderError(DWORD error);

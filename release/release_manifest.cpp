@@ -1,6 +1,7 @@
 #include "release/release_manifest.h"
 
 #include "framework/long_path.h"
+#include "manifest/folder_scan.h"
 #include "release/archive_files.h"
 #include "release/sfv_texts.h"
 #include "release/verify_problems.h"
@@ -15,18 +16,7 @@ namespace {
 bool NothingAt(const CString& path, DWORD& attributes)
 {
     attributes = ::GetFileAttributesW(ExtendedLengthPath(path));
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        return false;
-    switch (::GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-        return true;
-    default:
-        return false;
-    }
+    return attributes == INVALID_FILE_ATTRIBUTES && IsNothingThereError(::GetLastError());
 }
 
 bool EndsWith(const CString& path, const wchar_t* extension)
