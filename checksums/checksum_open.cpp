@@ -37,7 +37,7 @@ bool Wait(std::chrono::milliseconds wait, const std::function<bool()>& stopping)
 
 } // namespace
 
-bool OpenForChecksum(CFile& file, const wchar_t* path, UINT flags, CFileException& openError,
+bool OpenForChecksum(CFile& file, const FilePath& path, UINT flags, CFileException& openError,
                      const std::function<bool()>& stopping)
 {
     if (file.Open(path, flags, &openError))

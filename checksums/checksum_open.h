@@ -13,5 +13,5 @@
 // 1 s, about 2 s in all; any other failure ends at once. `stopping`, when
 // set, is asked between waits and cuts them short. False when the file could
 // not be opened, with `openError` as the last try left it.
-bool OpenForChecksum(CFile& file, const wchar_t* path, UINT flags, CFileException& openError,
+bool OpenForChecksum(CFile& file, const FilePath& path, UINT flags, CFileException& openError,
                      const std::function<bool()>& stopping = {});

@@ -36,7 +36,7 @@ unsigned ProcessorsAvailable();
 struct ChecksumJob {
     // A file, opened as GetFileCrc opens it (a file another process holds is
     // tried again for a while: OpenForChecksum) and read in pieces; empty for a task.
-    CString path;
+    FilePath path;
     // Jobs with the same nonempty key (one file listed twice, in two
     // spellings) never run at once: a later one starts once the earlier one
     // has ended, since each opens the file without sharing.

@@ -21,7 +21,8 @@ bool ReadFileDigests(const CString& path, FileDigests& result,
 {
     CFile file;
     CFileException openError;
-    if (!OpenForChecksum(file, path, CFile::modeRead | CFile::shareDenyWrite | CFile::osAnyLength, openError, stopping)) {
+    if (!OpenForChecksum(file, FilePath(path), CFile::modeRead | CFile::shareDenyWrite | CFile::osAnyLength, openError,
+                         stopping)) {
         if (stopping())
             return false;
         AfxThrowFileException(openError.m_cause, openError.m_lOsError, openError.m_strFileName);

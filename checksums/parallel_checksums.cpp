@@ -4,20 +4,39 @@
 #include "manifest/folder_scan.h"
 
 #include <new>
-#include <string>
-#include <utility>
-#include <vector>
 
-void ParallelChecksums::ForEach(const CString& folder, int fileType, GenerateObserver* observer,
+bool ParallelChecksums::ListFirst(const CString& folder, int fileType, GenerateObserver* observer)
+{
+    m_files.clear();
+    uint64_t bytes = 0;
+    bool listed = false;
+    try {
+        listed = ForEachSelectedFile(folder, fileType, Reach(), [&](const WIN32_FIND_DATAW& file) {
+            m_files.emplace_back(file.cFileName, ListedSize(file));
+            bytes += ListedSize(file);
+        });
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+    if (!listed) {
+        const DWORD error = ::GetLastError();
+        if (IsNoFolderError(error))
+            return false;
+        AfxThrowOsFileError(static_cast<LONG>(error), folder);
+    }
+    if (observer)
+        observer->OnFilesListed(m_files.size(), bytes);
+    return true;
+}
+
+void ParallelChecksums::ForEach(const CString& folder, int, GenerateObserver* observer,
                                 const std::function<void(const wchar_t* name, uint32_t checksum)>& taken)
 {
-    std::vector<std::pair<std::wstring, uint64_t>> files;
     std::vector<ChecksumJob> jobs;
     try {
-        ForEachSelectedFile(folder, fileType, Reach(), [&](const WIN32_FIND_DATAW& file) {
-            files.emplace_back(file.cFileName, ListedSize(file));
-            jobs.emplace_back().path = folder + L"\\" + file.cFileName;
-        });
+        const FilePath path = FilePath(folder).Resolved();
+        for (const auto& file : m_files)
+            jobs.emplace_back().path = path.Child(file.first.c_str());
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();
     }
@@ -27,7 +46,7 @@ void ParallelChecksums::ForEach(const CString& folder, int fileType, GenerateObs
         if (observer)
             observer->OnBytesRead(bytes);
     });
-    for (const auto& [name, size] : files) {
+    for (const auto& [name, size] : m_files) {
         if (observer)
             observer->OnFileStarted(name.c_str(), size);
         ChecksumResult result = workers.TakeNext(progress);

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-bool PieceReader::Open(const CString& path, UINT flags, CFileException& openError,
+bool PieceReader::Open(const FilePath& path, UINT flags, CFileException& openError,
                        const std::function<bool()>& stopping)
 {
     m_length = 0;

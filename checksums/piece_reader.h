@@ -23,7 +23,7 @@ public:
     // short). False, without raising, when it cannot be opened, with
     // `openError` as the last try left it; raises CFileException* when its
     // length cannot be had.
-    bool Open(const CString& path, UINT flags, CFileException& openError,
+    bool Open(const FilePath& path, UINT flags, CFileException& openError,
               const std::function<bool()>& stopping = {});
     // Lets go of the file.
     void Close() { m_file.Close(); }

@@ -21,7 +21,9 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,8 +74,21 @@ private:
     bool m_stamped;
 };
 
+// The names a folder lists, for reading its files by them; false, with the
+// message, when it cannot be listed to its end.
+bool ListNames(const CString& folder, std::optional<FolderNames>& names, CString& message)
+{
+    ManifestProblem problem;
+    if (ListFolderNames(folder, names, problem))
+        return true;
+    message = problem.message;
+    return false;
+}
+
 // The files --type selects in `folder`, which must have no manifest: as
-// a manifest of their names (no checksums), in the folder's order.
+// a manifest of their names (no checksums), in the folder's order. A folder
+// is taken for one without a manifest only when the system finds no
+// filecrc.txt in it; any other failure to look refuses.
 bool ListFolderOfType(const CommandLine& line, ParsedManifest& listed, CString& message)
 {
     const DWORD attributes = ::GetFileAttributesW(ExtendedLengthPath(line.folder));
@@ -85,15 +100,27 @@ bool ListFolderOfType(const CommandLine& line, ParsedManifest& listed, CString& 
         message = FormatText(IDS_DIGEST_EXPORT_NOT_FOLDER, {line.folder});
         return false;
     }
-    if (::GetFileAttributesW(ExtendedLengthPath(line.folder + L"\\filecrc.txt")) != INVALID_FILE_ATTRIBUTES) {
+    const CString manifestPath = line.folder + L"\\filecrc.txt";
+    if (::GetFileAttributesW(ExtendedLengthPath(manifestPath)) != INVALID_FILE_ATTRIBUTES) {
         message = FormatText(IDS_DIGEST_EXPORT_STAMPED, {line.folder});
         return false;
     }
+    const LONG lookError = static_cast<LONG>(::GetLastError());
+    if (lookError != ERROR_FILE_NOT_FOUND && lookError != ERROR_PATH_NOT_FOUND) {
+        CFileException failure(CFileException::OsErrorToException(lookError), lookError, manifestPath);
+        message = FormatText(IDS_EXPORT_STAMP_UNKNOWN, {line.folder, FailureText(&failure)});
+        return false;
+    }
+    bool complete = false;
     try {
-        ForEachSelectedFile(line.folder, *line.fileType, PathReach::AnyLength,
-                            [&](const WIN32_FIND_DATAW& file) { listed.entries.push_back({file.cFileName, 0}); });
+        complete = ForEachSelectedFile(line.folder, *line.fileType, PathReach::AnyLength,
+                                       [&](const WIN32_FIND_DATAW& file) { listed.entries.push_back({file.cFileName, 0}); });
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();
+    }
+    if (!complete) {
+        message = FolderNotListedProblem(line.folder, static_cast<LONG>(::GetLastError())).message;
+        return false;
     }
     if (listed.entries.empty()) {
         message = FormatText(IDS_DIGEST_EXPORT_NONE_OF_TYPE, {line.folder});
@@ -140,11 +167,12 @@ int RunDigestExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& 
     CString sidePath = line.folder;
     if (line.fileType) {
         CString message;
-        if (!ListFolderOfType(line, listed, message)) {
+        std::optional<FolderNames> names;
+        if (!ListFolderOfType(line, listed, message) || !ListNames(line.folder, names, message)) {
             err.WriteLine(message);
             return kExitManifestUnusable;
         }
-        folderFiles = MakeFolderFiles(line.folder, FolderNames(line.folder));
+        folderFiles = MakeFolderFiles(line.folder, std::move(*names));
     } else {
         ManifestProblem problem;
         if (!side.Read(line.folder, true, problem)) {
@@ -157,8 +185,18 @@ int RunDigestExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& 
             err.WriteLine(FormatText(IDS_DIGEST_EXPORT_NO_BYTES, {side.Path()}));
             return kExitManifestUnusable;
         }
+        CString refusal;
+        if (!ListsFiles(side.Manifest(), side.Path(), line.newSide, refusal)) {
+            err.WriteLine(refusal);
+            return kExitManifestUnusable;
+        }
         if (side.GetKind() == ReleaseManifest::Kind::Folder) {
-            folderFiles = MakeFolderFiles(line.folder, FolderNames(line.folder));
+            std::optional<FolderNames> names;
+            if (!ListNames(line.folder, names, refusal)) {
+                err.WriteLine(refusal);
+                return kExitManifestUnusable;
+            }
+            folderFiles = MakeFolderFiles(line.folder, std::move(*names));
         } else {
             archiveFiles = std::make_unique<ArchiveFiles>(side.Source(), side.Directory(), side.FolderInArchive(),
                                                           line.folder, [&line] { return OpenArchiveAgain(line.folder); });

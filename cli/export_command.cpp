@@ -68,6 +68,14 @@ sfv::WriteResult WriteList(const ReleaseManifest& side)
 
 } // namespace
 
+bool ListsFiles(const ParsedManifest& manifest, const CString& side, const CString& target, CString& refusal)
+{
+    if (!manifest.entries.empty())
+        return true;
+    refusal = FormatText(IDS_EXPORT_NO_FILES, {side, target});
+    return false;
+}
+
 bool WriteInPlace(const CString& target, const std::string& bytes, CString& failure)
 {
     try {
@@ -99,6 +107,11 @@ int RunExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
     ManifestProblem problem;
     if (!side.Read(line.folder, true, problem) || !side.EveryLineRead(problem)) {
         err.WriteLine(problem.message);
+        return kExitManifestUnusable;
+    }
+    CString refusal;
+    if (!ListsFiles(side.Manifest(), side.Path(), line.newSide, refusal)) {
+        err.WriteLine(refusal);
         return kExitManifestUnusable;
     }
     const sfv::WriteResult list = WriteList(side);

@@ -5,7 +5,6 @@
 #include "framework/message_text.h"
 #include "cli/progress_line.h"
 #include "framework/exception_report.h"
-#include "manifest/folder_scan.h"
 #include "manifest/generate.h"
 #include "checksums/parallel_checksums.h"
 #include "manifest/selection.h"
@@ -81,6 +80,7 @@ public:
 
     const std::vector<UnopenedFile>& Unopened() const { return m_unopened; }
 
+    void OnFilesListed(uint64_t files, uint64_t bytes) override { m_progress.Begin(files, bytes); }
     void OnFileStarted(const wchar_t* name, uint64_t size) override { m_progress.FileStarted(name, size); }
     void OnBytesRead(uint64_t bytes) override { m_progress.AllProgress(bytes); }
 
@@ -114,21 +114,6 @@ GenerateResult WithUnopened(GenerateResult result, const std::vector<UnopenedFil
         result.exitCode = kExitFilesUnopened;
     }
     return result;
-}
-
-// The files and bytes ahead, from the folder's listing: no file is read.
-void BeginProgress(ProgressLine& progress, const CommandLine& line)
-{
-    if (!progress.Shown() || line.version.IsEmpty() || line.folder.IsEmpty())
-        return;
-    uint64_t files = 0;
-    uint64_t bytes = 0;
-    ForEachSelectedFile(line.folder, line.fileType.value_or(FileTypeZip), PathReach::AnyLength,
-                        [&](const WIN32_FIND_DATAW& file) {
-                            ++files;
-                            bytes += ListedSize(file);
-                        });
-    progress.Begin(files, bytes);
 }
 
 void WriteText(const GenerateResult& result, const std::vector<UnopenedFile>& unopened, ConsoleWriter& out,
@@ -166,7 +151,6 @@ int RunGenerate(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
     GenerateWatcher watcher(progress, line.json ? &entries : nullptr);
     GenerateResult result;
     try {
-        BeginProgress(progress, line);
         ParallelChecksums checksums(WorkersFor(line));
         result = WithUnopened(
             ResultOf(GenerateCrcFile(line.folder, line.version, line.fileType.value_or(FileTypeZip), watcher, checksums)),

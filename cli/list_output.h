@@ -6,6 +6,7 @@
 #include "cli/console_writer.h"
 #include "formats/sfv_writer.h"
 #include "framework/cstring.h"
+#include "manifest/manifest_reader.h"
 
 #include <string>
 
@@ -13,6 +14,10 @@
 CString ShownName(const CString& name);
 // Why a list cannot carry a name, as the message ends.
 CString RefusalText(const sfv::WriteResult& written);
+
+// False, with the message in `refusal`, when the manifest `side` lists no
+// file: a list of nothing verifies nothing, and no checker takes it.
+bool ListsFiles(const ParsedManifest& manifest, const CString& side, const CString& target, CString& refusal);
 
 // Writes `bytes` in place of `target`, whole or not at all (AfxWriteFileInPlace:
 // the old file stays when this fails, and after a power loss one of the two

@@ -11,6 +11,7 @@
 #include "res/resource.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -41,10 +42,17 @@ int VerifyGivenDigest(const CommandLine& line, VerifyOutput& output)
     if (!given->isCrc)
         list.digests.push_back(given->digest);
     try {
+        // The file is read by the name its folder lists, or not at all.
+        std::optional<FolderNames> names;
+        ManifestProblem problem;
+        if (!ListFolderNames(folder, names, problem)) {
+            output.Refused(problem);
+            return kExitManifestUnusable;
+        }
         output.BeginDigests(line.folder, folder, list, true);
         const VerifyCounts counts =
-            given->isCrc ? VerifyFolder(folder, FolderNames(folder), list.list.manifest, std::nullopt, output, WorkersFor(line))
-                : VerifyFolderDigests(folder, FolderNames(folder), list.list.manifest, list.digests, std::nullopt, output,
+            given->isCrc ? VerifyFolder(folder, std::move(*names), list.list.manifest, std::nullopt, output, WorkersFor(line))
+                : VerifyFolderDigests(folder, std::move(*names), list.list.manifest, list.digests, std::nullopt, output,
                                       WorkersFor(line));
         output.End(counts, false);
         return counts.AllMatch() ? kExitSuccess : kExitNotVerified;

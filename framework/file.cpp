@@ -99,7 +99,18 @@ BOOL CFile::Open(const wchar_t* path, UINT flags, CFileException* error)
         name = fullPath;
         systemPath = path;
     }
+    return OpenAs(name, systemPath, flags, error);
+}
 
+BOOL CFile::Open(const FilePath& path, UINT flags, CFileException* error)
+{
+    if (IsOpen())
+        Close();
+    return OpenAs(path.Shown(), path.SystemForm(), flags, error);
+}
+
+BOOL CFile::OpenAs(const CString& name, const wchar_t* systemPath, UINT flags, CFileException* error)
+{
     const DWORD attributes = FILE_ATTRIBUTE_NORMAL | ((flags & osOverlapped) ? FILE_FLAG_OVERLAPPED : 0);
     HANDLE handle = ::CreateFileW(systemPath, AccessFor(flags), ShareFor(flags), nullptr, CreationFor(flags), attributes,
                                   nullptr);
@@ -111,7 +122,7 @@ BOOL CFile::Open(const wchar_t* path, UINT flags, CFileException* error)
     }
     m_hFile = handle;
     m_bOverlapped = (flags & osOverlapped) != 0;
-    m_strFileName = std::move(name);
+    m_strFileName = name;
     return TRUE;
 }
 

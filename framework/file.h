@@ -3,6 +3,7 @@
 
 #include "framework/cstring.h"
 #include "framework/exceptions.h"
+#include "framework/long_path.h"
 
 class CFile {
 public:
@@ -45,6 +46,11 @@ public:
     // Paths whose text or full form needs MAX_PATH characters or more are
     // refused, unless `flags` hold osAnyLength.
     BOOL Open(const wchar_t* path, UINT flags, CFileException* error = nullptr);
+    // The same for a path composed of a folder and a name (FilePath::Child):
+    // the system is handed its exact form, at any length, and the file and
+    // its errors are named by its shown form. A path given whole is opened
+    // as above.
+    BOOL Open(const FilePath& path, UINT flags, CFileException* error = nullptr);
 
     ULONGLONG GetLength() const;
     // Moves the file position `offset` bytes from `from`; returns the new
@@ -71,6 +77,8 @@ public:
     const CString& GetFilePath() const { return m_strFileName; }
 
 private:
+    BOOL OpenAs(const CString& name, const wchar_t* systemPath, UINT flags, CFileException* error);
+
     HANDLE m_hFile = INVALID_HANDLE_VALUE;
     bool m_bOverlapped = false;
     CString m_strFileName;

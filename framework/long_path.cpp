@@ -75,3 +75,28 @@ CString ExtendedLengthPath(const wchar_t* path)
         AfxThrowMemoryException();
     }
 }
+
+FilePath FilePath::Child(const wchar_t* name) const
+{
+    try {
+        std::wstring exact = SystemForm().Str();
+        while (exact.size() > kPrefixLength && exact.back() == L'\\')
+            exact.pop_back(); // a root ("\\?\C:\"), or a folder given with a separator at its end
+        exact += L'\\';
+        for (const wchar_t* unit = name; *unit != L'\0'; ++unit)
+            exact += *unit == L'/' ? L'\\' : *unit;
+        return FilePath(m_shown + L"\\" + name, CString(std::move(exact)));
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+}
+
+FilePath FilePath::Resolved() const
+{
+    return FilePath(m_shown, SystemForm());
+}
+
+CString FilePath::SystemForm() const
+{
+    return m_exact.IsEmpty() ? ExtendedLengthPath(m_shown) : m_exact;
+}

@@ -9,7 +9,9 @@
 uint32_t CalcCrc32(const void* data, uint32_t length);
 
 // The CRC-32 of the file `folder`\`name`. 0 when the name is null or empty,
-// when the file cannot be opened, and for an empty file. Raises
+// when the file cannot be opened, and for an empty file. The path is
+// composed within MAX_PATH characters; a name that ends in a dot or a blank,
+// which the system's path rules would drop, is opened by its exact path. Raises
 // CFileException* when the file's length or contents cannot be read, and
 // CMemoryException* when no block for its contents can be had.
 uint32_t GetFileCrc(const wchar_t* folder, const wchar_t* name);

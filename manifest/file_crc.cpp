@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cwchar>
 
 namespace {
 
@@ -40,6 +41,14 @@ uint32_t PiecewiseFileCrc(CFile& file, ULONGLONG length)
     return static_cast<uint32_t>(crc);
 }
 
+// The system's path rules drop a name's trailing dots and blanks: the path
+// composed for "app.zip." would open app.zip.
+bool EndsInDotOrBlank(const wchar_t* name)
+{
+    const size_t length = wcslen(name);
+    return name[length - 1] == L'.' || name[length - 1] == L' ';
+}
+
 } // namespace
 
 uint32_t GetFileCrc(const wchar_t* folder, const wchar_t* name)
@@ -53,7 +62,10 @@ uint32_t GetFileCrc(const wchar_t* folder, const wchar_t* name)
 
     CFile file;
     CFileException openError;
-    if (!file.Open(path.Get(), kFileCrcOpenFlags, &openError))
+    // Such a name is opened by its exact path: the file named, never another.
+    const bool opened = EndsInDotOrBlank(name) ? file.Open(FilePath(folder).Child(name), kFileCrcOpenFlags, &openError)
+                                               : file.Open(path.Get(), kFileCrcOpenFlags, &openError);
+    if (!opened)
         return 0;
 
     const ULONGLONG length = file.GetLength();

@@ -24,7 +24,7 @@ public:
     void ForEach(const CString& folder, int fileType, GenerateObserver* observer,
                  const std::function<void(const wchar_t* name, uint32_t checksum)>& taken) override
     {
-        ForEachSelectedFile(folder, fileType, PathReach::MaxPath, [&](const WIN32_FIND_DATAW& file) {
+        ForEachSelectedFileOrRaise(folder, fileType, PathReach::MaxPath, [&](const WIN32_FIND_DATAW& file) {
             if (observer)
                 observer->OnFileStarted(file.cFileName, ListedSize(file));
             taken(file.cFileName, GetFileCrc(folder, file.cFileName));
@@ -66,6 +66,8 @@ GenerateOutcome Generate(const CString& folder, const CString& version, int file
     if (folder.IsEmpty())
         return GenerateOutcome::FolderMissing;
 
+    if (!checksums.ListFirst(folder, fileType, observer))
+        return GenerateOutcome::OutputNotCreated;
     CFile manifest;
     if (!CreateManifest(manifest, folder, checksums.Reach()))
         return GenerateOutcome::OutputNotCreated;

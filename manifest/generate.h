@@ -19,6 +19,9 @@ enum class GenerateOutcome {
 class GenerateObserver {
 public:
     virtual ~GenerateObserver() = default;
+    // Where the selected files are listed before any is read: how many, and
+    // their listed bytes.
+    virtual void OnFilesListed(uint64_t /*files*/, uint64_t /*bytes*/) {}
     // The file's contents are about to be read; `size` is its listed length.
     virtual void OnFileStarted(const wchar_t* name, uint64_t size) = 0;
     // Its entry line is written.
@@ -40,9 +43,19 @@ public:
     // Generation creates the manifest within the same reach, so that a
     // folder is reached whole or not at all.
     virtual PathReach Reach() const = 0;
+    // Called before the manifest is created. Checksums that take the files
+    // from one listing made beforehand list the folder here, so that a
+    // folder that cannot be listed to its end leaves an existing manifest as
+    // it was: they raise CFileException* naming the folder and the system's
+    // error then, and return false where the folder is not there at all
+    // (the manifest cannot be created in it). Those that list as they read
+    // (the dialog's way) list nothing here.
+    virtual bool ListFirst(const CString& /*folder*/, int /*fileType*/, GenerateObserver* /*observer*/) { return true; }
     // Calls `observer` (when set) and then `taken` for each selected file of
     // `folder`, in the order the system lists them. What reading a file
-    // raises leaves after the files before it were taken, and no later one.
+    // raises leaves after the files before it were taken, and no later one;
+    // so does CFileException* naming the folder and the system's error, when
+    // it cannot be listed to its end.
     virtual void ForEach(const CString& folder, int fileType, GenerateObserver* observer,
                          const std::function<void(const wchar_t* name, uint32_t checksum)>& taken) = 0;
 };
@@ -51,7 +64,9 @@ public:
 // one entry line per selected file of the folder (not its subfolders), in
 // the order the system lists them, and the folder line. Input/output
 // failures and memory exhaustion leave as CFileException* and
-// CMemoryException*; the manifest then keeps what was written before.
+// CMemoryException*; the manifest then keeps what was written before. A
+// folder that cannot be listed, or whose listing fails part way, is such a
+// failure (named by the folder), never a manifest that lists nothing.
 GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, int fileType);
 // The same, telling `observer` of each file.
 GenerateOutcome GenerateCrcFile(const CString& folder, const CString& version, int fileType, GenerateObserver& observer);

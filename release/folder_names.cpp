@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <new>
 
-FolderNames::FolderNames(const CString& folder) : m_folder(folder)
+FolderNames::FolderNames(const CString& folder) : m_folder(folder), m_path(FilePath(folder).Resolved())
 {
-    List(folder, m_root);
+    List(m_path, m_root);
 }
 
 FolderNames::~FolderNames() = default;
 
-void FolderNames::List(const CString& folder, Listing& listing)
+void FolderNames::List(const FilePath& folder, Listing& listing)
 {
     try {
-        listing.known = ForEachFolderEntry(folder, PathReach::AnyLength, [&](const WIN32_FIND_DATAW& entry) {
+        listing.known = ForEachFolderEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
             listing.names.emplace(CaseFolded(entry.cFileName),
                                   Listed{ListedSize(entry), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
         });
@@ -26,8 +26,7 @@ void FolderNames::List(const CString& folder, Listing& listing)
     if (listing.known)
         return;
     listing.error = static_cast<LONG>(::GetLastError());
-    // A folder with no entry at all (a drive's root lists no "." or "..").
-    listing.known = listing.error == ERROR_FILE_NOT_FOUND;
+    listing.names.clear(); // a listing cut short vouches for no name
 }
 
 const FolderNames::Listed* FolderNames::Find(std::wstring_view name, CString& unlistedPath,
@@ -59,7 +58,7 @@ const FolderNames::Listed* FolderNames::Find(std::wstring_view name, CString& un
             std::unique_ptr<Listing>& subfolder = m_subfolders[path];
             if (!subfolder) {
                 subfolder = std::make_unique<Listing>();
-                List(m_folder + L"\\" + CString(std::wstring(name.substr(0, end)).c_str()), *subfolder);
+                List(m_path.Child(std::wstring(name.substr(0, end)).c_str()), *subfolder);
             }
             listing = subfolder.get();
             start = end + 1;

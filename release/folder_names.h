@@ -5,6 +5,7 @@
 #include "formats/case_fold.h"
 #include "framework/cstring.h"
 #include "framework/exceptions.h"
+#include "framework/long_path.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,12 +16,13 @@
 class FolderNames {
 public:
     // Lists `folder` once: every entry but "." and "..", files and subfolders.
+    // Subfolders are listed by their exact names (FilePath::Child).
     explicit FolderNames(const CString& folder);
     FolderNames(FolderNames&&) = default;
     ~FolderNames();
 
-    // False when the folder could not be listed; nothing is known then, and
-    // ListingError() is the system's error.
+    // False when the folder could not be listed to the end; nothing is known
+    // then, and ListingError() is the system's error.
     bool Known() const { return m_root.known; }
     LONG ListingError() const { return m_root.error; }
 
@@ -51,13 +53,14 @@ private:
         LONG error = 0; // why it could not be listed
     };
 
-    static void List(const CString& folder, Listing& listing);
+    static void List(const FilePath& folder, Listing& listing);
     // What the folder holding `name` lists of its last component: null when
     // a folder on the way does not list the next part, or could not be
     // listed: then `unlisted` is set to that folder's path and listing.
     const Listed* Find(std::wstring_view name, CString& unlistedPath, const Listing*& unlisted) const;
 
     CString m_folder;
+    FilePath m_path; // m_folder, its form for the system worked out
     Listing m_root;
     // The subfolders asked for so far, by their case-folded paths.
     mutable std::unordered_map<std::wstring, std::unique_ptr<Listing>> m_subfolders;

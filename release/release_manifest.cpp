@@ -4,6 +4,7 @@
 #include "formats/list_reading.h"
 #include "framework/long_path.h"
 #include "framework/memory_block.h"
+#include "manifest/folder_scan.h"
 #include "release/archive_files.h"
 #include "release/path_units.h"
 #include "release/sfv_texts.h"
@@ -23,18 +24,7 @@ constexpr uint64_t kListTooLarge = 1ull << 30;
 bool NothingAt(const CString& path, DWORD& attributes)
 {
     attributes = ::GetFileAttributesW(ExtendedLengthPath(path));
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        return false;
-    switch (::GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-        return true;
-    default:
-        return false;
-    }
+    return attributes == INVALID_FILE_ATTRIBUTES && IsNothingThereError(::GetLastError());
 }
 
 bool EndsWith(const CString& path, const wchar_t* extension)

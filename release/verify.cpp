@@ -17,11 +17,12 @@ namespace {
 // spellings than the name its folder lists: by its short 8.3 name, and with
 // trailing dots and blanks dropped. A name the folder does not list stands
 // for no file of it; where a folder on its way cannot be listed, the name is
-// not opened either.
-bool Locate(const CString& folder, const FolderNames& names, const ManifestEntry& entry, CString& path,
+// not opened either. A listed name is opened exactly as it is spelt
+// (FilePath::Child): "app.zip." is never app.zip.
+bool Locate(const FilePath& folder, const FolderNames& names, const ManifestEntry& entry, FilePath& path,
             FileVerdict& verdict)
 {
-    path = folder + L"\\" + entry.name;
+    path = folder.Child(entry.name);
     CFileException unlisted;
     switch (names.Look(entry.name, &unlisted)) {
     case FolderNames::Presence::Listed:
@@ -60,13 +61,16 @@ void ReportNewFiles(ReleaseFiles& files, const ParsedManifest& manifest, int fil
 // The files of a folder on disk.
 class FolderFiles : public ReleaseFiles {
 public:
-    FolderFiles(const CString& folder, FolderNames names) : m_folder(folder), m_names(std::move(names)) {}
+    FolderFiles(const CString& folder, FolderNames names)
+        : m_folder(folder), m_path(FilePath(folder).Resolved()), m_names(std::move(names))
+    {
+    }
 
     uint64_t SizeOf(const CString& name) const override { return m_names.SizeOf(name); }
 
     bool Prepare(size_t, const ManifestEntry& entry, ChecksumJob& job, FileVerdict& verdict) override
     {
-        if (!Locate(m_folder, m_names, entry, job.path, verdict))
+        if (!Locate(m_path, m_names, entry, job.path, verdict))
             return false;
         job.key = CaseFolded(entry.name);
         return true;
@@ -79,11 +83,13 @@ public:
 
     void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) override
     {
-        ForEachSelectedFile(m_folder, fileType, PathReach::AnyLength, [&](const WIN32_FIND_DATAW& file) { visit(file.cFileName); });
+        ForEachSelectedFileOrRaise(m_folder, fileType, PathReach::AnyLength,
+                                   [&](const WIN32_FIND_DATAW& file) { visit(file.cFileName); });
     }
 
 private:
     CString m_folder;
+    FilePath m_path;
     FolderNames m_names;
 };
 

@@ -128,6 +128,10 @@
 // verify: a folder whose names cannot be listed
 #define IDS_FOLDER_NOT_LISTED 308
 
+// export: a manifest that lists no file; a folder not known to be unstamped
+#define IDS_EXPORT_NO_FILES 309
+#define IDS_EXPORT_STAMP_UNKNOWN 310
+
 // filecrc.exe: how many workers read and checksum at once
 #define IDS_CLI_BAD_THREADS 360
 

@@ -340,42 +340,6 @@ TEST(Filecrc, VerifyCountsFilesThatFailAsUnreadableAndSaysWhy)
     }
 }
 
-// A folder of the failing file system that cannot be listed, holding
-// `files`: they are written into a folder of another name, which the host
-// then renames (Wine looks through a folder's names to make a file or a
-// folder in it), and the host removes it at the end.
-class UnlistableFolder {
-public:
-    UnlistableFolder(const std::wstring& path, const std::vector<std::pair<std::wstring, std::string>>& files)
-        : m_path(path)
-    {
-        const std::wstring staging = path.substr(0, path.rfind(L'\\')) + L"\\staging";
-        if (!::CreateDirectoryW(staging.c_str(), nullptr))
-            throw std::runtime_error("cannot make the folder to be renamed");
-        for (const auto& [name, bytes] : files)
-            WriteFileBytes(staging + L"\\" + name, bytes);
-        if (!RunHostCommand(L"/bin/mv \"" + HostPath(staging) + L"\" \"" + HostPath(path) + L"\"",
-                            [&] { return FileExists(path); }))
-            throw std::runtime_error("the host did not rename the folder");
-    }
-    // rm cannot empty a folder it cannot list: the folder is renamed to a
-    // name the test file system lists, then removed.
-    ~UnlistableFolder()
-    {
-        const std::wstring listable = m_path.substr(0, m_path.rfind(L'\\')) + L"\\removed";
-        RunHostCommand(L"/bin/mv \"" + HostPath(m_path) + L"\" \"" + HostPath(listable) + L"\"",
-                       [&] { return !FileExists(m_path); });
-        RunHostCommand(L"/bin/rm -rf \"" + HostPath(listable) + L"\"", [&] { return !FileExists(listable); });
-    }
-    UnlistableFolder(const UnlistableFolder&) = delete;
-    UnlistableFolder& operator=(const UnlistableFolder&) = delete;
-
-    const std::wstring& Path() const { return m_path; }
-
-private:
-    std::wstring m_path;
-};
-
 TEST(Filecrc, VerifyOpensNothingWhereAFolderOnTheWayCannotBeListed)
 {
     // Without a folder's names, "app.zip." or an 8.3 name would open
@@ -413,6 +377,83 @@ TEST(Filecrc, VerifyOpensNothingWhereAFolderOnTheWayCannotBeListed)
     EXPECT_EQ(inner.out, JoinedLines({L"SFV 文件：" + nested + L"（编码：UTF-8）", L"[一致] app.zip",
                                       L"[无法读取] sub-unlistable\\app.zip.：对 " + sub.Path() + L" 的访问被拒绝。",
                                       L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 1 个", L"校验未通过！"}));
+}
+
+// A folder that cannot be listed, or whose listing fails part way (after
+// the first batch of names, as a share that drops), was not listed: generate
+// writes nothing and keeps the manifest there byte for byte, verify of any
+// list in it refuses, and so does export.
+TEST(Filecrc, AFolderNotListedToItsEndIsNeverStampedVerifiedOrExported)
+{
+    const std::wstring volume = FailingVolume();
+    if (volume.empty())
+        GTEST_SKIP() << kNoFailingVolume;
+    TempFolder root(volume);
+    const std::wstring first = L"release-file-0-with-a-name-long-enough-to-fill-a-batch.zip";
+    const std::string manifest = ManifestBytes({L"Version:1.0", first + L";" + kAbcChecksum, L"Folder:D:\\rel"});
+    const std::vector<std::pair<std::wstring, std::string>> lists = {
+        {L"filecrc.txt", manifest},
+        {L"list.sfv", Utf8(first) + " 352441C2\r\n"},
+        {L"SHA256SUMS", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  " + Utf8(first) + "\n"}};
+
+    std::vector<std::pair<std::wstring, std::string>> files = lists;
+    files.push_back({first, kAbc});
+    const UnlistableFolder unlistable(root.Child(L"rel-unlistable"), files);
+    // Enough names that Wine hands them on in several batches; made on the
+    // host, as Wine looks through a folder's names to make each file.
+    const std::wstring partWay = root.AddFolder(L"rel-listing-fails-part-way");
+    ASSERT_TRUE(RunScriptOnHost(root.Path(), partWay,
+                                L"for i in $(seq 0 399); do printf abc > release-file-$i-with-a-name-long-enough-to-fill-a-batch.zip; done"));
+    for (const auto& [name, bytes] : lists)
+        WriteFileBytes(partWay + L"\\" + name, bytes);
+
+    struct Case {
+        std::wstring folder;
+        std::wstring reason; // the system's, as the framework words it
+    };
+    const Case cases[] = {{unlistable.Path(), L"对 " + unlistable.Path() + L" 的访问被拒绝。"},
+                          {partWay, L"访问 " + partWay + L" 时遇到硬件 I/O 错误。"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(Utf8(c.folder)));
+        for (const wchar_t* workers : {L"1", L"4"}) {
+            const ToolRun generated = RunFilecrc({L"generate", c.folder, L"--version", L"2.0", L"--threads", workers});
+            EXPECT_EQ(generated.exitCode, 5u);
+            EXPECT_EQ(generated.out, L"");
+            EXPECT_EQ(generated.err, c.reason + L"\r\n");
+            EXPECT_EQ(ReadFileBytes(c.folder + L"\\filecrc.txt"), manifest) << "the manifest stays byte for byte";
+        }
+
+        const std::wstring refusal = L"无法列出文件夹 " + c.folder +
+                                     L" 中的文件，清单中的名称无法与文件夹中的名称核对，没有校验任何文件：" + c.reason;
+        for (const std::vector<std::wstring>& verify :
+             {std::vector<std::wstring>{c.folder}, {c.folder, L"--type", L"zip"}, {c.folder + L"\\list.sfv"},
+              {c.folder + L"\\SHA256SUMS"}, {c.folder + L"\\" + first, L"--digest", L"352441C2"}}) {
+            std::vector<std::wstring> command = {L"verify"};
+            command.insert(command.end(), verify.begin(), verify.end());
+            const ToolRun run = RunFilecrc(command);
+            EXPECT_EQ(run.exitCode, 2u) << Utf8(verify.back());
+            EXPECT_NE(run.err.find(refusal), std::wstring::npos) << Utf8(run.err);
+        }
+        const std::wstring out = root.Child(L"out.sha256");
+        const ToolRun exported = RunFilecrc({L"export", c.folder, out});
+        EXPECT_EQ(exported.exitCode, 2u);
+        EXPECT_EQ(exported.err, refusal + L"\r\n");
+        EXPECT_FALSE(FileExists(out));
+    }
+
+    // Without a manifest, --type takes the folder's files by its listing.
+    ASSERT_TRUE(::DeleteFileW((partWay + L"\\filecrc.txt").c_str()));
+    const ToolRun typed = RunFilecrc({L"export", partWay, root.Child(L"out.sha256"), L"--type", L"zip"});
+    EXPECT_EQ(typed.exitCode, 2u);
+    EXPECT_EQ(typed.err, L"无法列出文件夹 " + partWay + L" 中的文件，清单中的名称无法与文件夹中的名称核对，没有校验任何文件：" +
+                             cases[1].reason + L"\r\n");
+    // Nor does it take a folder for one without a manifest when it cannot
+    // look for filecrc.txt there.
+    const UnlistableFolder unknown(root.Child(L"new-unlistable"), {{first, kAbc}});
+    const ToolRun looked = RunFilecrc({L"export", unknown.Path(), root.Child(L"out.sha256"), L"--type", L"zip"});
+    EXPECT_EQ(looked.exitCode, 2u);
+    EXPECT_EQ(looked.err, L"无法确定 " + unknown.Path() + L" 中是否有 filecrc.txt，未导出：对 " + unknown.Path() +
+                              L"\\filecrc.txt 的访问被拒绝。\r\n");
 }
 
 TEST(Filecrc, RefusesAMalformedManifestNamingTheLineAndVerifiesNothing)

@@ -64,4 +64,34 @@ TEST(ExtendedLengthPath, ResolvesRelativePathsAgainstTheCurrentFolder)
         EXPECT_EQ(Extended(given), extended) << testing::PrintToString(given);
 }
 
+// A name joined to its folder: the folder as given goes through the
+// system's path rules once, the name never; messages name folder\name.
+TEST(FilePath, JoinsANameToItsFolderAfterThePathRules)
+{
+    struct Case {
+        std::wstring folder;
+        std::wstring name;
+        std::wstring shown;
+        std::wstring system;
+    };
+    const Case cases[] = {
+        {L"C:\\rel", L"app.zip.", L"C:\\rel\\app.zip.", L"\\\\?\\C:\\rel\\app.zip."},
+        {L"C:\\rel", L"app.zip ", L"C:\\rel\\app.zip ", L"\\\\?\\C:\\rel\\app.zip "},
+        {L"C:\\rel\\", L"sub./x.zip", L"C:\\rel\\\\sub./x.zip", L"\\\\?\\C:\\rel\\sub.\\x.zip"},
+        {L"C:/rel/./old/../2.3.", L"..x.zip", L"C:/rel/./old/../2.3.\\..x.zip", L"\\\\?\\C:\\rel\\2.3\\..x.zip"},
+        {L"C:\\", L"app.zip", L"C:\\\\app.zip", L"\\\\?\\C:\\app.zip"},
+        {L"\\\\server\\share", L"app.zip.", L"\\\\server\\share\\app.zip.", L"\\\\?\\UNC\\server\\share\\app.zip."},
+        {L"\\\\?\\C:\\rel.", L"app.zip.", L"\\\\?\\C:\\rel.\\app.zip.", L"\\\\?\\C:\\rel.\\app.zip."},
+    };
+    for (const Case& c : cases) {
+        const FilePath path = FilePath(CString(c.folder.c_str())).Child(c.name.c_str());
+        EXPECT_EQ(path.Shown().Str(), c.shown) << testing::PrintToString(c.folder + L" + " + c.name);
+        EXPECT_EQ(path.SystemForm().Str(), c.system) << testing::PrintToString(c.folder + L" + " + c.name);
+        const FilePath resolved = FilePath(CString(c.folder.c_str())).Resolved().Child(c.name.c_str());
+        EXPECT_EQ(resolved.SystemForm().Str(), c.system) << "worked out once, the same";
+    }
+    // A path given whole keeps the rules: its trailing dot goes.
+    EXPECT_EQ(FilePath(L"C:\\rel\\app.zip.").SystemForm().Str(), L"\\\\?\\C:\\rel\\app.zip");
+}
+
 } // namespace

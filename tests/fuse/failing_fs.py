@@ -22,6 +22,12 @@ Serves the folder BACKING at MOUNTPOINT, passing every call through, except:
 - a folder whose name holds "unlistable": it is there, and its files open
   by their names, but listing it fails (EACCES, as it is opened to be
   listed);
+- a folder whose name holds "listing-fails-part-way": its listing fails
+  after the first batch of names. Wine reads a folder's names whole when
+  it is first asked for them, but enters the folder (chdir, which asks this
+  file system's access check) for each batch it hands on; after each
+  opening of the folder, the first entering works and later ones fail
+  (EIO), so FindNextFile fails once the first batch is used up;
 - in a folder whose name holds "rename-needs-fsync": a file renamed while
   bytes written to it were never flushed (fsync) fails to move (EIO), as
   the new name would show empty data after a power loss.
@@ -77,6 +83,7 @@ class FailingFs(Operations):
         self.reading_handles = {}  # handle -> path, for files open for reading
         self.opens_refused = {}  # path -> opens refused so far (busy-for-N-opens)
         self.unflushed = set()  # paths written to since their last fsync
+        self.enterings = {}  # folder -> enterings since it was last opened (listing-fails-part-way)
 
     def real(self, path):
         return os.path.join(self.backing, path.lstrip("/"))
@@ -98,14 +105,23 @@ class FailingFs(Operations):
         return attributes
 
     def access(self, path, mode):
+        # Entering (chdir) asks for the right to search (X_OK); the Wine
+        # server's own look at whether the folder is there (F_OK) is no entering.
+        if "listing-fails-part-way" in os.path.basename(path) and mode & os.X_OK:
+            with self.guard:
+                self.enterings[path] = self.enterings.get(path, 0) + 1
+                if self.enterings[path] > 1:
+                    fail()
         if not os.access(self.real(path), mode):
             fail(errno.EACCES)
 
     def opendir(self, path):
-        # Wine opens a folder to list it, and takes a listing that fails
+        # Wine opens a folder to list it, and takes a readdir that fails
         # part way for the end of it.
         if "unlistable" in os.path.basename(path):
             fail(errno.EACCES)
+        with self.guard:
+            self.enterings.pop(path, None)
         return 0
 
     def readdir(self, path, fh):

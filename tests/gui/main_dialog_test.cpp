@@ -2,10 +2,14 @@
 #include "gui_test_context.h"
 #include "res/resource.h"
 #include "temp_folder.h"
+#include "filecrc_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -161,6 +165,72 @@ TEST(MainDialog, ReportsAReadErrorNamingTheFileAndKeepsTheLinesBeforeIt)
         << "byte order mark, version line and the lines before; no folder line";
     EXPECT_TRUE(IsWritable(failing)) << "the program does not keep the failing file open";
     EXPECT_TRUE(IsWritable(folder.Child(L"filecrc.txt"))) << "the program does not keep the manifest open";
+}
+
+TEST(MainDialog, EndsAScanThatCannotStartOrFailsPartWayAsAFailedReadEnds)
+{
+    // On the test file system, a folder named "unlistable" cannot be listed,
+    // and one named "listing-fails-part-way" fails after the first batch of
+    // its names: neither was listed, and neither is ever 生成成功！.
+    const std::wstring volume = FailingVolume();
+    if (volume.empty())
+        GTEST_SKIP() << "no failing file system: this machine could not mount the FUSE file system";
+    TempFolder root(volume);
+    const std::string older = ManifestBytes({L"Version:1.0", L"Folder:D:\\rel"});
+    const UnlistableFolder unlistable(root.Child(L"rel-unlistable"), {{L"filecrc.txt", older}, {L"a.zip", "abc"}});
+    const std::wstring partWay = root.AddFolder(L"rel-listing-fails-part-way");
+    ASSERT_TRUE(RunScriptOnHost(root.Path(), partWay,
+                                L"for i in $(seq 100 499); do printf abc > file-$i-with-a-name-long-enough-to-fill-a-batch.zip; done"));
+    struct Case {
+        std::wstring folder;
+        std::wstring text;
+        size_t entriesAtLeast; // the lines written before the listing failed
+    };
+    const Case cases[] = {{unlistable.Path(), L"对 " + unlistable.Path() + L" 的访问被拒绝。", 0},
+                          {partWay, L"访问 " + partWay + L" 时遇到硬件 I/O 错误。", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.folder.size()));
+        ProgramDriver program(g_programPath);
+        program.SetText(IDC_VERSION, L"2.0");
+        program.SetText(IDC_FOLDER, c.folder);
+        ExpectGenerateStopsWith(program, c.text);
+        // As far as it was written: the version line and the entries before
+        // the failure, and no folder line.
+        const std::string written = ReadFileBytes(c.folder + L"\\filecrc.txt");
+        const std::string start = ManifestBytes({L"Version:2.0"});
+        EXPECT_EQ(written.compare(0, start.size(), start), 0);
+        EXPECT_EQ(written.find(Utf16Bytes(L"Folder:")), std::string::npos);
+        EXPECT_GE(written.size(), start.size() + c.entriesAtLeast * Utf16Bytes(L"file-100-with-a-name-long-enough-to-fill-a-batch.zip;891568578\r\n").size());
+        EXPECT_LT(written.size(), start.size() + 400 * Utf16Bytes(L"file-100-with-a-name-long-enough-to-fill-a-batch.zip;891568578\r\n").size());
+    }
+}
+
+// A name ending in a dot or a blank is read from the file of that name: the
+// path the dialog composes would be taken for app.zip's.
+TEST(MainDialog, StampsANameEndingInADotOrBlankWithItsOwnBytes)
+{
+    TempFolder folder;
+    folder.AddFile(L"app.zip", "123456789");
+    ASSERT_TRUE(RunScriptOnHost(folder.Path(), folder.Path(), L"printf abc > 'app.zip.' && printf blank > 'app.zip '"));
+    ProgramDriver program(g_programPath);
+    program.SetText(IDC_VERSION, L"1.0");
+    program.SetText(IDC_FOLDER, folder.Path());
+    program.Click(IDOK);
+    EXPECT_EQ(program.DismissMessageBoxes(), Texts{L"生成成功！"});
+    // In the order the folder lists them.
+    const std::map<std::wstring, std::wstring> lines = {
+        {L"app.zip", L"app.zip;3421780262"}, {L"app.zip.", L"app.zip.;891568578"}, {L"app.zip ", L"app.zip ;1009501285"}};
+    std::vector<std::wstring> expected = {L"Version:1.0"};
+    WIN32_FIND_DATAW entry{};
+    HANDLE search = ::FindFirstFileW((L"\\\\?\\" + folder.Path() + L"\\*").c_str(), &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        if (lines.count(entry.cFileName) != 0)
+            expected.push_back(lines.at(entry.cFileName));
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+    expected.push_back(L"Folder:" + folder.Path());
+    EXPECT_EQ(ReadFileBytes(folder.Child(L"filecrc.txt")), ManifestBytes(expected));
 }
 
 TEST(MainDialog, EndsWithoutAMessageByEscCancelOrClose)

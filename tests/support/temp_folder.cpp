@@ -24,12 +24,23 @@ std::wstring NewFolderPath(std::wstring base)
     return base + L"\\qf" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
 }
 
+bool IsDrivePath(const std::wstring& path)
+{
+    return path.size() > 2 && path[1] == L':' && path[2] == L'\\';
+}
+
 // A test's own path as the system takes it at any depth: an absolute path
 // too long for the classic limit in its extended-length form.
 std::wstring Reachable(const std::wstring& path)
 {
-    const bool absolute = path.size() > 2 && path[1] == L':' && path[2] == L'\\';
-    return absolute && path.size() >= MAX_PATH - 12 ? L"\\\\?\\" + path : path;
+    return IsDrivePath(path) && path.size() >= MAX_PATH - 12 ? L"\\\\?\\" + path : path;
+}
+
+// `path` in the extended-length form where it is absolute: each name taken
+// exactly as the folder lists it ("app.zip." is not app.zip).
+std::wstring Exact(const std::wstring& path)
+{
+    return IsDrivePath(path) ? L"\\\\?\\" + path : path;
 }
 
 } // namespace
@@ -181,7 +192,7 @@ std::wstring FailingVolume()
 
 void RemoveTree(const std::wstring& path)
 {
-    const std::wstring reachable = Reachable(path);
+    const std::wstring reachable = Exact(path);
     const DWORD attributes = ::GetFileAttributesW(reachable.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
@@ -281,4 +292,26 @@ std::wstring HostPath(const std::wstring& windowsPath)
     ::MultiByteToWideChar(CP_UTF8, 0, unixName, -1, result.data(), length);
     ::HeapFree(::GetProcessHeap(), 0, unixName);
     return result;
+}
+
+UnlistableFolder::UnlistableFolder(const std::wstring& path,
+                                   const std::vector<std::pair<std::wstring, std::string>>& files)
+    : m_path(path)
+{
+    const std::wstring staging = path.substr(0, path.rfind(L'\\')) + L"\\staging";
+    if (!::CreateDirectoryW(staging.c_str(), nullptr))
+        throw std::runtime_error("cannot make the folder to be renamed");
+    for (const auto& [name, bytes] : files)
+        WriteFileBytes(staging + L"\\" + name, bytes);
+    if (!RunHostCommand(L"/bin/mv \"" + HostPath(staging) + L"\" \"" + HostPath(path) + L"\"",
+                        [&] { return FileExists(path); }))
+        throw std::runtime_error("the host did not rename the folder");
+}
+
+UnlistableFolder::~UnlistableFolder()
+{
+    const std::wstring listable = m_path.substr(0, m_path.rfind(L'\\')) + L"\\removed";
+    RunHostCommand(L"/bin/mv \"" + HostPath(m_path) + L"\" \"" + HostPath(listable) + L"\"",
+                   [&] { return !FileExists(m_path); });
+    RunHostCommand(L"/bin/rm -rf \"" + HostPath(listable) + L"\"", [&] { return !FileExists(listable); });
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TempFolder {
@@ -67,6 +68,25 @@ std::wstring FullVolumeFolder(const std::wstring& name);
 // (tests/fuse/failing_fs.py), which the test script mounts; empty when this
 // machine could not mount it.
 std::wstring FailingVolume();
+// A folder of the failing file system that cannot be listed, holding
+// `files`: they are written into a folder of another name, which the host
+// then renames (Wine looks through a folder's names to make a file or a
+// folder in it), and the host removes it at the end.
+class UnlistableFolder {
+public:
+    UnlistableFolder(const std::wstring& path, const std::vector<std::pair<std::wstring, std::string>>& files);
+    // rm cannot empty a folder it cannot list: the folder is renamed to a
+    // name the test file system lists, then removed.
+    ~UnlistableFolder();
+    UnlistableFolder(const UnlistableFolder&) = delete;
+    UnlistableFolder& operator=(const UnlistableFolder&) = delete;
+
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
 // Deletes a folder and everything below it, clearing read-only attributes.
 void RemoveTree(const std::wstring& path);
 

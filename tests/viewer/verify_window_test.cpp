@@ -364,6 +364,48 @@ TEST_F(VerifyWindow, RefusesWhatTheConsoleToolRefusesWithItsText)
     EXPECT_NE(console.error.find(L"第 3 行"), std::wstring::npos) << console.error;
 }
 
+// A name ending in a dot or a blank is checked against the file of exactly
+// that name, beside app.zip (made on the host, as WSL or an extractor makes
+// them on NTFS), as the console tool checks it.
+TEST_F(VerifyWindow, ChecksEachListedNameAgainstTheFileItSpells)
+{
+    const std::wstring release = m_root.AddFolder(L"aliases");
+    WriteFileBytes(release + L"\\app.zip", "123456789");
+    ASSERT_TRUE(RunScriptOnHost(m_root.Path(), release, L"printf abc > 'app.zip.' && printf blank > 'app.zip '"));
+    WriteFileBytes(release + L"\\filecrc.txt", ManifestBytes({L"Version:1.0", L"app.zip;3421780262", L"app.zip.;891568578",
+                                                                L"app.zip ;3421780262", L"Folder:D:\\rel"}));
+    Window window(Quoted(release));
+    ASSERT_TRUE(window.WaitUntilDone());
+    ExpectSameAsConsole(window, release, L"zip");
+    const Rows rows = window.ShownRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ((std::vector<std::wstring>{rows[0][0], rows[1][0], rows[2][0]}),
+              (std::vector<std::wstring>{L"一致", L"一致", L"已更改"}));
+    EXPECT_EQ(rows[2][3], L"1009501285") << "app.zip 's own bytes";
+}
+
+// A folder whose listing fails part way (a share that drops) is refused as
+// the console tool refuses it: no row, never passed.
+TEST_F(VerifyWindow, RefusesAFolderWhoseListingFailsPartWay)
+{
+    const std::wstring volume = FailingVolume();
+    if (volume.empty())
+        GTEST_SKIP() << "no failing file system: this machine could not mount the FUSE file system";
+    TempFolder root(volume);
+    const std::wstring release = root.AddFolder(L"rel-listing-fails-part-way");
+    ASSERT_TRUE(RunScriptOnHost(root.Path(), release,
+                                L"for i in $(seq 0 399); do printf abc > file-$i-with-a-name-long-enough-to-fill-a-batch.zip; done"));
+    WriteFileBytes(release + L"\\filecrc.txt",
+                   ManifestBytes({L"Version:1.0", L"file-0-with-a-name-long-enough-to-fill-a-batch.zip;891568578", L"Folder:D:\\rel"}));
+    const ConsoleReport console = ConsoleReportOf(release, L"zip");
+    ASSERT_NE(console.error.find(L"无法列出文件夹 " + release), std::wstring::npos) << console.error;
+    Window window(Quoted(release));
+    ASSERT_TRUE(window.WaitUntilDone());
+    EXPECT_EQ(window.Text(IDC_SUMMARY), console.error);
+    EXPECT_EQ(window.Text(IDC_VERDICT), L"无法校验！");
+    EXPECT_TRUE(window.ShownRows().empty());
+}
+
 TEST_F(VerifyWindow, StopsALongCheckWithinASecondAndNeverSaysItPassed)
 {
     // A release whose one large file takes long to read; the window
