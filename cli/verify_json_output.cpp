@@ -10,7 +10,10 @@ namespace {
 
 class JsonOutput : public VerifyOutput {
 public:
-    JsonOutput(ConsoleWriter& out, ProgressLine& progress) : VerifyOutput(progress), m_out(out) {}
+    JsonOutput(ConsoleWriter& out, ProgressLine& progress, const CString& path)
+        : VerifyOutput(progress), m_out(out), m_stamp(StampNow(path, L"filecrc"))
+    {
+    }
 
     void Refused(const ManifestProblem& problem) override
     {
@@ -25,11 +28,12 @@ public:
     void Ended(const VerifyCounts& counts, bool newFilesLooked) override
     {
         m_progress.Finish();
-        WriteJson(m_out, VerifyJsonDocument(m_header, m_found, counts, newFilesLooked));
+        WriteJson(m_out, VerifyJsonDocument(m_stamp, m_header, m_found, counts, newFilesLooked));
     }
 
 private:
     ConsoleWriter& m_out;
+    ReportStamp m_stamp;
     ReportHeader m_header;
     std::vector<ReportRow> m_found;
 };
@@ -41,7 +45,7 @@ void WriteProblemJson(ConsoleWriter& out, const ManifestProblem& problem)
     WriteJson(out, ProblemJsonDocument(problem.path, problem.line, problem.reason));
 }
 
-std::unique_ptr<VerifyOutput> MakeJsonOutput(ConsoleWriter& out, ProgressLine& progress)
+std::unique_ptr<VerifyOutput> MakeJsonOutput(ConsoleWriter& out, ProgressLine& progress, const CString& path)
 {
-    return std::make_unique<JsonOutput>(out, progress);
+    return std::make_unique<JsonOutput>(out, progress, path);
 }

@@ -72,8 +72,8 @@ Json ManifestJson(const ReportHeader& header)
 
 } // namespace
 
-Json VerifyJsonDocument(const ReportHeader& header, const std::vector<ReportRow>& rows, const VerifyCounts& counts,
-                        bool newFilesLooked)
+Json VerifyJsonDocument(const ReportStamp& stamp, const ReportHeader& header, const std::vector<ReportRow>& rows,
+                        const VerifyCounts& counts, bool newFilesLooked)
 {
     const Json manifest = ManifestJson(header);
     Json files = Json::array();
@@ -95,7 +95,7 @@ Json VerifyJsonDocument(const ReportHeader& header, const std::vector<ReportRow>
                     {"missing", counts.missing},
                     {"unreadable", counts.unreadable},
                     {"new", newFilesLooked ? Json(counts.added) : Json()}};
-    Json document = {{"manifest", manifest}, {"files", files}};
+    Json document = {{"checked", StampJson(stamp)}, {"manifest", manifest}, {"files", files}};
     if (header.HasLines()) {
         summary["malformed"] = counts.malformed;
         document["malformed"] = malformed;
@@ -104,6 +104,14 @@ Json VerifyJsonDocument(const ReportHeader& header, const std::vector<ReportRow>
     document["summary"] = summary;
     document["verified"] = counts.AllMatch();
     return document;
+}
+
+Json StampJson(const ReportStamp& stamp)
+{
+    return {{"path", JsonText(stamp.path)},
+            {"time", JsonText(stamp.time)},
+            {"program", JsonText(stamp.program)},
+            {"version", JsonText(stamp.version)}};
 }
 
 Json ProblemJsonDocument(const CString& path, int line, const CString& reason)

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,83 @@ std::wstring OtherDialogs(HWND dialog)
     return std::to_wstring(count.others);
 }
 
+// A bitmap of 32-bit pixels, top row first, and a memory DC that holds it.
+class Picture {
+public:
+    Picture(HDC screen, int width, int height) : m_dc(::CreateCompatibleDC(screen))
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        m_bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_pixels = static_cast<const DWORD*>(bits);
+        m_old = ::SelectObject(m_dc, m_bitmap);
+    }
+    ~Picture()
+    {
+        ::SelectObject(m_dc, m_old);
+        ::DeleteObject(m_bitmap);
+        ::DeleteDC(m_dc);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    HDC Dc() const { return m_dc; }
+    const DWORD* Pixels() const { return m_pixels; }
+
+private:
+    HDC m_dc;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+    const DWORD* m_pixels = nullptr;
+};
+
+std::wstring DrawnAsPainted(HWND window)
+{
+    RECT place{};
+    ::GetWindowRect(window, &place);
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    if (width <= 0 || height <= 0 || !::IsWindowVisible(window))
+        return L"<not shown>";
+    HDC screen = ::GetDC(nullptr);
+    std::wstring answer;
+    {
+        const Picture shown(screen, width, height);
+        const Picture painted(screen, width, height);
+        ::BitBlt(shown.Dc(), 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
+        ::PrintWindow(window, painted.Dc(), 0);
+        ::GdiFlush();
+        // Child windows draw themselves: their places are not compared here.
+        std::vector<RECT> children;
+        for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            RECT at{};
+            if (::IsWindowVisible(child) && ::GetWindowRect(child, &at)) {
+                ::OffsetRect(&at, -place.left, -place.top);
+                children.push_back(at);
+            }
+        }
+        size_t differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                bool inChild = false;
+                for (const RECT& child : children)
+                    inChild = inChild || (x >= child.left && x < child.right && y >= child.top && y < child.bottom);
+                const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+                if (!inChild && (shown.Pixels()[at] & 0xFFFFFF) != (painted.Pixels()[at] & 0xFFFFFF))
+                    ++differing;
+            }
+        answer = differing == 0 ? L"same" : std::to_wstring(differing) + L" of " + std::to_wstring(width * height) + L" pixels differ";
+    }
+    ::ReleaseDC(nullptr, screen);
+    return answer;
+}
+
 void Answer(const std::wstring& text)
 {
     HANDLE block = ::OpenFileMappingW(FILE_MAP_WRITE, FALSE, QUILLFEN_PROBE_BLOCK);
@@ -167,6 +245,9 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM rem
             break;
         case ProbeOtherDialogs:
             Answer(OtherDialogs(window));
+            break;
+        case ProbeDrawnAsPainted:
+            Answer(DrawnAsPainted(window));
             break;
         default:
             Answer(L"<unknown question>");

@@ -33,6 +33,10 @@ enum ProbeQuestion : WPARAM {
     // has, as a number. The thread takes a question only in a message loop:
     // its own, once the command at hand is done, or that of a box it opened.
     ProbeOtherDialogs = 6,
+    // lParam: a window. Whether the screen shows what the window paints
+    // now (WM_PRINT into a bitmap of its own), its child windows' places
+    // left out. Answer: "same", or how many pixels differ.
+    ProbeDrawnAsPainted = 7,
 };
 
 struct ProbeAnswer {
