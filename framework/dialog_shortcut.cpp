@@ -36,7 +36,8 @@ LRESULT CALLBACK CDialogShortcut::Filter(int code, WPARAM wParam, LPARAM lParam)
     if (self && code == MSGF_DIALOGBOX && message->message == WM_KEYDOWN && message->wParam == self->m_key &&
         (message->hwnd == self->m_dialog || ::IsChild(self->m_dialog, message->hwnd)) && !Pressed(VK_CONTROL) &&
         !Pressed(VK_MENU) && !Pressed(VK_SHIFT)) {
-        ::PostMessageW(self->m_dialog, WM_COMMAND, MAKEWPARAM(self->m_command, 1), 0);
+        // As a menu item gives it: the framework's ON_COMMAND.
+        ::PostMessageW(self->m_dialog, WM_COMMAND, MAKEWPARAM(self->m_command, 0), 0);
         return TRUE;
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);

@@ -3,6 +3,8 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -160,43 +162,77 @@ private:
 
 std::wstring DrawnAsPainted(HWND window)
 {
-    RECT place{};
-    ::GetWindowRect(window, &place);
-    const int width = place.right - place.left;
-    const int height = place.bottom - place.top;
+    RECT client{};
+    ::GetClientRect(window, &client);
+    const int width = client.right;
+    const int height = client.bottom;
     if (width <= 0 || height <= 0 || !::IsWindowVisible(window))
         return L"<not shown>";
-    HDC screen = ::GetDC(nullptr);
+    // What the window shows now in its client area: its pixels as its own
+    // DC reads them (the frame a control may have is the system's).
+    HDC screen = ::GetDC(window);
     std::wstring answer;
     {
         const Picture shown(screen, width, height);
         const Picture painted(screen, width, height);
-        ::BitBlt(shown.Dc(), 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
-        ::PrintWindow(window, painted.Dc(), 0);
+        ::BitBlt(shown.Dc(), 0, 0, width, height, screen, 0, 0, SRCCOPY);
+        ::PrintWindow(window, painted.Dc(), PW_CLIENTONLY);
         ::GdiFlush();
         // Child windows draw themselves: their places are not compared here.
         std::vector<RECT> children;
         for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
             RECT at{};
             if (::IsWindowVisible(child) && ::GetWindowRect(child, &at)) {
-                ::OffsetRect(&at, -place.left, -place.top);
+                ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&at), 2);
                 children.push_back(at);
             }
         }
         size_t differing = 0;
+        std::wstring first;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 bool inChild = false;
                 for (const RECT& child : children)
                     inChild = inChild || (x >= child.left && x < child.right && y >= child.top && y < child.bottom);
                 const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-                if (!inChild && (shown.Pixels()[at] & 0xFFFFFF) != (painted.Pixels()[at] & 0xFFFFFF))
-                    ++differing;
+                const DWORD seen = shown.Pixels()[at] & 0xFFFFFF;
+                const DWORD drawn = painted.Pixels()[at] & 0xFFFFFF;
+                if (inChild || seen == drawn)
+                    continue;
+                if (differing++ == 0)
+                    first = L" (first at " + std::to_wstring(x) + L"," + std::to_wstring(y) + L": shown " +
+                            std::to_wstring(seen) + L", painted " + std::to_wstring(drawn) + L")";
             }
-        answer = differing == 0 ? L"same" : std::to_wstring(differing) + L" of " + std::to_wstring(width * height) + L" pixels differ";
+        answer = differing == 0 ? L"same"
+                                : std::to_wstring(differing) + L" of " + std::to_wstring(width * height) + L" pixels differ" + first;
     }
-    ::ReleaseDC(nullptr, screen);
+    ::ReleaseDC(window, screen);
     return answer;
+}
+
+std::wstring InkPixels(HWND window)
+{
+    RECT client{};
+    ::GetClientRect(window, &client);
+    if (client.right <= 0 || client.bottom <= 0 || !::IsWindowVisible(window))
+        return L"<not shown>";
+    HDC dc = ::GetDC(window);
+    size_t ink = 0;
+    {
+        const Picture shown(dc, client.right, client.bottom);
+        ::BitBlt(shown.Dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        ::GdiFlush();
+        const size_t count = static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom);
+        std::map<DWORD, size_t> colours;
+        for (size_t at = 0; at < count; ++at)
+            ++colours[shown.Pixels()[at] & 0xFFFFFF];
+        size_t most = 0;
+        for (const auto& colour : colours)
+            most = std::max(most, colour.second);
+        ink = count - most;
+    }
+    ::ReleaseDC(window, dc);
+    return std::to_wstring(ink);
 }
 
 void Answer(const std::wstring& text)
@@ -248,6 +284,9 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM rem
             break;
         case ProbeDrawnAsPainted:
             Answer(DrawnAsPainted(window));
+            break;
+        case ProbeInkPixels:
+            Answer(InkPixels(window));
             break;
         default:
             Answer(L"<unknown question>");

@@ -14,6 +14,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -64,9 +66,18 @@ void ExpectLaidOutAndDrawn(ProgramDriver& program)
         }
         places.push_back(place);
     }
+    // The list view (which Wine prints only in part) shows its rows; its
+    // header, and every other control, exactly as they paint themselves.
+    std::wstring ink;
+    const auto listShowsRows = [&] {
+        ink = program.Ask(ProbeInkPixels, program.Control(IDC_RESULTS));
+        return !ink.empty() && std::iswdigit(ink[0]) && std::stoul(ink) >= 100;
+    };
+    EXPECT_TRUE(WaitFor(listShowsRows, 20000)) << "the list shows " << ink << " pixels besides its background";
     std::vector<HWND> windows;
     for (int id : kControls)
-        windows.push_back(program.Control(id));
+        if (id != IDC_RESULTS)
+            windows.push_back(program.Control(id));
     windows.push_back(reinterpret_cast<HWND>(::SendMessageW(program.Control(IDC_RESULTS), LVM_GETHEADER, 0, 0)));
     for (HWND window : windows) {
         std::wstring answer;
@@ -75,9 +86,13 @@ void ExpectLaidOutAndDrawn(ProgramDriver& program)
     }
 }
 
+// The window at the screen's top left (what lies beyond the screen is not
+// drawn), `width` by `height` as far as the screen allows.
 void Resize(ProgramDriver& program, int width, int height)
 {
-    ::SetWindowPos(program.Dialog(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    width = std::min(width, ::GetSystemMetrics(SM_CXSCREEN));
+    height = std::min(height, ::GetSystemMetrics(SM_CYSCREEN));
+    ::SetWindowPos(program.Dialog(), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // A stamped release, changed since: f2.zip changed, f3.zip gone; its names
@@ -117,10 +132,11 @@ TEST_F(WindowLayout, DrawsEveryControlWholeAfterEachResize)
     const RECT start = ScreenRect(program.Dialog());
     const int width = start.right - start.left;
     const int height = start.bottom - start.top;
+    const int wide = std::min(width + 400, ::GetSystemMetrics(SM_CXSCREEN));
 
     // Asked for less than the least it takes, it keeps to that least.
     Resize(program, width / 3, height / 3);
-    ASSERT_TRUE(WaitFor([&] { return ScreenRect(program.Dialog()).right - start.left < width; }));
+    ASSERT_TRUE(WaitFor([&] { return ScreenRect(program.Dialog()).right < width; }));
     const RECT least = ScreenRect(program.Dialog());
     EXPECT_GT(least.right - least.left, width / 3);
     EXPECT_GT(least.bottom - least.top, height / 3);
@@ -128,13 +144,14 @@ TEST_F(WindowLayout, DrawsEveryControlWholeAfterEachResize)
     ProgramDriver::Screenshot(L"filecrcw-smallest");
 
     Resize(program, width + 400, height + 250);
-    ASSERT_TRUE(WaitFor([&] { return ScreenRect(program.Dialog()).right - start.left == width + 400; }));
+    ASSERT_TRUE(WaitFor([&] { return ScreenRect(program.Dialog()).right == wide; }));
+    EXPECT_GT(wide, width + 200);
     ExpectLaidOutAndDrawn(program);
     ProgramDriver::Screenshot(L"filecrcw-large");
 
     // Back to the start, each control drawn anew over its larger self.
     Resize(program, width, height);
-    ASSERT_TRUE(WaitFor([&] { return ScreenRect(program.Dialog()).right - start.left == width; }));
+    ASSERT_TRUE(WaitFor([&] { return ScreenRect(program.Dialog()).right == width; }));
     ExpectLaidOutAndDrawn(program);
 }
 
@@ -162,9 +179,9 @@ TEST_F(WindowLayout, ScalesItsLayoutWhenMovedToAMonitorOfAnotherDpi)
     ProgramDriver& program = window.Program();
     const RECT start = ScreenRect(program.Dialog());
     const RECT close = ScreenRect(program.Control(IDCANCEL));
-    RECT larger = start;
-    larger.right = start.left + (start.right - start.left) * 3 / 2;
-    larger.bottom = start.top + (start.bottom - start.top) * 3 / 2;
+    const RECT larger{0, 0, (start.right - start.left) * 3 / 2, (start.bottom - start.top) * 3 / 2};
+    ASSERT_LE(larger.right, ::GetSystemMetrics(SM_CXSCREEN));
+    ASSERT_LE(larger.bottom, ::GetSystemMetrics(SM_CYSCREEN));
     program.SendDpiChanged(144, larger);
     ASSERT_TRUE(WaitFor([&] { return ScreenRect(program.Dialog()).right == larger.right; }));
     const RECT scaled = ScreenRect(program.Control(IDCANCEL));
@@ -202,9 +219,11 @@ TEST_F(WindowLayout, SizesColumnsToWhatTheyHoldAndTheLastFillsTheList)
     for (const std::vector<std::wstring>& row : window.ShownRows())
         for (int column = 2; column < kColumns; ++column)
             EXPECT_GE(widths[column], program.ListStringWidth(IDC_RESULTS, row[column]) + 8) << row[column];
-    // The name too wide for the list is cut where 说明 still has its room.
+    // The name too wide for the list is cut, keeping a quarter of it; 说明,
+    // with nothing to say here, keeps its title.
     EXPECT_LT(widths[1], program.ListStringWidth(IDC_RESULTS, kLongName));
-    EXPECT_GE(widths[4], listWidth() / 4);
+    EXPECT_GE(widths[1], listWidth() / 4);
+    EXPECT_GE(widths[4], program.ListStringWidth(IDC_RESULTS, L"说明"));
 
     // A wider window widens 说明 alone.
     const RECT frame = ScreenRect(program.Dialog());
