@@ -9,6 +9,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <array>
 #include <cwchar>
 
 namespace {
@@ -181,48 +182,71 @@ int ResultList::AvailableWidth() const
 
 void ResultList::FitColumns()
 {
-    int wanted[kColumns];
     for (int column = 0; column < kColumns; ++column)
-        wanted[column] = TextWidth(FormatText(kColumnTitles[column])) + kArrowRoom;
+        m_wanted[column] = TextWidth(FormatText(kColumnTitles[column])) + kArrowRoom;
     // Every verdict's word, whichever come: the column never cuts one.
     const int icon = m_iconSize + 6;
     for (const ReportRow& row : EveryVerdict())
-        wanted[kResult] = std::max(wanted[kResult], TextWidth(VerdictWord(row)) + icon);
+        m_wanted[kResult] = std::max(m_wanted[kResult], TextWidth(VerdictWord(row)) + icon);
     for (const ReportRow& row : m_rows)
         for (int column = kFile; column < kColumns; ++column)
-            wanted[column] = std::max(wanted[column], TextWidth(CellText(row, column)));
+            m_wanted[column] = std::max(m_wanted[column], TextWidth(CellText(row, column)));
+    Distribute();
+}
 
+void ResultList::Distribute()
+{
     // Too wide for the list: the digests give way first, then the names,
     // so that the notes (the reason a file could not be read) stay in sight.
+    std::array<int, kColumns> widths = m_wanted;
     const int available = AvailableWidth();
-    const int noteFloor = std::min(wanted[kNote], std::max(available / 3, TextWidth(FormatText(kColumnTitles[kNote]))));
+    const int noteFloor = std::min(widths[kNote], std::max(available / 3, LeastNoteWidth()));
     int excess = noteFloor - available;
     for (int column = kResult; column < kNote; ++column)
-        excess += wanted[column];
+        excess += widths[column];
     const int digestFloor = TextWidth(kDigestShown);
     const int fileFloor = std::max(available / 4, TextWidth(FormatText(kColumnTitles[kFile])) + kArrowRoom);
     for (int column : {kListed, kNow, kFile}) {
         const int floor = column == kFile ? fileFloor : digestFloor;
-        const int give = std::min(excess, wanted[column] - floor);
+        const int give = std::min(excess, widths[column] - floor);
         if (give > 0) {
-            wanted[column] -= give;
+            widths[column] -= give;
             excess -= give;
         }
     }
     m_list.SetRedraw(false);
     for (int column = kResult; column < kNote; ++column)
-        m_list.SetColumnWidth(column, wanted[column]);
+        m_list.SetColumnWidth(column, widths[column]);
     m_list.SetRedraw(true);
     FillLastColumn();
 }
 
-void ResultList::FillLastColumn()
+int ResultList::LeastNoteWidth() const
+{
+    return TextWidth(FormatText(kColumnTitles[kNote])) + kArrowRoom;
+}
+
+int ResultList::OtherColumnsWidth() const
 {
     int others = 0;
     for (int column = kResult; column < kNote; ++column)
         others += m_list.GetColumnWidth(column);
-    const int least = TextWidth(FormatText(kColumnTitles[kNote])) + kArrowRoom;
-    const int width = std::max(least, AvailableWidth() - others);
+    return others;
+}
+
+void ResultList::FitToWidth()
+{
+    // What the window gains or gives goes to 说明 while the others keep
+    // their room; narrower than that, they give way too.
+    if (OtherColumnsWidth() + LeastNoteWidth() > AvailableWidth())
+        Distribute();
+    else
+        FillLastColumn();
+}
+
+void ResultList::FillLastColumn()
+{
+    const int width = std::max(LeastNoteWidth(), AvailableWidth() - OtherColumnsWidth());
     if (width != m_list.GetColumnWidth(kNote))
         m_list.SetColumnWidth(kNote, width);
 }

@@ -12,6 +12,7 @@
 #include "framework/list_control.h"
 #include "report/report_rows.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     void ShowChecksumsOf(ReportHeader::Format format);
     // Sizes the columns to what they hold, within the list's width.
     void FitColumns();
+    // The list's width changed: the last column takes what it gains or
+    // gives, the others giving way when it is narrower than they need.
+    void FitToWidth();
     // The last column takes what width the others leave.
     void FillLastColumn();
 
@@ -59,12 +63,17 @@ private:
     void Sort();
     static int CALLBACK Compare(LPARAM left, LPARAM right, LPARAM self);
 
+    // The columns' widths from what they hold (m_wanted) and the list's width.
+    void Distribute();
+    int LeastNoteWidth() const;
+    int OtherColumnsWidth() const;
     int AvailableWidth() const;
     int TextWidth(const CString& text) const;
 
     CListControl m_list;
     CListCellTips m_tips;
     ReportHeader::Format m_format = ReportHeader::Format::Manifest;
+    std::array<int, kColumns> m_wanted{}; // each column's width for what it holds
     int m_charWidth = 7;
     int m_iconSize = 16;
     std::unique_ptr<CImageList> m_icons;

@@ -27,7 +27,7 @@ constexpr COLORREF kFailedColour = RGB(0xC0, 0x1C, 0x1C);
 constexpr COLORREF kStoppedColour = RGB(0xA0, 0x5A, 0x00);
 
 // The list keeps this many dialog units of height at the smallest size.
-constexpr int kLeastListHeight = 48;
+constexpr int kLeastListHeight = 64;
 // Between the check box and the buttons beside it at the smallest width.
 constexpr int kLeastGap = 6;
 
@@ -444,7 +444,7 @@ LRESULT CVerifyWindow::OnCtlColorStatic(WPARAM wParam, LPARAM lParam)
 LRESULT CVerifyWindow::OnSize(WPARAM, LPARAM)
 {
     m_layout.Arrange(m_hWnd);
-    m_results.FillLastColumn();
+    m_results.FitToWidth();
     return 0;
 }
 

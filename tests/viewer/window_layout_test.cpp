@@ -134,38 +134,39 @@ TEST_F(WindowLayout, DrawsEveryControlWholeAfterEachResize)
     const int height = start.bottom - start.top;
     const int wide = std::min(width + 400, ::GetSystemMetrics(SM_CXSCREEN));
 
-    // Asked for less than the least it takes, it keeps to that least.
-    Resize(program, width / 3, height / 3);
-    ASSERT_TRUE(WaitFor([&] { return ScreenRect(program.Dialog()).right < width; }));
-    const RECT least = ScreenRect(program.Dialog());
-    EXPECT_GT(least.right - least.left, width / 3);
-    EXPECT_GT(least.bottom - least.top, height / 3);
-    ExpectLaidOutAndDrawn(program);
-    ProgramDriver::Screenshot(L"filecrcw-smallest");
-
     Resize(program, width + 400, height + 250);
     ASSERT_TRUE(WaitFor([&] { return ScreenRect(program.Dialog()).right == wide; }));
     EXPECT_GT(wide, width + 200);
     ExpectLaidOutAndDrawn(program);
     ProgramDriver::Screenshot(L"filecrcw-large");
 
-    // Back to the start, each control drawn anew over its larger self.
+    // Asked for less than the least it takes, it keeps to that least,
+    // smaller than it starts.
+    Resize(program, width / 3, height / 3);
+    EXPECT_TRUE(WaitFor([&] { return ScreenRect(program.Dialog()).right < width; }));
+    const RECT least = ScreenRect(program.Dialog());
+    EXPECT_GT(least.right - least.left, width / 3);
+    EXPECT_GT(least.bottom - least.top, height / 3);
+    ExpectLaidOutAndDrawn(program);
+    ProgramDriver::Screenshot(L"filecrcw-smallest");
+
+    // Back to the start, each control drawn anew over its other self.
     Resize(program, width, height);
     ASSERT_TRUE(WaitFor([&] { return ScreenRect(program.Dialog()).right == width; }));
     ExpectLaidOutAndDrawn(program);
 }
 
-TEST_F(WindowLayout, DrawsThePromptAnewAsTheEmptyWindowNarrows)
+TEST_F(WindowLayout, DrawsThePromptAnewAsTheEmptyWindowChangesItsWidth)
 {
     Window window(L"");
     ProgramDriver& program = window.Program();
     const RECT start = ScreenRect(program.Dialog());
     const HWND prompt = program.Control(IDC_PROMPT);
-    for (int narrower : {60, 120, 0}) {
-        Resize(program, start.right - start.left - narrower, start.bottom - start.top);
+    for (int wider : {120, 60, -60, 0}) {
+        Resize(program, start.right - start.left + wider, start.bottom - start.top);
         std::wstring answer;
         EXPECT_TRUE(WaitFor([&] { return (answer = program.Ask(ProbeDrawnAsPainted, prompt)) == L"same"; }, 20000))
-            << narrower << ": " << answer;
+            << wider << ": " << answer;
     }
 }
 
