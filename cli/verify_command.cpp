@@ -83,7 +83,7 @@ int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
 {
     ProgressLine progress(err, line.progress.value_or(err.IsConsole()));
     const std::unique_ptr<VerifyOutput> output =
-        line.json ? MakeJsonOutput(out, progress, line.folder) : MakeTextOutput(out, err, progress, line.quiet);
+        line.json ? MakeJsonOutput(out, progress) : MakeTextOutput(out, err, progress, line.quiet);
     if (line.digest)
         return VerifyGivenDigest(line, *output);
     const NewFilesRule newFiles = [&line](const ParsedManifest&) { return line.fileType; };

@@ -10,10 +10,7 @@ namespace {
 
 class JsonOutput : public VerifyOutput {
 public:
-    JsonOutput(ConsoleWriter& out, ProgressLine& progress, const CString& path)
-        : VerifyOutput(progress), m_out(out), m_stamp(StampNow(path, L"filecrc"))
-    {
-    }
+    JsonOutput(ConsoleWriter& out, ProgressLine& progress) : VerifyOutput(progress), m_out(out) {}
 
     void Refused(const ManifestProblem& problem) override
     {
@@ -28,12 +25,11 @@ public:
     void Ended(const VerifyCounts& counts, bool newFilesLooked) override
     {
         m_progress.Finish();
-        WriteJson(m_out, VerifyJsonDocument(m_stamp, m_header, m_found, counts, newFilesLooked));
+        WriteJson(m_out, VerifyJsonDocument(m_header, m_found, counts, newFilesLooked));
     }
 
 private:
     ConsoleWriter& m_out;
-    ReportStamp m_stamp;
     ReportHeader m_header;
     std::vector<ReportRow> m_found;
 };
@@ -45,7 +41,7 @@ void WriteProblemJson(ConsoleWriter& out, const ManifestProblem& problem)
     WriteJson(out, ProblemJsonDocument(problem.path, problem.line, problem.reason));
 }
 
-std::unique_ptr<VerifyOutput> MakeJsonOutput(ConsoleWriter& out, ProgressLine& progress, const CString& path)
+std::unique_ptr<VerifyOutput> MakeJsonOutput(ConsoleWriter& out, ProgressLine& progress)
 {
-    return std::make_unique<JsonOutput>(out, progress, path);
+    return std::make_unique<JsonOutput>(out, progress);
 }

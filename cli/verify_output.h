@@ -23,7 +23,7 @@ protected:
 
 // The text lines; with `quiet`, none for a matching file.
 std::unique_ptr<VerifyOutput> MakeTextOutput(ConsoleWriter& out, ConsoleWriter& err, ProgressLine& progress, bool quiet);
-// One JSON document on standard output, naming `path` as checked.
-std::unique_ptr<VerifyOutput> MakeJsonOutput(ConsoleWriter& out, ProgressLine& progress, const CString& path);
+// One JSON document on standard output.
+std::unique_ptr<VerifyOutput> MakeJsonOutput(ConsoleWriter& out, ProgressLine& progress);
 // A manifest that cannot be used, as the one JSON document of a report.
 void WriteProblemJson(ConsoleWriter& out, const ManifestProblem& problem);

@@ -72,8 +72,8 @@ Json ManifestJson(const ReportHeader& header)
 
 } // namespace
 
-Json VerifyJsonDocument(const ReportStamp& stamp, const ReportHeader& header, const std::vector<ReportRow>& rows,
-                        const VerifyCounts& counts, bool newFilesLooked)
+Json VerifyJsonDocument(const ReportHeader& header, const std::vector<ReportRow>& rows, const VerifyCounts& counts,
+                        bool newFilesLooked, const ReportStamp* stamp)
 {
     const Json manifest = ManifestJson(header);
     Json files = Json::array();
@@ -95,7 +95,11 @@ Json VerifyJsonDocument(const ReportStamp& stamp, const ReportHeader& header, co
                     {"missing", counts.missing},
                     {"unreadable", counts.unreadable},
                     {"new", newFilesLooked ? Json(counts.added) : Json()}};
-    Json document = {{"checked", StampJson(stamp)}, {"manifest", manifest}, {"files", files}};
+    Json document = Json::object();
+    if (stamp)
+        document["checked"] = StampJson(*stamp);
+    document["manifest"] = manifest;
+    document["files"] = files;
     if (header.HasLines()) {
         summary["malformed"] = counts.malformed;
         document["malformed"] = malformed;

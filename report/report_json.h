@@ -7,9 +7,11 @@
 
 #include <vector>
 
-// {"checked": {"path", "time", "program", "version"}, "manifest", "files", ...}
-Json VerifyJsonDocument(const ReportStamp& stamp, const ReportHeader& header, const std::vector<ReportRow>& rows,
-                        const VerifyCounts& counts, bool newFilesLooked);
+// {"manifest", "files", ...}; with a stamp (the window's report), first
+// {"checked": {"path", "time", "program", "version"}}. The console's has
+// none: two runs of one check give the same bytes.
+Json VerifyJsonDocument(const ReportHeader& header, const std::vector<ReportRow>& rows, const VerifyCounts& counts,
+                        bool newFilesLooked, const ReportStamp* stamp = nullptr);
 // {"path", "time", "program", "version"}
 Json StampJson(const ReportStamp& stamp);
 // A manifest that cannot be used: {"error": {"path", "line", "text"}}.

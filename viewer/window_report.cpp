@@ -53,7 +53,7 @@ std::string WindowReportJson(const FinishedCheck& check, const std::vector<Repor
         document["checked"] = StampJson(check.stamp);
         return JsonDocumentText(document);
     }
-    Json document = VerifyJsonDocument(check.stamp, *check.header, rows, check.counts, check.newFilesLooked);
+    Json document = VerifyJsonDocument(*check.header, rows, check.counts, check.newFilesLooked, &check.stamp);
     if (check.outcome == CheckOutcome::Stopped)
         document["stopped"] = true;
     return JsonDocumentText(document);

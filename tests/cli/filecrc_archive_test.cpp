@@ -247,9 +247,7 @@ TEST_F(ReleaseArchives, ReportsAsJsonAsForAFolder)
           file(Utf8(L"核心.dll").c_str(), "matching", 891568578u, 891568578u), file("extra.dll", "new", nullptr, nullptr)}},
         {"summary", {{"matching", 1}, {"changed", 1}, {"missing", 1}, {"unreadable", 0}, {"new", 1}}},
         {"verified", false}};
-    json report = json::parse(run.outBytes);
-    report.erase("checked"); // the path, the time and the version: filecrc_json_test
-    EXPECT_EQ(report, expected);
+    EXPECT_EQ(json::parse(run.outBytes), expected);
 
     const ToolRun refused = RunFilecrc({L"verify", Archive(L"cut-short.zip"), L"--json"});
     EXPECT_EQ(refused.exitCode, 2u);

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,20 +16,13 @@ namespace {
 using nlohmann::json;
 
 // Standard output parsed by a strict parser: no byte order mark, valid
-// UTF-8, one document and nothing after it. A verification's "checked"
-// (the path as given, the time, the program and its version: the test
-// below) is left out.
+// UTF-8, one document and nothing after it.
 json ParsedReport(const ToolRun& run, const std::string& label)
 {
     EXPECT_NE(run.outBytes.rfind("\xEF\xBB\xBF", 0), 0u) << label << ": a byte order mark";
     EXPECT_EQ(run.err, L"") << label;
     try {
-        json document = json::parse(run.outBytes);
-        if (document.contains("manifest") && document.contains("summary")) {
-            EXPECT_TRUE(document.contains("checked")) << label;
-            document.erase("checked");
-        }
-        return document;
+        return json::parse(run.outBytes);
     } catch (const json::exception& error) {
         ADD_FAILURE() << label << ": not JSON: " << error.what() << "\n" << run.outBytes;
         return json();
@@ -97,23 +89,6 @@ TEST(FilecrcJson, VerifyReportsEachStatusOnAFolderWithAFailingFile)
         {"new files not looked for", {L"verify", folder.Path()}, 1,
          {{"manifest", head}, {"files", files}, {"summary", Summary(1, 1, 1, 1, nullptr)}, {"verified", false}}},
     });
-}
-
-// Whoever reads a saved report learns what was checked, when and by what.
-TEST(FilecrcJson, VerifyNamesThePathAsGivenTheTimeAndTheProgramsVersion)
-{
-    TempFolder folder;
-    folder.AddFile(L"a.zip", "abc");
-    ASSERT_EQ(RunFilecrc({L"generate", folder.Path(), L"--version", L"1"}).exitCode, 0u);
-    const ToolRun run = RunFilecrc({L"verify", folder.Path(), L"--json"});
-    EXPECT_EQ(run.exitCode, 0u);
-    const json checked = json::parse(run.outBytes)["checked"];
-    EXPECT_EQ(checked["path"], Utf8(folder.Path()));
-    EXPECT_EQ(checked["program"], "filecrc");
-    EXPECT_EQ(checked["version"], "1.0.0.1");
-    EXPECT_TRUE(std::regex_match(checked["time"].get<std::string>(),
-                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
-        << checked["time"];
 }
 
 TEST(FilecrcJson, VerifyReportsAManifestItCannotUse)

@@ -215,23 +215,21 @@ TEST_F(VerifyWindow, SavesTheReportAsTextOrJsonByTheChosenType)
     ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
     ExpectStampedReport(Wide(bytes.substr(3)), m_release, ConsoleReportOf(m_release, L"zip").lines);
 
-    // The console's document, each naming the path checked, its program and
-    // version, and the time.
+    // The console's document, after what names the path checked, the time
+    // and the program's version (the console's own has none: two runs of one
+    // check give the same bytes).
     const std::wstring document = m_root.Child(L"report.json");
     save(document, 1);
     json saved = json::parse(ReadFileBytes(document));
-    json console = json::parse(RunFilecrc({L"verify", m_release, L"--type", L"zip", L"--json"}).outBytes);
+    const json console = json::parse(RunFilecrc({L"verify", m_release, L"--type", L"zip", L"--json"}).outBytes);
+    EXPECT_EQ(saved.begin().key(), "checked");
     EXPECT_EQ(Wide(saved["checked"]["path"]), m_release);
     EXPECT_EQ(saved["checked"]["program"], "filecrcw");
-    EXPECT_EQ(console["checked"]["program"], "filecrc");
     EXPECT_EQ(saved["checked"]["version"], "1.0.0.1");
-    EXPECT_EQ(console["checked"]["version"], "1.0.0.1");
-    EXPECT_EQ(console["checked"]["path"], saved["checked"]["path"]);
-    for (const json* stamp : {&saved, &console})
-        EXPECT_TRUE(std::regex_match((*stamp)["checked"]["time"].get<std::string>(), std::regex(kTimePattern)))
-            << (*stamp)["checked"]["time"];
+    EXPECT_TRUE(std::regex_match(saved["checked"]["time"].get<std::string>(), std::regex(kTimePattern)))
+        << saved["checked"]["time"];
+    EXPECT_FALSE(console.contains("checked"));
     saved.erase("checked");
-    console.erase("checked");
     EXPECT_EQ(saved, console);
 }
 
