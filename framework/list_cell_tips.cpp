@@ -1,8 +1,8 @@
 #include "framework/list_cell_tips.h"
 
-#include <commctrl.h>
+#include "framework/list_control.h"
 
-#include <vector>
+#include <commctrl.h>
 
 namespace {
 
@@ -69,24 +69,9 @@ bool CListCellTips::CutText(int item, int column, RECT& cell, std::wstring& text
     cell = RECT{LVIR_LABEL, column, 0, 0};
     if (!::SendMessageW(m_list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell)))
         return false;
-    std::vector<wchar_t> buffer(1024);
-    for (;;) {
-        LVITEMW get{};
-        get.iSubItem = column;
-        get.pszText = buffer.data();
-        get.cchTextMax = static_cast<int>(buffer.size());
-        const size_t length = static_cast<size_t>(
-            ::SendMessageW(m_list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&get)));
-        if (length + 1 < buffer.size()) {
-            text.assign(buffer.data(), length);
-            break;
-        }
-        buffer.resize(buffer.size() * 4);
-    }
-    if (text.empty())
-        return false;
-    const int width = static_cast<int>(::SendMessageW(m_list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
-    return width + kTextMargin > cell.right - cell.left;
+    const CListControl list(m_list);
+    text = list.GetItemText(item, column).Str();
+    return !text.empty() && list.GetStringWidth(text.c_str()) + kTextMargin > cell.right - cell.left;
 }
 
 void CListCellTips::OnMouseMove(POINT at)
