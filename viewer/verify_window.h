@@ -11,6 +11,7 @@
 #include "framework/dialog_shortcut.h"
 #include "framework/gdi_font.h"
 #include "viewer/background_check.h"
+#include "viewer/one_file_view.h"
 #include "viewer/result_list.h"
 #include "viewer/window_report.h"
 
@@ -19,8 +20,11 @@
 
 class CVerifyWindow : public CDialog {
 public:
-    // Checks `path` at once when it is not empty.
-    CVerifyWindow(const CString& path, std::optional<int> fileType);
+    // Checks `path` at once when it is not empty; with `digest`, shows it as
+    // one file compared with that hash.
+    // `oneFile`: shows it as one file, whatever it is.
+    CVerifyWindow(const CString& path, std::optional<int> fileType, std::optional<CString> digest = std::nullopt,
+                  bool oneFile = false);
 
 protected:
     BOOL OnInitDialog() override;
@@ -61,9 +65,14 @@ private:
     void OpenFolderOf(const ReportRow& row) const;
     // The controls' fonts for the window's DPI.
     void ScaleFonts();
+    // Shows the one-file view in the list's place, or the list again.
+    void ShowOneFileView(bool shown);
 
     CString m_startPath;
     std::optional<int> m_startType;
+    std::optional<CString> m_startDigest;
+    bool m_startOneFile;
+    COneFileView m_oneFile;
     std::unique_ptr<BackgroundCheck> m_check;
     ResultList m_results;
     CAnchorLayout m_layout;

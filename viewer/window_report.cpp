@@ -41,7 +41,10 @@ CString WindowReportText(const FinishedCheck& check, const std::vector<ReportRow
     std::vector<const ReportRow*> all;
     for (const ReportRow& row : rows)
         all.push_back(&row);
-    return CString(named + Lines({HeaderLine(*check.header)}) + RowsText(all).Str() +
+    std::wstring header;
+    for (const CString& line : HeaderLines(*check.header))
+        header += line.Str() + L"\r\n";
+    return CString(named + header + RowsText(all).Str() +
                    Lines({SummaryLine(check.counts, check.newFilesLooked), FormatText(IDS_VIEWER_STOPPED)}));
 }
 
