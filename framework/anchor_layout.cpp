@@ -19,9 +19,9 @@ void CAnchorLayout::Arrange(HWND dialog) const
     ::GetClientRect(dialog, &client);
     HDWP moves = ::BeginDeferWindowPos(static_cast<int>(m_controls.size()));
     for (const Tied& tied : m_controls) {
-        const int dx = client.right - tied.client.cx;
-        const int dy = client.bottom - tied.client.cy;
-        RECT place = tied.place;
+        const int dx = client.right - Scaled(tied.client.cx);
+        const int dy = client.bottom - Scaled(tied.client.cy);
+        RECT place = {Scaled(tied.place.left), Scaled(tied.place.top), Scaled(tied.place.right), Scaled(tied.place.bottom)};
         if (tied.anchors & kAnchorRight) {
             place.right += dx;
             if (!(tied.anchors & kAnchorLeft))
@@ -33,7 +33,9 @@ void CAnchorLayout::Arrange(HWND dialog) const
                 place.top += dy;
         }
         HWND control = ::GetDlgItem(dialog, tied.id);
-        const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        // The old picture of a control is never moved along: a text cut
+        // with an ellipsis would keep the old ellipsis under the new text.
+        const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
         if (moves)
             moves = ::DeferWindowPos(moves, control, nullptr, place.left, place.top, place.right - place.left,
                                      place.bottom - place.top, flags);
@@ -43,5 +45,5 @@ void CAnchorLayout::Arrange(HWND dialog) const
     }
     if (moves)
         ::EndDeferWindowPos(moves);
-    ::InvalidateRect(dialog, nullptr, TRUE);
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }

@@ -24,6 +24,13 @@ public:
     int ColumnCount() const;
     // Sets a column's width and alignment.
     void SetColumn(int column, int width, int format);
+    int GetColumnWidth(int column) const { return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, column)); }
+    void SetColumnWidth(int column, int width) { SendMessage(LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width, 0)); }
+    // How wide `text` is in the list's font, in pixels.
+    int GetStringWidth(const wchar_t* text) const
+    {
+        return static_cast<int>(SendMessage(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text)));
+    }
 
     // Adds a row at the end: its first column's text, its image and its number.
     int AddItem(const wchar_t* text, int image, LPARAM data);

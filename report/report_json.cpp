@@ -75,7 +75,7 @@ Json ManifestJson(const ReportHeader& header)
 } // namespace
 
 Json VerifyJsonDocument(const ReportHeader& header, const std::vector<ReportRow>& rows, const VerifyCounts& counts,
-                        bool newFilesLooked)
+                        bool newFilesLooked, const ReportStamp* stamp)
 {
     const Json manifest = ManifestJson(header);
     Json files = Json::array();
@@ -97,7 +97,11 @@ Json VerifyJsonDocument(const ReportHeader& header, const std::vector<ReportRow>
                     {"missing", counts.missing},
                     {"unreadable", counts.unreadable},
                     {"new", newFilesLooked ? Json(counts.added) : Json()}};
-    Json document = {{"manifest", manifest}, {"files", files}};
+    Json document = Json::object();
+    if (stamp)
+        document["checked"] = StampJson(*stamp);
+    document["manifest"] = manifest;
+    document["files"] = files;
     if (header.HasLines()) {
         summary["malformed"] = counts.malformed;
         document["malformed"] = malformed;
@@ -106,6 +110,14 @@ Json VerifyJsonDocument(const ReportHeader& header, const std::vector<ReportRow>
     document["summary"] = summary;
     document["verified"] = counts.AllMatch();
     return document;
+}
+
+Json StampJson(const ReportStamp& stamp)
+{
+    return {{"path", JsonText(stamp.path)},
+            {"time", JsonText(stamp.time)},
+            {"program", JsonText(stamp.program)},
+            {"version", JsonText(stamp.version)}};
 }
 
 Json ProblemJsonDocument(const CString& path, int line, const CString& reason)

@@ -229,6 +229,11 @@
 #define IDC_COPY_REPORT 1112
 #define IDC_SAVE_REPORT 1113
 #define IDC_STOP 1114
+// Commands of the window's shortcut menu and keys.
+#define IDC_CHECK_AGAIN 1140
+#define IDC_MENU_COPY_ROW 1141
+#define IDC_MENU_COPY_NAME 1142
+#define IDC_MENU_OPEN_FOLDER 1143
 
 #define IDS_VIEWER_TITLE 500
 #define IDS_VIEWER_TITLE_PATH 501
@@ -260,6 +265,13 @@
 #define IDS_VIEWER_USAGE 527
 #define IDS_VIEWER_BAD_LINE_PLACE 528
 #define IDS_VIEWER_REPORT_NAME 529
+#define IDS_VIEWER_MENU_COPY_ROW 570
+#define IDS_VIEWER_MENU_COPY_NAME 571
+#define IDS_VIEWER_MENU_OPEN_FOLDER 572
+#define IDS_VIEWER_MENU_CHECK_AGAIN 573
+#define IDS_VIEWER_REPORT_CHECKED 574
+#define IDS_VIEWER_REPORT_TIME 575
+#define IDS_VIEWER_REPORT_PROGRAM 576
 
 // One file against a digest given to filecrc verify --digest or pasted
 // into the verifying window (res/filecrc.rc).

@@ -1,9 +1,16 @@
 #include "viewer/result_list.h"
 
 #include "framework/message_text.h"
+#include "framework/window_dpi.h"
 #include "release/digest_texts.h"
 #include "report/report_text.h"
 #include "res/resource.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <array>
+#include <cwchar>
 
 namespace {
 
@@ -25,10 +32,16 @@ const UINT kIcons[] = {IDI_VERDICT_MATCHING, IDI_VERDICT_CHANGED, IDI_VERDICT_MI
                        IDI_VERDICT_UNREADABLE, IDI_VERDICT_NEW, IDI_VERDICT_BAD_LINE};
 const UINT kColumnTitles[] = {IDS_VIEWER_COLUMN_RESULT, IDS_VIEWER_COLUMN_FILE, IDS_VIEWER_COLUMN_LISTED,
                               IDS_VIEWER_COLUMN_NOW, IDS_VIEWER_COLUMN_NOTE};
-// Widths in the list's average character widths; a digest list's digests
-// take wider columns for 清单中 and 现在, the beginning of each in sight.
+// Widths before there is anything to show, in the list's average
+// character widths.
 const int kColumnChars[] = {8, 28, 11, 11, 32};
-const int kDigestChars = 24;
+// Room around a cell's text, as the list view draws it; the sort arrow's
+// beside a title.
+constexpr int kCellPadding = 16;
+constexpr int kArrowRoom = 18;
+// Too little room for every column whole: a digest keeps its first 16
+// digits in sight, the names a quarter of the list, the notes a third.
+const wchar_t kDigestShown[] = L"0123456789abcdef…";
 
 // An icon of the program's resources, destroyed with the object.
 class LoadedIcon {
@@ -76,33 +89,169 @@ int CompareChecksums(const CString& left, const CString& right)
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
+// A CRC-32 as an SFV file writes it: eight upper-case hex digits.
+CString SfvCrcText(uint32_t crc)
+{
+    wchar_t text[9];
+    std::swprintf(text, 9, L"%08X", static_cast<unsigned>(crc));
+    return text;
+}
+
+// A row of each verdict the list can show.
+std::vector<ReportRow> EveryVerdict()
+{
+    std::vector<ReportRow> rows(6);
+    const Verdict verdicts[] = {Verdict::Matching, Verdict::Changed, Verdict::Missing, Verdict::Unreadable};
+    for (size_t at = 0; at < 4; ++at)
+        rows[at].verdict = verdicts[at];
+    rows[4].kind = ReportRow::Kind::NewFile;
+    rows[5].kind = ReportRow::Kind::BadLine;
+    return rows;
+}
+
 } // namespace
 
-void ResultList::Attach(HWND list)
+void ResultList::Attach(HWND list, int dpi)
 {
     m_list = CListControl(list);
-    m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
-    const int iconSize = ::GetSystemMetrics(SM_CXSMICON);
-    m_icons = std::make_unique<CImageList>(iconSize, iconSize);
-    for (UINT id : kIcons) {
-        const LoadedIcon icon(id, iconSize);
-        m_icons->Add(icon.Get());
-    }
-    m_list.SetSmallImages(m_icons->Handle());
+    // The cell tips below show every cut cell whole; the list's own would
+    // show the first column's alone.
+    m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    ScaleTo(dpi);
     m_charWidth = AverageCharWidth(list);
     for (int column = 0; column < kColumns; ++column)
         m_list.AddColumn(FormatText(kColumnTitles[column]), kColumnChars[column] * m_charWidth,
                          column == kListed || column == kNow ? LVCFMT_RIGHT : LVCFMT_LEFT);
+    m_tips.Attach(list);
+    FitColumns();
 }
 
-void ResultList::ShowDigests(bool digests)
+void ResultList::ScaleTo(int dpi)
 {
-    for (int column : {kListed, kNow})
-        m_list.SetColumn(column, (digests ? kDigestChars : kColumnChars[column]) * m_charWidth,
-                         digests ? LVCFMT_LEFT : LVCFMT_RIGHT);
+    m_iconSize = MetricAtDpi(SM_CXSMICON, dpi);
+    auto icons = std::make_unique<CImageList>(m_iconSize, m_iconSize);
+    for (UINT id : kIcons) {
+        const LoadedIcon icon(id, m_iconSize);
+        icons->Add(icon.Get());
+    }
+    m_list.SetSmallImages(icons->Handle());
+    m_icons = std::move(icons);
 }
 
-CString ResultList::CellText(const ReportRow& row, int column)
+int ResultList::FocusedItem() const
+{
+    return static_cast<int>(m_list.SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
+void ResultList::SelectAt(POINT at)
+{
+    LVHITTESTINFO hit{};
+    hit.pt = at;
+    ::ScreenToClient(m_list.m_hWnd, &hit.pt);
+    const int item = static_cast<int>(m_list.SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (item < 0 || (hit.flags & LVHT_ONITEM) == 0)
+        return;
+    if (m_list.SendMessage(LVM_GETITEMSTATE, static_cast<WPARAM>(item), LVIS_SELECTED) & LVIS_SELECTED)
+        return;
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    m_list.SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    m_list.SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&state));
+}
+
+void ResultList::ShowChecksumsOf(ReportHeader::Format format)
+{
+    m_format = format;
+    const bool digests = format == ReportHeader::Format::DigestList;
+    for (int column : {kListed, kNow})
+        m_list.SetColumn(column, m_list.GetColumnWidth(column), digests ? LVCFMT_LEFT : LVCFMT_RIGHT);
+}
+
+int ResultList::TextWidth(const CString& text) const
+{
+    return m_list.GetStringWidth(text) + kCellPadding;
+}
+
+int ResultList::AvailableWidth() const
+{
+    RECT client{};
+    ::GetClientRect(m_list.m_hWnd, &client);
+    return client.right;
+}
+
+void ResultList::FitColumns()
+{
+    for (int column = 0; column < kColumns; ++column)
+        m_wanted[column] = TextWidth(FormatText(kColumnTitles[column])) + kArrowRoom;
+    // Every verdict's word, whichever come: the column never cuts one.
+    const int icon = m_iconSize + 6;
+    for (const ReportRow& row : EveryVerdict())
+        m_wanted[kResult] = std::max(m_wanted[kResult], TextWidth(VerdictWord(row)) + icon);
+    for (const ReportRow& row : m_rows)
+        for (int column = kFile; column < kColumns; ++column)
+            m_wanted[column] = std::max(m_wanted[column], TextWidth(CellText(row, column)));
+    Distribute();
+}
+
+void ResultList::Distribute()
+{
+    // Too wide for the list: the digests give way first, then the names,
+    // so that the notes (the reason a file could not be read) stay in sight.
+    std::array<int, kColumns> widths = m_wanted;
+    const int available = AvailableWidth();
+    const int noteFloor = std::min(widths[kNote], std::max(available / 3, LeastNoteWidth()));
+    int excess = noteFloor - available;
+    for (int column = kResult; column < kNote; ++column)
+        excess += widths[column];
+    const int digestFloor = TextWidth(kDigestShown);
+    const int fileFloor = std::max(available / 4, TextWidth(FormatText(kColumnTitles[kFile])) + kArrowRoom);
+    for (int column : {kListed, kNow, kFile}) {
+        const int floor = column == kFile ? fileFloor : digestFloor;
+        const int give = std::min(excess, widths[column] - floor);
+        if (give > 0) {
+            widths[column] -= give;
+            excess -= give;
+        }
+    }
+    m_list.SetRedraw(false);
+    for (int column = kResult; column < kNote; ++column)
+        m_list.SetColumnWidth(column, widths[column]);
+    m_list.SetRedraw(true);
+    FillLastColumn();
+}
+
+int ResultList::LeastNoteWidth() const
+{
+    return TextWidth(FormatText(kColumnTitles[kNote])) + kArrowRoom;
+}
+
+int ResultList::OtherColumnsWidth() const
+{
+    int others = 0;
+    for (int column = kResult; column < kNote; ++column)
+        others += m_list.GetColumnWidth(column);
+    return others;
+}
+
+void ResultList::FitToWidth()
+{
+    // What the window gains or gives goes to 说明 while the others keep
+    // their room; narrower than that, they give way too.
+    if (OtherColumnsWidth() + LeastNoteWidth() > AvailableWidth())
+        Distribute();
+    else
+        FillLastColumn();
+}
+
+void ResultList::FillLastColumn()
+{
+    const int width = std::max(LeastNoteWidth(), AvailableWidth() - OtherColumnsWidth());
+    if (width != m_list.GetColumnWidth(kNote))
+        m_list.SetColumnWidth(kNote, width);
+}
+
+CString ResultList::CellText(const ReportRow& row, int column) const
 {
     switch (column) {
     case kResult:
@@ -113,13 +262,15 @@ CString ResultList::CellText(const ReportRow& row, int column)
     case kListed:
         if (row.expectedDigest)
             return DigestHex(*row.expectedDigest);
-        return row.kind == ReportRow::Kind::Entry ? NumberText(row.expected) : CString();
+        if (row.kind != ReportRow::Kind::Entry)
+            return CString();
+        return m_format == ReportHeader::Format::Sfv ? SfvCrcText(row.expected) : NumberText(row.expected);
     case kNow:
         if (!row.HasActual())
             return CString();
         if (row.expectedDigest)
             return row.actualDigest ? DigestHex(*row.actualDigest) : CString();
-        return NumberText(row.actual);
+        return m_format == ReportHeader::Format::Sfv ? SfvCrcText(row.actual) : NumberText(row.actual);
     default:
         break;
     }
@@ -135,10 +286,13 @@ void ResultList::Clear()
     m_sortColumn = -1;
     m_ascending = true;
     m_list.SetSortArrow(-1, true);
+    m_tips.Hide();
+    m_format = ReportHeader::Format::Manifest;
 }
 
 void ResultList::Add(std::vector<ReportRow>&& rows)
 {
+    const bool first = m_rows.empty();
     m_list.SetRedraw(false);
     for (ReportRow& row : rows) {
         m_rows.push_back(std::move(row));
@@ -147,6 +301,13 @@ void ResultList::Add(std::vector<ReportRow>&& rows)
     if (m_sortColumn >= 0)
         Sort();
     m_list.SetRedraw(true);
+    // The first rows size the columns (the window sizes them again at the
+    // end); later ones may bring the scroll bar, which the last column makes
+    // room for.
+    if (first)
+        FitColumns();
+    else
+        FillLastColumn();
 }
 
 void ResultList::Show(size_t index)
@@ -205,11 +366,11 @@ int CALLBACK ResultList::Compare(LPARAM left, LPARAM right, LPARAM self)
         break;
     case kListed:
     case kNow:
-        order = CompareChecksums(CellText(a, list.m_sortColumn), CellText(b, list.m_sortColumn));
+        order = CompareChecksums(list.CellText(a, list.m_sortColumn), list.CellText(b, list.m_sortColumn));
         break;
     default:
-        order = ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, CellText(a, list.m_sortColumn), -1,
-                                 CellText(b, list.m_sortColumn), -1) - CSTR_EQUAL;
+        // Names as Explorer orders them: "f2" before "f10".
+        order = ::StrCmpLogicalW(list.CellText(a, list.m_sortColumn), list.CellText(b, list.m_sortColumn));
         break;
     }
     if (!list.m_ascending)

@@ -6,11 +6,15 @@
 #include "framework/exception_report.h"
 #include "framework/message_box.h"
 #include "framework/message_text.h"
+#include "framework/popup_menu.h"
 #include "framework/shell_drop.h"
+#include "framework/window_dpi.h"
 #include "manifest/selection.h"
 #include "release/file_shown.h"
 #include "report/report_text.h"
 #include "res/resource.h"
+
+#include <shlobj.h>
 
 #include <cwchar>
 
@@ -23,6 +27,11 @@ constexpr UINT kProgressMs = 250;
 constexpr COLORREF kPassedColour = RGB(0x1C, 0x7C, 0x34);
 constexpr COLORREF kFailedColour = RGB(0xC0, 0x1C, 0x1C);
 constexpr COLORREF kStoppedColour = RGB(0xA0, 0x5A, 0x00);
+
+// The list keeps this many dialog units of height at the smallest size.
+constexpr int kLeastListHeight = 64;
+// Between the check box and the buttons beside it at the smallest width.
+constexpr int kLeastGap = 6;
 
 // A path to a folder's filecrc.txt names the release in that folder.
 CString ReleasePath(const CString& path)
@@ -49,6 +58,50 @@ std::wstring FilterText(UINT id)
         if (ch == L'|')
             ch = L'\0';
     return filter + L'\0';
+}
+
+// A control's place in the dialog's client area.
+RECT PlaceOf(HWND dialog, int id)
+{
+    RECT place{};
+    ::GetWindowRect(::GetDlgItem(dialog, id), &place);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+int DialogUnitsAcross(HWND dialog, int units)
+{
+    RECT rect{0, 0, units, units};
+    ::MapDialogRect(dialog, &rect);
+    return rect.right;
+}
+
+bool IsFolder(const CString& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool EndsWithZip(const CString& path)
+{
+    const std::wstring& text = path.Str();
+    return text.size() >= 4 && _wcsicmp(text.c_str() + text.size() - 4, L".zip") == 0;
+}
+
+bool Exists(const CString& path)
+{
+    return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The folder a path lies in ("C:\" for "C:\x").
+CString ParentOf(const CString& path)
+{
+    const std::wstring& text = path.Str();
+    const size_t separator = text.find_last_of(L"\\/");
+    if (separator == std::wstring::npos)
+        return L".";
+    const size_t end = separator == 2 && text[1] == L':' ? separator + 1 : separator;
+    return CString(text.c_str(), end);
 }
 
 CString MegabytesText(uint64_t bytes)
@@ -81,6 +134,9 @@ BEGIN_MESSAGE_MAP(CVerifyWindow, CDialog)
     ON_MESSAGE(WM_CTLCOLORSTATIC, OnCtlColorStatic)
     ON_MESSAGE(WM_TIMER, OnTimer)
     ON_MESSAGE(kNewsMessage, OnNews)
+    ON_MESSAGE(WM_CONTEXTMENU, OnContextMenu)
+    ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
+    ON_COMMAND(IDC_CHECK_AGAIN, OnCheckAgain)
 END_MESSAGE_MAP()
 
 CVerifyWindow::CVerifyWindow(const CString& path, std::optional<int> fileType, std::optional<CString> digest,
@@ -97,10 +153,15 @@ BOOL CVerifyWindow::OnInitDialog()
     SetIcon(m_icon, TRUE);
     SetIcon(m_icon, FALSE);
     m_check = std::make_unique<BackgroundCheck>(m_hWnd, kNewsMessage);
-    m_results.Attach(GetDlgItem(IDC_RESULTS).m_hWnd);
-    m_verdictFont.MakeBoldOf(m_hWnd, 1.2);
-    GetDlgItem(IDC_VERDICT).SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_verdictFont.Get()), TRUE);
+    // The template's places and font are for the DPI the window starts at;
+    // on another monitor the window scales them itself.
+    ScaleDialogItself(m_hWnd);
+    m_notedDpi = m_dpi = WindowDpi(m_hWnd);
+    m_baseFont = CGdiFont::FontOf(m_hWnd);
+    m_results.Attach(GetDlgItem(IDC_RESULTS).m_hWnd, m_dpi);
+    ScaleFonts();
     CProgressControl(GetDlgItem(IDC_PROGRESS).m_hWnd).SetRange(0, 1000);
+    m_checkAgainKey.Attach(m_hWnd, VK_F5, IDC_CHECK_AGAIN);
 
     for (int id : {IDC_OPEN_FOLDER, IDC_OPEN_FILE})
         m_layout.Add(m_hWnd, id, kAnchorLeft | kAnchorTop);
@@ -122,9 +183,17 @@ BOOL CVerifyWindow::OnInitDialog()
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
     if (m_oneFile.Create(m_hWnd, place))
         m_layout.Add(m_hWnd, IDC_ONE_FILE_VIEW, kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom);
+    // At the smallest, the buttons at the bottom come up to the check box
+    // and the list keeps a few rows.
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);
-    m_minimum = {window.right - window.left, window.bottom - window.top};
+    const int narrower = PlaceOf(m_hWnd, IDC_COPY_REPORT).left - PlaceOf(m_hWnd, IDC_PROBLEMS_ONLY).right -
+                         DialogUnitsAcross(m_hWnd, kLeastGap);
+    const RECT list = PlaceOf(m_hWnd, IDC_RESULTS);
+    RECT least{0, 0, 0, kLeastListHeight};
+    ::MapDialogRect(m_hWnd, &least);
+    const int lower = list.bottom - list.top - least.bottom;
+    m_minimum = {window.right - window.left - std::max(narrower, 0), window.bottom - window.top - std::max(lower, 0)};
 
     SetState(State::Empty);
     SetText(IDC_PROMPT, FormatText(IDS_VIEWER_PROMPT));
@@ -170,8 +239,10 @@ void CVerifyWindow::Check(const CString& path, std::optional<int> fileType)
     }
     m_path = ReleasePath(path);
     m_typeGiven = fileType.has_value();
+    m_fileType = fileType;
     m_newFilesType.reset();
     m_finished = FinishedCheck();
+    m_finished.stamp = StampNow(m_path, L"filecrcw");
     m_results.Clear();
     for (int id : {IDC_MANIFEST, IDC_HEADER, IDC_SUMMARY, IDC_VERDICT})
         SetText(id, CString());
@@ -217,6 +288,12 @@ void CVerifyWindow::OnStop()
     m_check->RequestStop();
     ::EnableWindow(GetDlgItem(IDC_STOP).m_hWnd, FALSE);
     SetText(IDC_PROGRESS_TEXT, FormatText(IDS_VIEWER_STOPPING));
+}
+
+void CVerifyWindow::OnCheckAgain()
+{
+    if (!m_path.IsEmpty())
+        Check(m_path, m_fileType);
 }
 
 void CVerifyWindow::OnOpenFolder()
@@ -279,6 +356,95 @@ void CVerifyWindow::CopySelectedRows()
         AfxCopyToClipboard(m_hWnd, RowsText(rows));
 }
 
+void CVerifyWindow::CopySelectedNames()
+{
+    std::wstring text;
+    for (const ReportRow* row : m_results.SelectedRows()) {
+        if (row->kind == ReportRow::Kind::BadLine)
+            continue;
+        if (!text.empty())
+            text += L"\r\n";
+        text += row->name.Str();
+    }
+    if (!text.empty())
+        AfxCopyToClipboard(m_hWnd, CString(std::move(text)));
+}
+
+void CVerifyWindow::OpenFolderOf(const ReportRow& row) const
+{
+    // A release ZIP's files lie in the ZIP: it is the one shown, selected
+    // in its folder. Otherwise the file, selected in its folder; when it is
+    // not there (missing), the folder it belongs in, opened.
+    CString target = m_path;
+    if (IsFolder(m_path) || !EndsWithZip(m_path)) {
+        const CString base = IsFolder(m_path) ? m_path : ParentOf(m_path);
+        std::wstring name = row.name.Str();
+        for (wchar_t& ch : name)
+            if (ch == L'/')
+                ch = L'\\';
+        const std::wstring& folder = base.Str();
+        target = CString(folder + (folder.empty() || folder.back() == L'\\' ? L"" : L"\\") + name);
+        if (!Exists(target)) {
+            const CString parent = ParentOf(target);
+            ::ShellExecuteW(m_hWnd, L"open", IsFolder(parent) ? parent : base, nullptr, nullptr, SW_SHOWNORMAL);
+            return;
+        }
+    }
+    PIDLIST_ABSOLUTE item = nullptr;
+    if (SUCCEEDED(::SHParseDisplayName(target, nullptr, &item, 0, nullptr)) && item) {
+        ::SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
+        ::CoTaskMemFree(item);
+    }
+}
+
+LRESULT CVerifyWindow::OnContextMenu(WPARAM wParam, LPARAM lParam)
+{
+    const HWND list = m_results.Handle();
+    if (reinterpret_cast<HWND>(wParam) != list) {
+        Default();
+        return 0;
+    }
+    POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    const bool fromKeyboard = lParam == -1;
+    if (fromKeyboard) {
+        // Shift+F10 or the menu key: at the row with the focus.
+        const int focused = m_results.FocusedItem();
+        RECT place{LVIR_LABEL, 0, 0, 0};
+        if (focused < 0 || !::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(focused), reinterpret_cast<LPARAM>(&place)))
+            place = RECT{0, 0, 0, 0};
+        at = {place.left + 8, place.bottom};
+        ::ClientToScreen(list, &at);
+    } else {
+        // A right click on a row that is not selected selects it alone.
+        m_results.SelectAt(at);
+    }
+    const std::vector<const ReportRow*> rows = m_results.SelectedRows();
+    const bool named = !rows.empty() && rows.front()->kind != ReportRow::Kind::BadLine;
+    CPopupMenu menu;
+    menu.Append(IDC_MENU_COPY_ROW, FormatText(IDS_VIEWER_MENU_COPY_ROW), !rows.empty());
+    menu.Append(IDC_MENU_COPY_NAME, FormatText(IDS_VIEWER_MENU_COPY_NAME), named);
+    menu.Append(IDC_MENU_OPEN_FOLDER, FormatText(IDS_VIEWER_MENU_OPEN_FOLDER), named && rows.size() == 1);
+    menu.AppendSeparator();
+    menu.Append(IDC_CHECK_AGAIN, FormatText(IDS_VIEWER_MENU_CHECK_AGAIN), !m_path.IsEmpty());
+    switch (menu.Track(m_hWnd, at)) {
+    case IDC_MENU_COPY_ROW:
+        CopySelectedRows();
+        break;
+    case IDC_MENU_COPY_NAME:
+        CopySelectedNames();
+        break;
+    case IDC_MENU_OPEN_FOLDER:
+        OpenFolderOf(*rows.front());
+        break;
+    case IDC_CHECK_AGAIN:
+        OnCheckAgain();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
 LRESULT CVerifyWindow::OnNotify(WPARAM, LPARAM lParam)
 {
     const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -313,6 +479,7 @@ LRESULT CVerifyWindow::OnCtlColorStatic(WPARAM wParam, LPARAM lParam)
 LRESULT CVerifyWindow::OnSize(WPARAM, LPARAM)
 {
     m_layout.Arrange(m_hWnd);
+    m_results.FitToWidth();
     return 0;
 }
 
@@ -320,8 +487,41 @@ LRESULT CVerifyWindow::OnGetMinMaxInfo(WPARAM, LPARAM lParam)
 {
     if (m_minimum.cx > 0) {
         MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize = {m_minimum.cx, m_minimum.cy};
+        info->ptMinTrackSize = {::MulDiv(m_minimum.cx, m_dpi, m_notedDpi), ::MulDiv(m_minimum.cy, m_dpi, m_notedDpi)};
     }
+    return 0;
+}
+
+void CVerifyWindow::ScaleFonts()
+{
+    const double scale = static_cast<double>(m_dpi) / m_notedDpi;
+    HFONT font = nullptr;
+    if (m_dpi != m_notedDpi) {
+        m_font.Make(m_baseFont, scale, false);
+        font = m_font.Get();
+    } else {
+        font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    }
+    m_verdictFont.Make(m_baseFont, 1.2 * scale, true);
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(child == GetDlgItem(IDC_VERDICT).m_hWnd ? m_verdictFont.Get() : font),
+                       TRUE);
+}
+
+LRESULT CVerifyWindow::OnDpiChanged(WPARAM wParam, LPARAM lParam)
+{
+    // Moved to a monitor of another DPI: fonts, places, icons and columns
+    // for it, in the size the system suggests.
+    m_dpi = HIWORD(wParam) > 0 ? HIWORD(wParam) : m_notedDpi;
+    m_layout.SetScale(m_dpi, m_notedDpi);
+    ScaleFonts();
+    m_results.ScaleTo(m_dpi);
+    const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+    if (suggested)
+        ::SetWindowPos(m_hWnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_layout.Arrange(m_hWnd);
+    m_results.FitColumns();
     return 0;
 }
 
@@ -350,7 +550,7 @@ void CVerifyWindow::ShowProgress()
 void CVerifyWindow::ShowHeader()
 {
     const ReportHeader& header = *m_finished.header;
-    m_results.ShowDigests(header.format == ReportHeader::Format::DigestList);
+    m_results.ShowChecksumsOf(header.format);
     SetText(IDC_MANIFEST, FormatText(IDS_VIEWER_MANIFEST, {header.path}));
     CString line;
     for (const CString& part : HeaderLines(header)) {
@@ -389,6 +589,7 @@ void CVerifyWindow::Finish(BackgroundCheck::News& news)
     m_finished.newFilesLooked = news.newFilesLooked;
     m_finished.problem = std::move(news.problem);
     SetState(State::Done);
+    m_results.FitColumns();
     if (m_closeWhenStopped) {
         CDialog::OnCancel();
         return;

@@ -2,11 +2,13 @@
 // (a folder, a file, or one dropped onto it); given one, it checks it on a
 // thread of its own and shows each file's verdict as it comes, the
 // progress, then the summary and the verdict. It can stop a check, filter
-// and sort the list, and copy or save the report.
+// and sort the list, and copy or save the report; F5 checks again, and a
+// row's shortcut menu copies it or its name or opens its folder.
 #pragma once
 
 #include "framework/anchor_layout.h"
 #include "framework/dialog.h"
+#include "framework/dialog_shortcut.h"
 #include "framework/gdi_font.h"
 #include "viewer/background_check.h"
 #include "viewer/one_file_view.h"
@@ -35,6 +37,7 @@ protected:
     void OnCopyReport();
     void OnSaveReport();
     void OnStop();
+    void OnCheckAgain();
     LRESULT OnSize(WPARAM, LPARAM);
     LRESULT OnGetMinMaxInfo(WPARAM, LPARAM);
     LRESULT OnDropFiles(WPARAM, LPARAM);
@@ -42,6 +45,8 @@ protected:
     LRESULT OnCtlColorStatic(WPARAM, LPARAM);
     LRESULT OnTimer(WPARAM, LPARAM);
     LRESULT OnNews(WPARAM, LPARAM);
+    LRESULT OnContextMenu(WPARAM, LPARAM);
+    LRESULT OnDpiChanged(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 
@@ -56,6 +61,10 @@ private:
     void SetState(State state);
     void SetText(int id, const CString& text) { GetDlgItem(id).SetWindowText(text); }
     void CopySelectedRows();
+    void CopySelectedNames();
+    void OpenFolderOf(const ReportRow& row) const;
+    // The controls' fonts for the window's DPI.
+    void ScaleFonts();
     // Shows the one-file view in the list's place, or the list again.
     void ShowOneFileView(bool shown);
 
@@ -67,8 +76,13 @@ private:
     std::unique_ptr<BackgroundCheck> m_check;
     ResultList m_results;
     CAnchorLayout m_layout;
-    SIZE m_minimum{0, 0};
+    SIZE m_minimum{0, 0}; // at m_notedDpi
+    int m_notedDpi = 96;  // the DPI the window was made for
+    int m_dpi = 96;
+    LOGFONTW m_baseFont{};
+    CGdiFont m_font; // the dialog's font at another DPI than it was made for
     CGdiFont m_verdictFont;
+    CDialogShortcut m_checkAgainKey;
     COLORREF m_verdictColour = 0;
     HICON m_icon = nullptr;
 
@@ -76,6 +90,7 @@ private:
     CString m_path;
     std::optional<int> m_newFilesType;
     bool m_typeGiven = false;
+    std::optional<int> m_fileType; // as the check was asked for
     FinishedCheck m_finished;
     // A check asked for while another was stopping.
     std::optional<std::pair<CString, std::optional<int>>> m_next;

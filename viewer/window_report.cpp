@@ -29,10 +29,14 @@ CString RowsText(const std::vector<const ReportRow*>& rows)
 
 CString WindowReportText(const FinishedCheck& check, const std::vector<ReportRow>& rows)
 {
+    const ReportStamp& stamp = check.stamp;
+    const std::wstring named = Lines({FormatText(IDS_VIEWER_REPORT_CHECKED, {stamp.path}),
+                                      FormatText(IDS_VIEWER_REPORT_TIME, {stamp.time}),
+                                      FormatText(IDS_VIEWER_REPORT_PROGRAM, {stamp.program, stamp.version})});
     if (check.problem || !check.header)
-        return CString(Lines({check.problem ? check.problem->message : CString()}));
+        return CString(named + Lines({check.problem ? check.problem->message : CString()}));
     if (check.outcome != CheckOutcome::Stopped)
-        return ReportText(*check.header, rows, check.counts, check.newFilesLooked);
+        return CString(named + ReportText(*check.header, rows, check.counts, check.newFilesLooked).Str());
     // Stopped: what was found, and that it proves nothing.
     std::vector<const ReportRow*> all;
     for (const ReportRow& row : rows)
@@ -40,7 +44,7 @@ CString WindowReportText(const FinishedCheck& check, const std::vector<ReportRow
     std::wstring header;
     for (const CString& line : HeaderLines(*check.header))
         header += line.Str() + L"\r\n";
-    return CString(header + RowsText(all).Str() +
+    return CString(named + header + RowsText(all).Str() +
                    Lines({SummaryLine(check.counts, check.newFilesLooked), FormatText(IDS_VIEWER_STOPPED)}));
 }
 
@@ -48,9 +52,11 @@ std::string WindowReportJson(const FinishedCheck& check, const std::vector<Repor
 {
     if (check.problem || !check.header) {
         const ManifestProblem problem = check.problem.value_or(ManifestProblem());
-        return JsonDocumentText(ProblemJsonDocument(problem.path, problem.line, problem.reason));
+        Json document = ProblemJsonDocument(problem.path, problem.line, problem.reason);
+        document["checked"] = StampJson(check.stamp);
+        return JsonDocumentText(document);
     }
-    Json document = VerifyJsonDocument(*check.header, rows, check.counts, check.newFilesLooked);
+    Json document = VerifyJsonDocument(*check.header, rows, check.counts, check.newFilesLooked, &check.stamp);
     if (check.outcome == CheckOutcome::Stopped)
         document["stopped"] = true;
     return JsonDocumentText(document);

@@ -1,16 +1,19 @@
 // What the window hands on of a finished check: the text report (as
-// filecrc verify prints it) and the JSON document (as --json writes it),
+// filecrc verify prints it, after lines naming the path checked, the time
+// and the program's version) and the JSON document (as --json writes it),
 // for the clipboard and for a file.
 #pragma once
 
 #include "release/check_release.h"
 #include "report/report_rows.h"
+#include "report/report_stamp.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 struct FinishedCheck {
+    ReportStamp stamp;
     CheckOutcome outcome = CheckOutcome::Refused;
     std::optional<ReportHeader> header;
     VerifyCounts counts;

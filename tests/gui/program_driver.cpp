@@ -437,3 +437,57 @@ void ProgramDriver::ClickListHeader(int id, int column) const
     ::PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::PostMessageW(header, WM_LBUTTONUP, 0, at);
 }
+
+std::vector<int> ProgramDriver::ListColumnWidths(int id) const
+{
+    const HWND header = reinterpret_cast<HWND>(::SendMessageW(Control(id), LVM_GETHEADER, 0, 0));
+    const int count = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    std::vector<int> widths;
+    for (int column = 0; column < count; ++column)
+        widths.push_back(static_cast<int>(::SendMessageW(Control(id), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0)));
+    return widths;
+}
+
+int ProgramDriver::ListStringWidth(int id, const std::wstring& text) const
+{
+    const size_t size = (text.size() + 1) * sizeof(wchar_t);
+    RemoteMemory memory(m_process.hProcess, size);
+    memory.Write(text.c_str(), size);
+    return static_cast<int>(::SendMessageW(Control(id), LVM_GETSTRINGWIDTHW, 0, memory.Param()));
+}
+
+RECT ProgramDriver::ListCellRect(int id, int item, int column) const
+{
+    RemoteMemory memory(m_process.hProcess, sizeof(RECT));
+    RECT cell{LVIR_LABEL, column, 0, 0};
+    memory.Write(&cell, sizeof cell);
+    ::SendMessageW(Control(id), LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), memory.Param());
+    memory.Read(&cell, sizeof cell);
+    ::MapWindowPoints(Control(id), nullptr, reinterpret_cast<POINT*>(&cell), 2);
+    return cell;
+}
+
+HWND ProgramDriver::WaitForWindowOfClass(const wchar_t* name, bool withText, DWORD timeoutMs) const
+{
+    HWND found = nullptr;
+    WaitFor(
+        [&] {
+            for (HWND window : TopLevelWindows())
+                if (::IsWindowVisible(window) && ClassOf(window) == name && (!withText || !WindowText(window).empty())) {
+                    found = window;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+void ProgramDriver::SendDpiChanged(int dpi, const RECT& suggested) const
+{
+    RemoteMemory memory(m_process.hProcess, sizeof(RECT));
+    memory.Write(&suggested, sizeof suggested);
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(m_dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), memory.Param(), SMTO_NORMAL, kAnswerTimeoutMs,
+                          &result);
+}

@@ -89,6 +89,19 @@ public:
     void SelectListRow(int id, int item, bool alone) const;
     // Clicks the header of the list view's column `column` (posted).
     void ClickListHeader(int id, int column) const;
+    // The widths of the list view's columns, as many as its header has.
+    std::vector<int> ListColumnWidths(int id) const;
+    // How wide `text` is in the list view's font.
+    int ListStringWidth(int id, const std::wstring& text) const;
+    // A cell's place on the screen (the first column's: its label's).
+    RECT ListCellRect(int id, int item, int column) const;
+    // A visible top-level window of the program of window class `name`
+    // (a shortcut menu's "#32768", "tooltips_class32"), whose text is not
+    // empty when `withText`; null after the timeout.
+    HWND WaitForWindowOfClass(const wchar_t* name, bool withText, DWORD timeoutMs = kStateTimeoutMs) const;
+    // Sends WM_DPICHANGED as the system does when the window moves to a
+    // monitor of `dpi`, with the size it suggests (in the program's memory).
+    void SendDpiChanged(int dpi, const RECT& suggested) const;
 
     // Asks the probe loaded into the program (see probe_protocol.h). The
     // probe is built for this process's bitness: a program of the other

@@ -3,7 +3,10 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +124,117 @@ std::wstring OtherDialogs(HWND dialog)
     return std::to_wstring(count.others);
 }
 
+// A bitmap of 32-bit pixels, top row first, and a memory DC that holds it.
+class Picture {
+public:
+    Picture(HDC screen, int width, int height) : m_dc(::CreateCompatibleDC(screen))
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        m_bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_pixels = static_cast<const DWORD*>(bits);
+        m_old = ::SelectObject(m_dc, m_bitmap);
+    }
+    ~Picture()
+    {
+        ::SelectObject(m_dc, m_old);
+        ::DeleteObject(m_bitmap);
+        ::DeleteDC(m_dc);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    HDC Dc() const { return m_dc; }
+    const DWORD* Pixels() const { return m_pixels; }
+
+private:
+    HDC m_dc;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+    const DWORD* m_pixels = nullptr;
+};
+
+std::wstring DrawnAsPainted(HWND window)
+{
+    RECT client{};
+    ::GetClientRect(window, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    if (width <= 0 || height <= 0 || !::IsWindowVisible(window))
+        return L"<not shown>";
+    // What the window shows now in its client area: its pixels as its own
+    // DC reads them (the frame a control may have is the system's).
+    HDC screen = ::GetDC(window);
+    std::wstring answer;
+    {
+        const Picture shown(screen, width, height);
+        const Picture painted(screen, width, height);
+        ::BitBlt(shown.Dc(), 0, 0, width, height, screen, 0, 0, SRCCOPY);
+        ::PrintWindow(window, painted.Dc(), PW_CLIENTONLY);
+        ::GdiFlush();
+        // Child windows draw themselves: their places are not compared here.
+        std::vector<RECT> children;
+        for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            RECT at{};
+            if (::IsWindowVisible(child) && ::GetWindowRect(child, &at)) {
+                ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&at), 2);
+                children.push_back(at);
+            }
+        }
+        size_t differing = 0;
+        std::wstring first;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                bool inChild = false;
+                for (const RECT& child : children)
+                    inChild = inChild || (x >= child.left && x < child.right && y >= child.top && y < child.bottom);
+                const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+                const DWORD seen = shown.Pixels()[at] & 0xFFFFFF;
+                const DWORD drawn = painted.Pixels()[at] & 0xFFFFFF;
+                if (inChild || seen == drawn)
+                    continue;
+                if (differing++ == 0)
+                    first = L" (first at " + std::to_wstring(x) + L"," + std::to_wstring(y) + L": shown " +
+                            std::to_wstring(seen) + L", painted " + std::to_wstring(drawn) + L")";
+            }
+        answer = differing == 0 ? L"same"
+                                : std::to_wstring(differing) + L" of " + std::to_wstring(width * height) + L" pixels differ" + first;
+    }
+    ::ReleaseDC(window, screen);
+    return answer;
+}
+
+std::wstring InkPixels(HWND window)
+{
+    RECT client{};
+    ::GetClientRect(window, &client);
+    if (client.right <= 0 || client.bottom <= 0 || !::IsWindowVisible(window))
+        return L"<not shown>";
+    HDC dc = ::GetDC(window);
+    size_t ink = 0;
+    {
+        const Picture shown(dc, client.right, client.bottom);
+        ::BitBlt(shown.Dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        ::GdiFlush();
+        const size_t count = static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom);
+        std::map<DWORD, size_t> colours;
+        for (size_t at = 0; at < count; ++at)
+            ++colours[shown.Pixels()[at] & 0xFFFFFF];
+        size_t most = 0;
+        for (const auto& colour : colours)
+            most = std::max(most, colour.second);
+        ink = count - most;
+    }
+    ::ReleaseDC(window, dc);
+    return std::to_wstring(ink);
+}
+
 void Answer(const std::wstring& text)
 {
     HANDLE block = ::OpenFileMappingW(FILE_MAP_WRITE, FALSE, QUILLFEN_PROBE_BLOCK);
@@ -167,6 +281,12 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeHook(int code, WPARAM rem
             break;
         case ProbeOtherDialogs:
             Answer(OtherDialogs(window));
+            break;
+        case ProbeDrawnAsPainted:
+            Answer(DrawnAsPainted(window));
+            break;
+        case ProbeInkPixels:
+            Answer(InkPixels(window));
             break;
         default:
             Answer(L"<unknown question>");

@@ -33,6 +33,14 @@ enum ProbeQuestion : WPARAM {
     // has, as a number. The thread takes a question only in a message loop:
     // its own, once the command at hand is done, or that of a box it opened.
     ProbeOtherDialogs = 6,
+    // lParam: a window. Whether its client area shows what the window
+    // paints now (WM_PRINT into a bitmap of its own), its child windows'
+    // places left out. Answer: "same", or how many pixels differ.
+    ProbeDrawnAsPainted = 7,
+    // lParam: a window. How many pixels of its client area, as it shows
+    // it now, differ from its most frequent colour (0: blank), as a number.
+    // For a list view, which Wine's WM_PRINT paints only in part.
+    ProbeInkPixels = 8,
 };
 
 struct ProbeAnswer {

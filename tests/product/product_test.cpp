@@ -60,7 +60,7 @@ struct PeImage {
 void ExpectSystemImportsOnly(const PeImage& image)
 {
     const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll",    "comctl32.dll", "shell32.dll",
-                                          "ole32.dll",    "msvcrt.dll", "advapi32.dll", "comdlg32.dll"};
+                                          "ole32.dll",    "msvcrt.dll", "advapi32.dll", "comdlg32.dll", "shlwapi.dll"};
     const std::set<std::string> imported = image.ImportedDlls();
     EXPECT_FALSE(imported.empty());
     for (const std::string& dll : imported)
@@ -514,14 +514,15 @@ TEST_F(ProductResources, ConsoleToolDeclaresItselfLongPathAwareAsInvoker)
     EXPECT_EQ(manifest.find("Common-Controls"), std::string::npos);
 }
 
-TEST_F(ProductResources, VerifyingWindowIsDpiAwareWithCommonControls6AsInvoker)
+TEST_F(ProductResources, VerifyingWindowIsPerMonitorDpiAwareWithCommonControls6AsInvoker)
 {
     Load(g_windowPath);
     const std::string manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
     for (const char* needle :
          {"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>", "name=\"Microsoft.Windows.Common-Controls\"",
           "version=\"6.0.0.0\"", "processorArchitecture=\"x86\"",
-          "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"})
+          "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>",
+          "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, PerMonitor</dpiAwareness>"})
         EXPECT_NE(manifest.find(needle), std::string::npos) << needle;
 }
 

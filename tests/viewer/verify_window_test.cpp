@@ -8,39 +8,35 @@
 #include "probe_protocol.h"
 #include "program_driver.h"
 #include "temp_folder.h"
-#include "viewer_test_context.h"
-
-#include "res/resource.h"
+#include "viewer_window.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <cwchar>
+#include <regex>
 #include <string>
 #include <vector>
 
 namespace {
 
 using nlohmann::json;
-using Rows = std::vector<std::vector<std::wstring>>;
 
-constexpr int kColumns = 5;
-
-std::wstring Wide(const std::string& utf8)
-{
-    const int count = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<size_t>(count), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), count);
-    return text;
-}
-
-// A checksum of the JSON report as the window's columns show it: a CRC-32
-// in decimal, a digest in hex as it stands.
-std::wstring ChecksumText(const json& value)
+// A checksum of the JSON report as the window's columns show it, as the
+// list writes it: a manifest's CRC-32 in decimal, an SFV file's in eight
+// hex digits, a digest in hex as it stands.
+std::wstring ChecksumText(const json& value, bool sfv)
 {
     if (value.is_null())
         return std::wstring();
-    return value.is_string() ? Wide(value.get<std::string>()) : std::to_wstring(value.get<unsigned long long>());
+    if (value.is_string())
+        return Wide(value.get<std::string>());
+    if (!sfv)
+        return std::to_wstring(value.get<unsigned long long>());
+    wchar_t hex[9];
+    std::swprintf(hex, 9, L"%08X", value.get<unsigned>());
+    return hex;
 }
 
 std::wstring VerdictWord(const std::string& status)
@@ -55,60 +51,6 @@ std::wstring VerdictWord(const std::string& status)
         return L"无法读取";
     return status == "new" ? L"新增" : L"?";
 }
-
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs = kStateTimeoutMs)
-{
-    const ULONGLONG until = ::GetTickCount64() + timeoutMs;
-    while (!condition()) {
-        if (::GetTickCount64() > until)
-            return false;
-        ::Sleep(20);
-    }
-    return true;
-}
-
-std::vector<std::wstring> SplitLines(const std::wstring& text)
-{
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
-
-std::wstring ClipboardText()
-{
-    std::wstring text;
-    if (!::OpenClipboard(nullptr))
-        return L"<clipboard not open>";
-    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-        text = static_cast<const wchar_t*>(::GlobalLock(data));
-        ::GlobalUnlock(data);
-    }
-    ::CloseClipboard();
-    return text;
-}
-
-// The window over a release, until it has shown its verdict.
-class Window {
-public:
-    explicit Window(const std::wstring& arguments) : m_program(g_filecrcwPath, kStateTimeoutMs, arguments) {}
-
-    ProgramDriver& Program() { return m_program; }
-    bool WaitUntilDone(DWORD timeoutMs = kStateTimeoutMs)
-    {
-        return WaitFor([&] { return !Text(IDC_VERDICT).empty() && ::IsWindowEnabled(m_program.Control(IDC_COPY_REPORT)); },
-                       timeoutMs);
-    }
-    std::wstring Text(int id) const { return m_program.Text(id); }
-    Rows ShownRows() const { return m_program.ListRows(IDC_RESULTS, kColumns); }
-
-private:
-    ProgramDriver m_program;
-};
 
 // The rows that filecrc verify --json reports, as the window's columns
 // show them: the files, then the malformed lines apart.
@@ -125,10 +67,11 @@ ConsoleReport ConsoleReportOf(const std::wstring& path, const std::wstring& type
     ConsoleReport report;
     const ToolRun jsonRun = RunFilecrc({L"verify", path, L"--type", type, L"--json"});
     const json document = json::parse(jsonRun.outBytes);
+    const bool sfv = document.contains("manifest") && document["manifest"].value("format", "") == "sfv";
     if (document.contains("files"))
         for (const json& file : document["files"])
-            report.files.push_back({VerdictWord(file["status"]), Wide(file["name"]), ChecksumText(file["expected"]),
-                                    ChecksumText(file["actual"]),
+            report.files.push_back({VerdictWord(file["status"]), Wide(file["name"]), ChecksumText(file["expected"], sfv),
+                                    ChecksumText(file["actual"], sfv),
                                     file["reason"].is_null() ? std::wstring() : Wide(file["reason"])});
     if (document.contains("padded"))
         for (const json& padded : document["padded"])
@@ -170,9 +113,21 @@ void ExpectSameAsConsole(Window& window, const std::wstring& path, const std::ws
     EXPECT_NE(window.Text(IDC_HEADER).find(console.lines.front()), std::wstring::npos) << window.Text(IDC_HEADER);
 }
 
-std::wstring Quoted(const std::wstring& argument)
+// The time a report names: "2026-12-18T14:30:05+08:00".
+const char kTimePattern[] = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)";
+
+// Holds a window's text report against the console's lines: lines naming
+// the path checked, the time and the program's version, then the console's
+// report word for word.
+void ExpectStampedReport(const std::wstring& report, const std::wstring& path, const std::vector<std::wstring>& consoleLines)
 {
-    return QuoteArgument(argument);
+    std::vector<std::wstring> lines = SplitLines(report);
+    ASSERT_GE(lines.size(), 3u) << report;
+    EXPECT_EQ(lines[0], L"校验对象：" + path);
+    EXPECT_TRUE(std::regex_match(Utf8(lines[1]), std::regex(std::string("校验时间：") + kTimePattern))) << lines[1];
+    EXPECT_EQ(lines[2], L"校验程序：filecrcw 1.0.0.1");
+    EXPECT_EQ(std::vector<std::wstring>(lines.begin() + 3, lines.end()), consoleLines);
+    EXPECT_EQ(report.substr(report.size() - 2), L"\r\n");
 }
 
 // A stamped release folder, changed since: app.zip as stamped, setup.zip
@@ -206,10 +161,10 @@ TEST_F(VerifyWindow, ShowsAFolderRowForRowAsTheConsoleToolDoes)
 
     // The whole report, as the console prints it.
     window.Program().Click(IDC_COPY_REPORT);
-    std::wstring expected;
-    for (const std::wstring& line : ConsoleReportOf(m_release, L"zip").lines)
-        expected += line + L"\r\n";
-    EXPECT_TRUE(WaitFor([&] { return ClipboardText() == expected; }, 10000)) << ClipboardText();
+    const std::vector<std::wstring> consoleLines = ConsoleReportOf(m_release, L"zip").lines;
+    EXPECT_TRUE(WaitFor([&] { return SplitLines(ClipboardText()).size() == consoleLines.size() + 3; }, 10000))
+        << ClipboardText();
+    ExpectStampedReport(ClipboardText(), m_release, consoleLines);
 
     // Sorted by the listed checksum: rows without one first, then ascending;
     // a second click turns the order round.
@@ -257,15 +212,26 @@ TEST_F(VerifyWindow, SavesTheReportAsTextOrJsonByTheChosenType)
     };
     const std::wstring text = m_root.Child(L"报告.txt");
     save(text, 0);
-    std::string expected = "\xEF\xBB\xBF";
-    for (const std::wstring& line : ConsoleReportOf(m_release, L"zip").lines)
-        expected += Utf8(line + L"\r\n");
-    EXPECT_EQ(ReadFileBytes(text), expected);
+    const std::string bytes = ReadFileBytes(text);
+    ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+    ExpectStampedReport(Wide(bytes.substr(3)), m_release, ConsoleReportOf(m_release, L"zip").lines);
 
+    // The console's document, after what names the path checked, the time
+    // and the program's version (the console's own has none: two runs of one
+    // check give the same bytes).
     const std::wstring document = m_root.Child(L"report.json");
     save(document, 1);
-    EXPECT_EQ(json::parse(ReadFileBytes(document)),
-              json::parse(RunFilecrc({L"verify", m_release, L"--type", L"zip", L"--json"}).outBytes));
+    json saved = json::parse(ReadFileBytes(document));
+    const json console = json::parse(RunFilecrc({L"verify", m_release, L"--type", L"zip", L"--json"}).outBytes);
+    EXPECT_EQ(saved.begin().key(), "checked");
+    EXPECT_EQ(Wide(saved["checked"]["path"]), m_release);
+    EXPECT_EQ(saved["checked"]["program"], "filecrcw");
+    EXPECT_EQ(saved["checked"]["version"], "1.0.0.1");
+    EXPECT_TRUE(std::regex_match(saved["checked"]["time"].get<std::string>(), std::regex(kTimePattern)))
+        << saved["checked"]["time"];
+    EXPECT_FALSE(console.contains("checked"));
+    saved.erase("checked");
+    EXPECT_EQ(saved, console);
 }
 
 TEST_F(VerifyWindow, ShowsAReleaseZipAndAnSfvFileAsTheConsoleToolDoes)
@@ -334,11 +300,11 @@ TEST_F(VerifyWindow, ShowsADigestListAsTheConsoleToolDoes)
 
     // The whole report, as the console prints it: the changed digests shortened.
     window.Program().Click(IDC_COPY_REPORT);
-    std::wstring expected;
-    for (const std::wstring& line : ConsoleReportOf(list, L"zip").lines)
-        expected += line + L"\r\n";
-    EXPECT_NE(expected.find(L"ba7816bf8f01cfea…"), std::wstring::npos) << expected;
-    EXPECT_TRUE(WaitFor([&] { return ClipboardText() == expected; }, 10000)) << ClipboardText();
+    const std::vector<std::wstring> consoleLines = ConsoleReportOf(list, L"zip").lines;
+    EXPECT_TRUE(WaitFor([&] { return SplitLines(ClipboardText()).size() == consoleLines.size() + 3; }, 10000))
+        << ClipboardText();
+    ExpectStampedReport(ClipboardText(), list, consoleLines);
+    EXPECT_NE(ClipboardText().find(L"ba7816bf8f01cfea…"), std::wstring::npos);
 }
 
 TEST_F(VerifyWindow, RefusesWhatTheConsoleToolRefusesWithItsText)
