@@ -1,7 +1,9 @@
 // The command line of filecrcw.exe:
 //   filecrcw [PATH [--type zip|modules]]
-//   filecrcw --register
-//   filecrcw --unregister
+//   filecrcw --register [--quiet]
+//   filecrcw --unregister [--quiet]
+// --quiet (for installers) shows no message box: the exit code alone tells
+// success (0) or failure (1).
 #pragma once
 
 #include "framework/cstring.h"
@@ -11,6 +13,7 @@
 struct ViewerOptions {
     enum class Action { Show, Register, Unregister };
     Action action = Action::Show;
+    bool quiet = false; // --register or --unregister without a message box
     CString path; // empty: the window opens empty and asks for one
     std::optional<int> fileType;
     // Set when the arguments cannot be understood: the argument at fault.

@@ -7,6 +7,7 @@
 #include "filecrc_runner.h"
 #include "probe_protocol.h"
 #include "program_driver.h"
+#include "start_process.h"
 #include "temp_folder.h"
 #include "viewer_test_context.h"
 
@@ -499,6 +500,29 @@ TEST(VerifyWindowVerb, IsRegisteredForTheUserAloneAndRemovedExactly)
     HKEY sfv = nullptr;
     EXPECT_NE(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\SystemFileAssociations\\.sfv", 0, KEY_READ, &sfv),
               ERROR_SUCCESS);
+
+    // --quiet, as the installer runs it: no window at all, the exit code alone.
+    const auto runQuietly = [](const wchar_t* option) {
+        STARTUPINFOW startup{sizeof startup};
+        PROCESS_INFORMATION process{};
+        const std::wstring line = L"\"" + g_filecrcwPath + L"\" " + option + L" --quiet";
+        if (!StartProcess(g_filecrcwPath.c_str(), line, false, 0, startup, process))
+            return DWORD(-1);
+        DWORD code = DWORD(-2);
+        if (::WaitForSingleObject(process.hProcess, kStateTimeoutMs) == WAIT_OBJECT_0)
+            ::GetExitCodeProcess(process.hProcess, &code);
+        else
+            ::TerminateProcess(process.hProcess, 99); // a box it should not have shown
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+        return code;
+    };
+    EXPECT_EQ(runQuietly(L"--register"), 0u);
+    for (const wchar_t* key : keys)
+        EXPECT_EQ(value(std::wstring(key) + L"\\command", nullptr), command) << key;
+    EXPECT_EQ(runQuietly(L"--unregister"), 0u);
+    for (const wchar_t* key : keys)
+        EXPECT_EQ(value(key, nullptr), L"<none>") << key;
 }
 
 } // namespace
