@@ -98,6 +98,11 @@ def ours(keys):
     return found
 
 
+def flat(keys):
+    """Keys and their values as a set, to compare."""
+    return {(key, json.dumps(values, sort_keys=True, ensure_ascii=False)) for key, values in keys.items()}
+
+
 def install(setup):
     check(run(WINE32, str(setup), "/S") == 0, "the silent setup exits with 0")
     settle()
@@ -148,7 +153,8 @@ def uninstall(entry):
 def check_removed(before, round_name):
     keys = registry()
     check(not ours(keys), f"{round_name}: no key or value of ours is left: {ours(keys)}")
-    check(classes(keys) == classes(before), f"{round_name}: Software\\Classes is as before the setup")
+    changed = sorted(flat(classes(keys)) ^ flat(classes(before)))
+    check(not changed, f"{round_name}: Software\\Classes is as before the setup, not: {changed}")
     for link in SHORTCUTS:
         check(not (start_menu / link).exists(), f"{round_name}: the shortcut {link} is gone")
 
