@@ -42,10 +42,12 @@ cp -a "$template" "$WINEPREFIX"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
 stage="$work/$name"
-release_stage "$root/build/i686" "$stage" "$version" 315532800
 setup="$work/$name-setup.exe"
 
 if [ "$mode" = picture ]; then
+    # The setup takes the programs and the guide alone.
+    mkdir -p "$stage"
+    cp "$root/build/i686/Quillfen.exe" "$root/build/i686/filecrc.exe" "$root/build/i686/filecrcw.exe" "$root/docs/使用说明.txt" "$stage/"
     release_setup "$stage" "$setup" "$version"
     "$wine32" "$setup" >"$work/setup-window.log" 2>&1 &
     window=""
@@ -74,6 +76,7 @@ if [ "$mode" = picture ]; then
     exit 0
 fi
 
+release_stage "$root/build/i686" "$stage" "$version" 315532800
 release_zip "$stage" "$work/$name.zip"
 mkdir -p "$work/again"
 cp -pr "$stage" "$work/again/"
