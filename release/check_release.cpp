@@ -47,7 +47,8 @@ bool CheckDigestList(ReleaseManifest& release, std::optional<int> newFiles, unsi
 // no record explains (a stream that ends before its packed data): the
 // archive is refused, whatever was found.
 bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::optional<int> newFiles, unsigned workers,
-                      ReleaseCheckReport& report, VerifyCounts& counts, ManifestProblem& problem)
+                      ReleaseCheckReport& report, const StopRequest& stopRequested, VerifyCounts& counts,
+                      ManifestProblem& problem)
 {
     if (release.GetKind() == ReleaseManifest::Kind::Folder) {
         std::optional<FolderNames> names;
@@ -63,7 +64,7 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::option
     ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), path,
                        [&path] { return OpenArchiveAgain(path); });
     ZipDirectory refusal;
-    if (files.CheckUnlistedStreams(release.Manifest(), refusal)) {
+    if (files.CheckUnlistedStreams(release.Manifest(), refusal, stopRequested)) {
         counts = VerifyFiles(files, release.Manifest(), newFiles, report, workers);
         if (counts.stopped || files.ListedStreamsEnded(refusal))
             return true;
@@ -72,13 +73,13 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::option
     return false;
 }
 
-} // namespace
-
-CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report)
+// The check, until a stop raises CheckStopped.
+CheckOutcome CheckUnlessStopped(const CString& path, const NewFilesRule& newFiles, unsigned workers,
+                                ReleaseCheckReport& report, const StopRequest& stopRequested)
 {
     ReleaseManifest release;
     ManifestProblem problem;
-    if (!release.Read(path, false, problem)) {
+    if (!release.Read(path, false, problem, stopRequested)) {
         report.Refused(problem);
         return CheckOutcome::Refused;
     }
@@ -87,7 +88,7 @@ CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, uns
         report.Begin(release.Path(), release.Manifest());
     try {
         VerifyCounts counts;
-        if (!CheckWhereListed(path, release, fileType, workers, report, counts, problem)) {
+        if (!CheckWhereListed(path, release, fileType, workers, report, stopRequested, counts, problem)) {
             report.Refused(problem);
             return CheckOutcome::Refused;
         }
@@ -101,6 +102,20 @@ CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, uns
         report.Refused(ErrorProblem(archive ? path : release.Path(), error));
         error->Delete();
         return CheckOutcome::Refused;
+    }
+}
+
+} // namespace
+
+CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report)
+{
+    try {
+        return CheckUnlessStopped(path, newFiles, workers, report, [&report] { return report.StopRequested(); });
+    } catch (const CheckStopped&) { // in an archive's records or its unlisted members: nothing checked yet
+        VerifyCounts counts;
+        counts.stopped = true;
+        report.End(counts, false);
+        return CheckOutcome::Stopped;
     }
 }
 
