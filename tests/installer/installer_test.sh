@@ -39,7 +39,14 @@ template="$root/build/installer-prefix"
 ) 9>"$root/build/installer-prefix.lock"
 export WINEPREFIX="$work/wine"
 cp -a "$template" "$WINEPREFIX"
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
+# The prefix's copy (over a gigabyte) is kept only where a check failed.
+passed=0
+finish() {
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    if [ "$passed" = 1 ]; then rm -rf "$WINEPREFIX"; fi
+}
+trap finish EXIT
 
 stage="$work/$name"
 setup="$work/$name-setup.exe"
@@ -73,6 +80,7 @@ if [ "$mode" = picture ]; then
     [ "$drawn" = 1 ] || { echo "the setup's first page was not drawn"; exit 1; }
     cp "$work/page.png" "$QUILLFEN_SCREENSHOTS/installer-32.png"
     echo "the setup's first page: $QUILLFEN_SCREENSHOTS/installer-32.png"
+    passed=1
     exit 0
 fi
 
@@ -91,3 +99,4 @@ echo "two ZIPs and two setups of the same files, made in two folders, are byte-i
 release_lists "$work" "$version" "$stage/filecrc.exe"
 "$wineserver" -w
 python3 "$root/tests/installer/installer_test.py" "$work" "$version"
+passed=1
