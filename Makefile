@@ -2,7 +2,7 @@
 # make test   runs the whole test suite
 # make bench  runs the benchmark (make bench-sfv, make bench-digest: only its sfv: or digest: lines)
 # make fuzz   fuzzes the manifest reader and the ZIP reader (FUZZ_SECONDS=60 each; REPLAY=FILE checks one saved input)
-# make dist   builds the release ZIP build/dist/Quillfen-1.0.0.1.zip
+# make dist   builds the release ZIP build/dist/Quillfen-1.0.0.1.zip, its setup, SHA256SUMS and the winget and Scoop manifests
 # make pictures  draws the README's pictures in docs/ from the 32-bit programs
 .PHONY: run test bench bench-sfv bench-digest fuzz dist pictures build setup clean bench-build
 

@@ -7,10 +7,16 @@
 # and the 32-bit filecrc.exe verifies it; two ZIPs of the same commit are
 # byte-identical (fixed times, 7-Zip's fixed order). The 32-bit filecrc.exe
 # also verifies the ZIP itself, without unpacking it.
+# Beside it, the per-user setup Quillfen-VERSION-setup.exe (NSIS), made twice
+# and compared, whose payload must be the ZIP's files byte for byte; then
+# SHA256SUMS over both, checked by the release's filecrc.exe, and the
+# manifests of winget and Scoop written from it (build/dist/winget,
+# build/dist/scoop; RELEASE_URL and PROJECT_URL complete their URLs).
 set -eu
 source "$(dirname "$0")/wine-session.sh"
+source "$root/scripts/release-files.sh"
 trap wine_session_stop EXIT
-version=$(sed -n 's/^project(Quillfen VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(release_version)
 dist="$root/build/dist"
 name="Quillfen-$version"
 rm -rf "$dist"
@@ -33,19 +39,11 @@ done
 echo "reproducible: Quillfen.exe, filecrc.exe and filecrcw.exe are byte-identical from two builds in two folders"
 
 stage="$dist/$name"
-mkdir -p "$stage"
-cp "$dist/tree-a/build/i686/Quillfen.exe" "$dist/tree-a/build/i686/filecrc.exe" "$dist/tree-a/build/i686/filecrcw.exe" \
-    "$root/docs/使用说明.txt" "$stage/"
 wine_session_start
-# The release stamps itself: the folder text "." keeps the build path out.
-(cd "$stage" && "$wine32" filecrc.exe generate . --version "$version" --type modules >"$logs/dist-generate.log" 2>&1) ||
-    { cat "$logs/dist-generate.log"; exit 1; }
-
 # Fixed times and order: the same files give the same ZIP.
 epoch=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)
-touch -d "@$epoch" "$stage" "$stage"/*
-# 7-Zip marks the Chinese file name as UTF-8, so that Windows shows it right.
-(cd "$dist" && TZ=UTC 7z a -tzip -mcu=on -mtc=off "$name.zip" "$name/" >"$logs/dist-zip.log")
+release_stage "$dist/tree-a/build/i686" "$stage" "$version" "$epoch"
+release_zip "$stage" "$dist/$name.zip"
 
 # The release verifies against its own manifest inside the ZIP, as downloaded,
 status=0
@@ -60,6 +58,22 @@ mkdir -p "$check"
 (cd "$check/$name" && "$wine32" filecrc.exe verify . --type modules >"$logs/dist-verify.log" 2>&1) || status=$?
 cat "$logs/dist-verify.log"
 [ "$status" = 0 ] || { echo "the unpacked release does not verify (exit $status)"; exit 1; }
-rm -rf "$dist/tree-a" "$dist/tree-b" "$check"
+
+# The setup, twice from two folders: the same bytes, and what it installs is
+# what the ZIP holds.
+setup="$dist/$name-setup.exe"
+release_setup "$check/$name" "$setup" "$version"
+mkdir -p "$dist/setup-b/elsewhere"
+cp -p "$check/$name"/* "$dist/setup-b/elsewhere/"
+release_setup "$dist/setup-b/elsewhere" "$dist/setup-b/again.exe" "$version"
+cmp "$setup" "$dist/setup-b/again.exe" || { echo "two setups of the same files differ"; exit 1; }
+release_payload_matches "$setup" "$check/$name" || { echo "the setup does not install the ZIP's files"; exit 1; }
+echo "reproducible: two setups are byte-identical, and install the ZIP's files byte for byte"
+
+release_lists "$dist" "$version" "$stage/filecrc.exe"
+rm -rf "$dist/tree-a" "$dist/tree-b" "$dist/setup-b" "$check"
 echo "$dist/$name.zip: $(stat -c %s "$dist/$name.zip") bytes"
 7z l "$dist/$name.zip" | sed -n '/^---/,$p'
+echo "$setup: $(stat -c %s "$setup") bytes"
+cat "$dist/SHA256SUMS"
+echo "package managers' manifests: $dist/winget/manifests/q/Quillfen/Quillfen/$version, $dist/scoop/quillfen.json"

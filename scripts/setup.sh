@@ -2,7 +2,9 @@
 # Installs, once, the Debian packages that building and testing need, and
 # makes sure that 32-bit Windows programs (the shipped build) run under Wine.
 # `setup.sh bench` adds what only the benchmark runs. A second run finds
-# everything in place and changes nothing.
+# everything in place and changes nothing. NSIS and PyYAML make the
+# release's setup and its package managers' manifests, in make dist and in
+# the setup's test.
 set -eu
 packages=(
     make cmake
@@ -18,6 +20,7 @@ packages=(
     libarchive-tools zip unzip default-jdk-headless
     clang-16 libclang-rt-16-dev zlib1g-dev libssl-dev
     cksfv rhash golang-go openssl
+    nsis python3-yaml
 )
 # The benchmark's: openssl speed gives what a core of the machine hashes.
 bench_packages=(openssl)

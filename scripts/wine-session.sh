@@ -31,25 +31,13 @@ wine_session_stop() {
     "$wineserver" -w >>"$logs/wineserver.log" 2>&1 || true
 }
 
-wine_session_start() {
-    local fresh=0
+# Makes $WINEPREFIX where it is missing (or lacks its 32-bit half), set up
+# as the programs and tests need it; returns with no Wine process left in it.
+wine_prefix_prepare() {
     # A prefix made while 32-bit Wine was missing lacks its 32-bit half.
     if [ ! -f "$WINEPREFIX/system.reg" ] || { wine32_runs && [ ! -f "$WINEPREFIX/.with-wine32" ]; }; then
-        fresh=1
         rm -rf "$WINEPREFIX"
         "$wine64" wineboot -u >"$logs/wineboot.log" 2>&1
-        "$wineserver" -w
-        if wine32_runs; then touch "$WINEPREFIX/.with-wine32"; fi
-    fi
-    # The title bars' buttons are glyphs of the Marlett font, which Wine
-    # looks for among the prefix's fonts.
-    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
-    [ -f "$fonts/marlett.ttf" ] || { mkdir -p "$fonts" && cp /usr/share/wine/fonts/marlett.ttf "$fonts/"; }
-    "$wineserver" -p >>"$logs/wineserver.log" 2>&1 &
-    # Bring up Wine's own services now, so that none is started later with a
-    # test runner's pipe as its output.
-    "$wine64" wineboot >>"$logs/wineboot.log" 2>&1
-    if [ "$fresh" = 1 ]; then
         # No window manager under Xvfb: unmanaged windows close at once.
         "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$logs/wineboot.log" 2>&1
         # Chinese texts in dialogs.
@@ -57,5 +45,19 @@ wine_session_start() {
         "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Shell Dlg 2' /d 'WenQuanYi Micro Hei' /f >>"$logs/wineboot.log" 2>&1
         "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft Sans Serif' /d 'WenQuanYi Micro Hei' /f >>"$logs/wineboot.log" 2>&1
         "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Tahoma' /d 'WenQuanYi Micro Hei' /f >>"$logs/wineboot.log" 2>&1
+        "$wineserver" -w
+        if wine32_runs; then touch "$WINEPREFIX/.with-wine32"; fi
     fi
+    # The title bars' buttons are glyphs of the Marlett font, which Wine
+    # looks for among the prefix's fonts.
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    [ -f "$fonts/marlett.ttf" ] || { mkdir -p "$fonts" && cp /usr/share/wine/fonts/marlett.ttf "$fonts/"; }
+}
+
+wine_session_start() {
+    wine_prefix_prepare
+    "$wineserver" -p >>"$logs/wineserver.log" 2>&1 &
+    # Bring up Wine's own services now, so that none is started later with a
+    # test runner's pipe as its output.
+    "$wine64" wineboot >>"$logs/wineboot.log" 2>&1
 }

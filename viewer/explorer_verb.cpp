@@ -70,16 +70,16 @@ bool IsEmptyKey(const wchar_t* path)
     return result == ERROR_SUCCESS && subkeys == 0 && values == 0;
 }
 
-// Removes the keys on the verb's way ("shell", the extension's key, "*")
-// that registering may have made and that hold nothing now;
-// Software\Classes, Directory and SystemFileAssociations stay.
+// Removes the keys on the verb's way ("shell", the extension's key, "*",
+// the kind's key) that registering may have made and that hold nothing now,
+// so that unregistering (and so the uninstall) leaves the user's classes as
+// they were; Software\Classes itself stays.
 void RemoveEmptyParents(const wchar_t* verbKey)
 {
     std::wstring path = verbKey;
     for (;;) {
         path.erase(path.find_last_of(L'\\'));
-        if (path == L"Software\\Classes\\Directory" || path == L"Software\\Classes\\SystemFileAssociations" ||
-            path == L"Software\\Classes")
+        if (path == L"Software\\Classes")
             return;
         if (!IsEmptyKey(path.c_str()) || ::RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str()) != ERROR_SUCCESS)
             return;

@@ -56,6 +56,15 @@ CString ProgramPath()
     return CString(path.data(), length);
 }
 
+// What registering or unregistering did, in a message box unless --quiet
+// asked for none; the exit code for it (1 for a failure).
+int Tell(const ViewerOptions& options, const CString& text, UINT icon)
+{
+    if (!options.quiet)
+        AfxMessageBox(text, MB_OK | icon);
+    return icon == MB_ICONSTOP ? 1 : 0;
+}
+
 } // namespace
 
 BOOL CViewerApp::InitInstance()
@@ -72,20 +81,16 @@ BOOL CViewerApp::InitInstance()
     CString failure;
     switch (options.action) {
     case ViewerOptions::Action::Register:
-        if (RegisterExplorerVerb(ProgramPath(), failure)) {
-            AfxMessageBox(FormatText(IDS_VIEWER_REGISTERED, {ExplorerVerbCommand(ProgramPath())}), MB_OK | MB_ICONINFORMATION);
-        } else {
-            AfxMessageBox(failure, MB_OK | MB_ICONSTOP);
-            m_nExitCode = 1;
-        }
+        if (RegisterExplorerVerb(ProgramPath(), failure))
+            Tell(options, FormatText(IDS_VIEWER_REGISTERED, {ExplorerVerbCommand(ProgramPath())}), MB_ICONINFORMATION);
+        else
+            m_nExitCode = Tell(options, failure, MB_ICONSTOP);
         return FALSE;
     case ViewerOptions::Action::Unregister:
-        if (UnregisterExplorerVerb(failure)) {
-            AfxMessageBox(FormatText(IDS_VIEWER_UNREGISTERED), MB_OK | MB_ICONINFORMATION);
-        } else {
-            AfxMessageBox(failure, MB_OK | MB_ICONSTOP);
-            m_nExitCode = 1;
-        }
+        if (UnregisterExplorerVerb(failure))
+            Tell(options, FormatText(IDS_VIEWER_UNREGISTERED), MB_ICONINFORMATION);
+        else
+            m_nExitCode = Tell(options, failure, MB_ICONSTOP);
         return FALSE;
     case ViewerOptions::Action::Show:
         break;

@@ -7,15 +7,21 @@
 ViewerOptions ParseViewerOptions(int argc, const wchar_t* const* argv)
 {
     ViewerOptions options;
+    // --register and --unregister stand alone, or with --quiet after them.
+    if (argc >= 2 && argc <= 3 && (std::wcscmp(argv[1], L"--register") == 0 || std::wcscmp(argv[1], L"--unregister") == 0)) {
+        if (argc == 3 && std::wcscmp(argv[2], L"--quiet") != 0) {
+            options.error = argv[2];
+            return options;
+        }
+        options.action = argv[1][2] == L'r' ? ViewerOptions::Action::Register : ViewerOptions::Action::Unregister;
+        options.quiet = argc == 3;
+        return options;
+    }
     bool optionsEnded = false;
     for (int at = 1; at < argc && options.error.IsEmpty(); ++at) {
         const wchar_t* argument = argv[at];
         if (!optionsEnded && std::wcscmp(argument, L"--") == 0) {
             optionsEnded = true;
-        } else if (!optionsEnded && std::wcscmp(argument, L"--register") == 0 && argc == 2) {
-            options.action = ViewerOptions::Action::Register;
-        } else if (!optionsEnded && std::wcscmp(argument, L"--unregister") == 0 && argc == 2) {
-            options.action = ViewerOptions::Action::Unregister;
         } else if (!optionsEnded && std::wcscmp(argument, L"--type") == 0 && !options.fileType && at + 1 < argc) {
             const wchar_t* value = argv[++at];
             if (std::wcscmp(value, L"zip") == 0)

@@ -2,8 +2,10 @@
 //   filecrcw [PATH [--type zip|modules]]
 //   filecrcw FILE --digest TEXT
 //   filecrcw --one-file FILE
-//   filecrcw --register
-//   filecrcw --unregister
+//   filecrcw --register [--quiet]
+//   filecrcw --unregister [--quiet]
+// --quiet (for installers) shows no message box: the exit code alone tells
+// success (0) or failure (1).
 #pragma once
 
 #include "framework/cstring.h"
@@ -13,6 +15,7 @@
 struct ViewerOptions {
     enum class Action { Show, Register, Unregister };
     Action action = Action::Show;
+    bool quiet = false; // --register or --unregister without a message box
     CString path; // empty: the window opens empty and asks for one
     std::optional<int> fileType;
     // A published hash to compare the one file `path` with.

@@ -7,6 +7,7 @@
 #include "filecrc_runner.h"
 #include "probe_protocol.h"
 #include "program_driver.h"
+#include "start_process.h"
 #include "temp_folder.h"
 #include "viewer_window.h"
 
@@ -712,8 +713,32 @@ TEST(VerifyWindowVerb, IsRegisteredForTheUserAloneAndRemovedExactly)
     for (const Verb& verb : verbs)
         EXPECT_FALSE(exists(verb.key)) << verb.key;
     for (const wchar_t* emptied : {L"Software\\Classes\\SystemFileAssociations\\.sfv", L"Software\\Classes\\SystemFileAssociations\\.sha256",
-                                   L"Software\\Classes\\*\\shell"})
+                                   L"Software\\Classes\\*\\shell", L"Software\\Classes\\*"})
         EXPECT_FALSE(exists(emptied)) << emptied;
+
+    // --quiet, as the installer runs it: no window at all, the exit code alone.
+    const auto runQuietly = [](const wchar_t* option) {
+        STARTUPINFOW startup{sizeof startup};
+        PROCESS_INFORMATION process{};
+        const std::wstring line = L"\"" + g_filecrcwPath + L"\" " + option + L" --quiet";
+        if (!StartProcess(g_filecrcwPath.c_str(), line, false, 0, startup, process))
+            return DWORD(-1);
+        DWORD code = DWORD(-2);
+        if (::WaitForSingleObject(process.hProcess, kStateTimeoutMs) == WAIT_OBJECT_0)
+            ::GetExitCodeProcess(process.hProcess, &code);
+        else
+            ::TerminateProcess(process.hProcess, 99); // a box it should not have shown
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+        return code;
+    };
+    EXPECT_EQ(runQuietly(L"--register"), 0u);
+    for (const Verb& verb : verbs)
+        EXPECT_EQ(value(verb.key + L"\\command", nullptr), L"\"" + g_filecrcwPath + L"\" " + verb.options + L"\"%1\"")
+            << verb.key;
+    EXPECT_EQ(runQuietly(L"--unregister"), 0u);
+    for (const Verb& verb : verbs)
+        EXPECT_FALSE(exists(verb.key)) << verb.key;
 }
 
 } // namespace
