@@ -74,11 +74,19 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::option
 
 } // namespace
 
-CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report)
+CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report,
+                          const SignatureRequest& signature)
 {
     ReleaseManifest release;
     ManifestProblem problem;
     if (!release.Read(path, false, problem)) {
+        report.Refused(problem);
+        return CheckOutcome::Refused;
+    }
+    SignatureVerdict verdict;
+    const bool signatureHolds = CheckSignatureOfList(release, path, signature, verdict, problem);
+    report.Signature(verdict);
+    if (!signatureHolds) {
         report.Refused(problem);
         return CheckOutcome::Refused;
     }
