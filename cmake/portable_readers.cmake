@@ -7,6 +7,11 @@ set(QUILLFEN_PORTABLE_FORMATS
     formats/base64.cpp
     formats/cosign_file.cpp
     formats/minisign_file.cpp
+    formats/openpgp_armor.cpp
+    formats/openpgp_cleartext.cpp
+    formats/openpgp_key.cpp
+    formats/openpgp_packets.cpp
+    formats/openpgp_signature.cpp
     formats/ssh_signature.cpp
     formats/text_lines.cpp
     formats/case_fold.cpp

@@ -29,6 +29,8 @@ int Algorithm(Hash hash)
         return GCRY_MD_SHA512;
     case Hash::Blake2b512:
         return GCRY_MD_BLAKE2B_512;
+    case Hash::Sha1:
+        return GCRY_MD_SHA1;
     case Hash::Sha256:
         break;
     }
@@ -120,7 +122,7 @@ bool VerifyEcdsa(Curve curve, const Bytes& point, const Bytes& r, const Bytes& s
 bool VerifyRsaPkcs1(const Bytes& n, const Bytes& e, const Bytes& s, Hash hash, const Bytes& digest)
 {
     ReadyLibrary();
-    if (hash == Hash::Blake2b512 || !Fits(n) || !Fits(e) || !Fits(s) || n.empty() || e.empty() || s.empty() ||
+    if (hash == Hash::Blake2b512 || hash == Hash::Sha1 || !Fits(n) || !Fits(e) || !Fits(s) || n.empty() || e.empty() || s.empty() ||
         digest.size() != gcry_md_get_algo_dlen(Algorithm(hash)))
         return false;
     Expression key, sig, data;

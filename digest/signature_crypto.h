@@ -15,7 +15,9 @@ namespace sigcrypto {
 
 using Bytes = std::vector<uint8_t>;
 
-enum class Hash { Sha256, Sha384, Sha512, Blake2b512 };
+// SHA-1 only for what names a key (an OpenPGP v4 fingerprint), never for a
+// signature's digest.
+enum class Hash { Sha256, Sha384, Sha512, Blake2b512, Sha1 };
 enum class Curve { P256, P384 };
 
 // The digest of `length` bytes.

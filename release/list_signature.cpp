@@ -2,6 +2,7 @@
 
 #include "digest/signature_crypto.h"
 #include "formats/text_lines.h"
+#include "release/openpgp_check.h"
 #include "framework/message_text.h"
 #include "res/resource.h"
 
@@ -139,10 +140,38 @@ SignatureVerdict CheckCosign(SignatureVerdict verdict, const std::string& list, 
     return verdict;
 }
 
-bool LooksLikeOpenPgp(const std::string& text)
+SignatureVerdict CheckOpenPgp(SignatureVerdict verdict, const std::string& list, const std::string& text,
+                              const std::vector<PublicKey>& keys)
 {
-    return signed_lists::StartsWith(signed_lists::Trimmed(text), "-----BEGIN PGP ") ||
-           (!text.empty() && (static_cast<uint8_t>(text[0]) & 0x80) != 0);
+    const OpenPgpResult result = CheckOpenPgpSignature(list, text, keys);
+    verdict.fingerprint = result.fingerprint;
+    verdict.created = result.created;
+    switch (result.outcome) {
+    case OpenPgpOutcome::Valid:
+        verdict.signer = result.key->name;
+        return Verified(verdict, true);
+    case OpenPgpOutcome::UnknownKey:
+        return Verified(verdict, false);
+    case OpenPgpOutcome::BadFile:
+        return Refusal(verdict, IDS_SIGNATURE_BAD_FILE);
+    case OpenPgpOutcome::WeakHash:
+        return Refusal(verdict, IDS_SIGNATURE_WEAK_HASH);
+    case OpenPgpOutcome::Unsupported:
+        return Refusal(verdict, IDS_SIGNATURE_UNSUPPORTED_KEY);
+    case OpenPgpOutcome::Tampered:
+        return Refusal(verdict, IDS_SIGNATURE_TAMPERED);
+    case OpenPgpOutcome::KeyExpired:
+        return Refusal(verdict, IDS_SIGNATURE_KEY_EXPIRED);
+    case OpenPgpOutcome::KeyRevoked:
+        return Refusal(verdict, IDS_SIGNATURE_KEY_REVOKED);
+    case OpenPgpOutcome::NotSigningKey:
+        return Refusal(verdict, IDS_SIGNATURE_NOT_SIGNING_KEY);
+    case OpenPgpOutcome::SignatureExpired:
+        return Refusal(verdict, IDS_SIGNATURE_EXPIRED);
+    case OpenPgpOutcome::NotThisList:
+        return Refusal(verdict, IDS_SIGNATURE_NOT_THIS_LIST);
+    }
+    return Refusal(verdict, IDS_SIGNATURE_BAD_FILE);
 }
 
 } // namespace
@@ -160,11 +189,9 @@ SignatureVerdict CheckListSignature(const std::string& list, const std::string& 
         verdict.format = SignatureFormat::Ssh;
         return CheckSsh(verdict, list, signatureBytes, keys);
     }
-    if (LooksLikeOpenPgp(signatureBytes)) {
+    if (LooksLikeOpenPgpSignature(signatureBytes)) {
         verdict.format = SignatureFormat::OpenPgp;
-        verdict.status = SignatureStatus::Unchecked;
-        verdict.reason = FormatText(IDS_SIGNATURE_OPENPGP_NOT_CHECKED);
-        return verdict;
+        return CheckOpenPgp(verdict, list, signatureBytes, keys);
     }
     signed_lists::CosignSignature cosign;
     const signed_lists::CosignFault fault = signed_lists::ReadCosignSignature(signatureBytes, cosign);

@@ -3,6 +3,7 @@
 #include "digest/signature_crypto.h"
 #include "formats/text_lines.h"
 #include "formats/unicode_text.h"
+#include "release/openpgp_check.h"
 #include "framework/message_text.h"
 #include "res/resource.h"
 
@@ -22,12 +23,6 @@ CString HexText(const signed_lists::Bytes& bytes)
 CString AsciiText(const std::string& text)
 {
     return CString(std::wstring(text.begin(), text.end()));
-}
-
-bool LooksLikeOpenPgpKey(std::string_view bytes)
-{
-    return signed_lists::StartsWith(signed_lists::Trimmed(bytes), "-----BEGIN PGP PUBLIC KEY BLOCK-----") ||
-           (!bytes.empty() && (static_cast<uint8_t>(bytes[0]) == 0x99 || static_cast<uint8_t>(bytes[0]) == 0xC6));
 }
 
 } // namespace
@@ -60,10 +55,8 @@ CString TextOfUtf8(std::string_view bytes)
 
 bool ReadPublicKey(std::string_view bytes, PublicKey& key, CString& reason)
 {
-    if (LooksLikeOpenPgpKey(bytes)) {
-        reason = FormatText(IDS_KEY_OPENPGP);
-        return false;
-    }
+    if (openpgp::LooksLikeOpenPgpKey(bytes))
+        return ReadOpenPgpKey(bytes, key, reason);
     if (signed_lists::LooksLikePemPublicKey(bytes)) {
         const signed_lists::CosignFault fault = signed_lists::ReadCosignKey(bytes, key.cosign);
         if (fault != signed_lists::CosignFault::None) {

@@ -1,5 +1,5 @@
 // A public key that signed lists are checked against, whatever tool made it:
-// a minisign key, an SSH key (.pub or allowed_signers line) or a cosign key
+// an OpenPGP transferable public key, a minisign key, an SSH key (.pub or allowed_signers line) or a cosign key
 // (PEM). Its format told by its content; its fingerprint as that tool
 // prints it. What the key is trusted for is decided elsewhere
 // (trusted_keys, list_signature).
@@ -7,6 +7,7 @@
 
 #include "formats/cosign_file.h"
 #include "formats/minisign_file.h"
+#include "formats/openpgp_key.h"
 #include "formats/ssh_signature.h"
 #include "framework/cstring.h"
 
@@ -17,12 +18,13 @@ enum class SignatureFormat { OpenPgp, Minisign, Ssh, Cosign };
 
 struct PublicKey {
     SignatureFormat format = SignatureFormat::Minisign;
+    openpgp::Certificate openpgp;
     signed_lists::MinisignKey minisign;
     signed_lists::SshKey ssh;
     signed_lists::CosignKey cosign;
-    // minisign's key id, SSH's "SHA256:..." or the hex SHA-256 of the cosign key's DER.
+    // The OpenPGP primary key's fingerprint, minisign's key id, SSH's "SHA256:..." or the hex SHA-256 of the cosign key's DER.
     CString fingerprint;
-    // A minisign key file's comment, an SSH key's comment or principals.
+    // The OpenPGP primary user ID, a minisign key file's comment, an SSH key's comment or principals.
     CString name;
 };
 

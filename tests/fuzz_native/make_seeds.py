@@ -29,6 +29,10 @@ one folder per target:
                      byte order mark, CR LF, upper-case hex), sidecars and
                      refused lines; the first byte of each picks the list's
                      name (as the target reads it)
+  openpgp/           keys and signatures that gpg makes (Ed25519, RSA, ECDSA
+                     P-256, a signing subkey; detached binary and armored,
+                     text and cleartext, SHA-1), behind the byte that says
+                     what they are read as (odd: a key file)
 
 The corpora are kept: a stamp named after what they were made from (this
 script, release_zips.py, the fixtures' names) marks a finished folder.
@@ -232,6 +236,41 @@ def digest_seeds(out, scratch):
         save(out, name, data)
 
 
+def openpgp_seeds(out, scratch):
+    """gpg's keys and signatures over a small list, in a home of their own."""
+    home = os.path.join(scratch, "gnupg")
+    os.makedirs(home, mode=0o700)
+    listed = os.path.join(scratch, "SHA256SUMS")
+    with open(listed, "w") as f:
+        f.write("%s  app.zip\n- %s  core.zip  \n" % (hashlib.sha256(b"a").hexdigest(), hashlib.sha256(b"b").hexdigest()))
+
+    def gpg(*arguments, **kwargs):
+        return subprocess.run(["gpg", "--homedir", home, "--batch", "--quiet", "--yes", "--passphrase", "",
+                               "--pinentry-mode", "loopback"] + list(arguments), check=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, **kwargs).stdout
+
+    try:
+        for name, algorithm in (("ed", "ed25519"), ("rsa", "rsa1024"), ("p256", "nistp256")):
+            user = "%s <%s@example.org>" % (name, name)
+            gpg("--quick-gen-key", user, algorithm, "sign", "never")
+            save(out, name + ".key", b"\x01" + gpg("--export", user))
+            save(out, name + ".key.asc", b"\x01" + gpg("--armor", "--export", user))
+            for form, options in (("sig", ["--detach-sign"]), ("asc", ["--armor", "--detach-sign"]),
+                                  ("text.asc", ["--textmode", "--armor", "--detach-sign"]),
+                                  ("clear.asc", ["--clearsign"]), ("sha1.sig", ["--digest-algo", "SHA1", "--detach-sign"])):
+                if name == "p256" and form == "sha1.sig":
+                    continue  # gpg signs with ECDSA P-256 over no digest shorter than 256 bits
+                save(out, "%s.%s" % (name, form), b"\x00" + gpg("-u", user, *options, "-o", "-", listed))
+        fingerprint = gpg("--with-colons", "--list-keys", "ed@example.org").decode().split("fpr:::::::::")[1][:40]
+        gpg("--quick-add-key", fingerprint, "ed25519", "sign", "never")
+        save(out, "subkey.key", b"\x01" + gpg("--export", "ed@example.org"))
+        save(out, "subkey.sig", b"\x00" + gpg("-u", "ed@example.org", "--detach-sign", "-o", "-", listed))
+    except (OSError, subprocess.CalledProcessError) as error:
+        print("make_seeds.py: no gpg seeds (%s)" % error, file=sys.stderr)
+    finally:
+        subprocess.run(["gpgconf", "--homedir", home, "--kill", "all"], stderr=subprocess.DEVNULL, check=False)
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: make_seeds.py ZIP_FIXTURES OUT_FOLDER")
@@ -248,13 +287,14 @@ def main():
         return
     shutil.rmtree(out, ignore_errors=True)
     folders = {name: os.path.join(out, name)
-               for name in ("zip_archive", "deflate64_stream", "manifest", "sfv_file", "digest_list")}
+               for name in ("zip_archive", "deflate64_stream", "manifest", "sfv_file", "digest_list", "openpgp")}
     for folder in folders.values():
         os.makedirs(folder)
     with tempfile.TemporaryDirectory() as scratch:
         zip_seeds(fixtures, folders["zip_archive"], scratch)
         sfv_seeds(folders["sfv_file"], scratch)
         digest_seeds(folders["digest_list"], scratch)
+        openpgp_seeds(folders["openpgp"], scratch)
     deflate64_seeds(folders["zip_archive"], folders["deflate64_stream"])
     manifest_seeds(folders["manifest"])
     open(stamp, "w").close()
