@@ -140,7 +140,7 @@ TEST_F(OpenPgpLists, DetachedSignaturesOfEveryKeyTypePassWhereGpgAndSqvAcceptThe
         const std::wstring fingerprint = MakeKey(c.name, c.algorithm);
         const std::wstring keyId = fingerprint.substr(24);
         // Binary (also by the HashiCorp name LIST.<keyid>.sig) and armored.
-        for (const std::wstring& form : {L"SHA256SUMS.sig", L"SHA256SUMS." + keyId + L".sig", std::wstring(L"SHA256SUMS.asc")}) {
+        for (const std::wstring& form : std::vector<std::wstring>{L"SHA256SUMS.sig", L"SHA256SUMS." + keyId + L".sig", L"SHA256SUMS.asc"}) {
             SCOPED_TRACE(form);
             Sign(c.name, form == L"SHA256SUMS.asc" ? L"--armor --detach-sign" : L"--detach-sign", form);
             EXPECT_EQ(GpgVerify(form), 0);
