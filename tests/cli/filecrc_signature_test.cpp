@@ -77,6 +77,7 @@ protected:
     // A list changed after it was signed: a comment line added.
     void Tamper() { ASSERT_TRUE(Host(L"echo '# changed' >> SHA256SUMS")); }
 
+
     TempFolder m_root;
     std::wstring m_release;
     std::wstring m_keys;
@@ -100,7 +101,8 @@ TEST_F(SignedLists, MinisignSignaturesPassExactlyWhereMinisignAcceptsThemAndTheK
         const ToolRun valid = Verify({L"--key", Key(L"mk.pub")});
         EXPECT_EQ(valid.exitCode, 0u) << valid.out << valid.err;
         EXPECT_EQ(FirstLine(valid.out), L"签名有效：minisign 签名，签名者 release 1.0 发布，密钥 " + keyId);
-        EXPECT_NE(valid.out.find(L"[一致] core.zip\r\n" + kPassedSigned + L"\r\n"), std::wstring::npos) << valid.out;
+        EXPECT_NE(valid.out.find(L"[一致] core.zip\r\n"), std::wstring::npos) << valid.out;
+        EXPECT_EQ(valid.out.substr(valid.out.size() - kPassedSigned.size() - 2), kPassedSigned + L"\r\n");
 
         // Without its key the list is refused, naming the key id; so with another key.
         for (const std::vector<std::wstring>& options :
@@ -120,7 +122,7 @@ TEST_F(SignedLists, MinisignSignaturesPassExactlyWhereMinisignAcceptsThemAndTheK
     EXPECT_NE(comment.err.find(L"可信注释"), std::wstring::npos) << comment.err;
     // The list changed after signing.
     ASSERT_TRUE(Host(L"minisign -S -s ../keys/mk.key -m SHA256SUMS -t 'release 1.0'"));
-    Tamper();
+    ASSERT_NO_FATAL_FAILURE(Tamper());
     EXPECT_NE(HostStatus(L"minisign -Vm SHA256SUMS -p ../keys/mk.pub"), 0);
     const ToolRun tampered = Verify({L"--key", Key(L"mk.pub")});
     EXPECT_EQ(tampered.exitCode, 2u);
@@ -166,7 +168,7 @@ TEST_F(SignedLists, SshSignaturesOfEveryKeyTypePassWhereSshKeygenVerifiesThem)
         const ToolRun untrusted = Verify({});
         EXPECT_EQ(untrusted.exitCode, 2u);
         EXPECT_NE(untrusted.err.find(fingerprint.substr(0, fingerprint.size() - 1)), std::wstring::npos) << untrusted.err;
-        Tamper();
+        ASSERT_NO_FATAL_FAILURE(Tamper());
         EXPECT_NE(HostStatus(verifyCommand), 0);
         const ToolRun tampered = Verify({L"--key", Key(std::wstring(c.name) + L".pub")});
         EXPECT_EQ(tampered.exitCode, 2u);
@@ -201,7 +203,7 @@ TEST_F(SignedLists, CosignKeyedSignaturesPassWhereOpensslVerifiesThem)
     EXPECT_EQ(FirstLine(valid.out), L"签名有效：cosign 签名，签名者 cosign.pub，密钥 " + id);
     EXPECT_EQ(Verify({}).exitCode, 2u);
     EXPECT_EQ(Verify({L"--key", Key(L"other.pub")}).exitCode, 2u);
-    Tamper();
+    ASSERT_NO_FATAL_FAILURE(Tamper());
     EXPECT_NE(HostStatus(oracle), 0);
     EXPECT_EQ(Verify({L"--key", Key(L"cosign.pub")}).exitCode, 2u);
     // A keyless bundle is not checked here: the refusal names cosign verify-blob.
@@ -213,18 +215,20 @@ TEST_F(SignedLists, CosignKeyedSignaturesPassWhereOpensslVerifiesThem)
 
 TEST_F(SignedLists, TrustedKeysCountUntilRemoved)
 {
-    ASSERT_TRUE(Host(L"minisign -G -W -p ../keys/mk.pub -s ../keys/mk.key -c 'builder key' && "
+    ASSERT_TRUE(Host(L"minisign -G -W -p ../keys/mk.pub -s ../keys/mk.key && "
                      L"minisign -S -s ../keys/mk.key -m SHA256SUMS -t 'release 2'"));
+    // The key's name is its file's comment, as minisign wrote it.
     const std::string pub = ReadFileBytes(Key(L"mk.pub"));
+    const std::wstring name = Widened(pub.substr(19, pub.find('\n') - 19));
     EXPECT_EQ(RunFilecrc({L"trust", L"--list"}).out, L"还没有信任任何密钥\r\n");
     EXPECT_EQ(Verify({}).exitCode, 2u);
     const ToolRun trusted = RunFilecrc({L"trust", Key(L"mk.pub")});
     EXPECT_EQ(trusted.exitCode, 0u) << trusted.err;
-    EXPECT_NE(trusted.out.find(L"builder key"), std::wstring::npos) << trusted.out;
+    EXPECT_NE(trusted.out.find(name), std::wstring::npos) << trusted.out;
     const ToolRun listed = RunFilecrc({L"trust", L"--list"});
     ASSERT_EQ(listed.exitCode, 0u);
     const std::wstring fingerprint = listed.out.substr(0, listed.out.find(L' '));
-    EXPECT_EQ(listed.out, fingerprint + L"  minisign  builder key\r\n");
+    EXPECT_EQ(listed.out, fingerprint + L"  minisign  " + name + L"\r\n");
     EXPECT_NE(trusted.out.find(fingerprint), std::wstring::npos);
     const ToolRun valid = Verify({});
     EXPECT_EQ(valid.exitCode, 0u) << valid.err;

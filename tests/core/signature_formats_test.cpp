@@ -156,8 +156,9 @@ TEST(SignatureFormats, SshSignaturesAndKeyLinesAreReadWhole)
     for (const auto& c : cases) {
         SshKey read;
         EXPECT_EQ(ReadSshKey(c.line, read), c.fault) << c.line;
-        if (c.comment)
+        if (c.comment) {
             EXPECT_EQ(read.comment, c.comment);
+        }
     }
     SshSignature signature;
     EXPECT_EQ(ReadSshSignature("ssh-ed25519 " + key, signature), SshFault::NotSsh);
