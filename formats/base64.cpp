@@ -1,5 +1,7 @@
 #include "formats/base64.h"
 
+#include "formats/text_lines.h"
+
 namespace signed_lists {
 namespace {
 
@@ -71,6 +73,18 @@ std::string EncodeBase64(const Bytes& bytes, bool padded)
             text.append(3 - rest, '=');
     }
     return text;
+}
+
+Armor ReadArmored(std::string_view text, std::string_view begin, std::string_view end, Bytes& bytes)
+{
+    const std::vector<std::string_view> lines = SplitLines(Trimmed(text));
+    if (lines.empty() || Trimmed(lines.front()) != begin)
+        return Armor::Missing;
+    std::string armored;
+    size_t i = 1;
+    for (; i < lines.size() && Trimmed(lines[i]) != end; ++i)
+        armored += Trimmed(lines[i]);
+    return i + 1 == lines.size() && DecodeBase64(armored, bytes) ? Armor::Read : Armor::Broken;
 }
 
 } // namespace signed_lists

@@ -19,4 +19,13 @@ bool DecodeBase64(std::string_view text, Bytes& bytes);
 // SHA256: fingerprints do).
 std::string EncodeBase64(const Bytes& bytes, bool padded = true);
 
+// Armor: a `begin` line, base64 over any number of lines, an `end` line
+// that ends the text (blanks around lines and the text left out).
+enum class Armor {
+    Missing, // the text does not begin with `begin`
+    Broken,  // no `end` last, or the base64 does not decode
+    Read,
+};
+Armor ReadArmored(std::string_view text, std::string_view begin, std::string_view end, Bytes& bytes);
+
 } // namespace signed_lists

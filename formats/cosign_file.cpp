@@ -97,14 +97,7 @@ CosignFault ReadCosignSignature(std::string_view text, CosignSignature& signatur
 
 CosignFault ReadCosignKey(std::string_view text, CosignKey& key)
 {
-    const std::vector<std::string_view> lines = SplitLines(Trimmed(text));
-    if (lines.empty() || Trimmed(lines.front()) != kBeginKey)
-        return CosignFault::BadKey;
-    std::string armored;
-    size_t i = 1;
-    for (; i < lines.size() && Trimmed(lines[i]) != kEndKey; ++i)
-        armored += Trimmed(lines[i]);
-    if (i + 1 != lines.size() || !DecodeBase64(armored, key.der))
+    if (ReadArmored(text, kBeginKey, kEndKey, key.der) != Armor::Read)
         return CosignFault::BadKey;
     // SEQUENCE { SEQUENCE { id-ecPublicKey, prime256v1 }, BIT STRING point }
     static const Bytes kEcPublicKey = {0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x02, 0x01};

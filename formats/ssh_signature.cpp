@@ -234,16 +234,10 @@ bool LooksLikeSshSignature(std::string_view text)
 
 SshFault ReadSshSignature(std::string_view text, SshSignature& signature)
 {
-    const std::vector<std::string_view> lines = SplitLines(Trimmed(text));
-    if (lines.empty() || Trimmed(lines.front()) != kBegin)
-        return SshFault::NotSsh;
-    std::string armored;
-    size_t i = 1;
-    for (; i < lines.size() && Trimmed(lines[i]) != kEnd; ++i)
-        armored += Trimmed(lines[i]);
     Bytes blob;
-    if (i + 1 != lines.size() || !DecodeBase64(armored, blob))
-        return SshFault::BadArmor;
+    const Armor armor = ReadArmored(text, kBegin, kEnd, blob);
+    if (armor != Armor::Read)
+        return armor == Armor::Missing ? SshFault::NotSsh : SshFault::BadArmor;
     uint32_t version = 0;
     Bytes keyBlob, signatureBlob;
     if (blob.size() < kMagic.size() || std::string_view(reinterpret_cast<const char*>(blob.data()), kMagic.size()) != kMagic)

@@ -60,11 +60,15 @@ std::vector<FoundSignature> SignaturesBeside(const CString& listPath)
 {
     CString folder, name;
     SplitFilePath(listPath, folder, name);
+    // A signature is named as the list is: its folder as given.
+    const std::wstring& given = listPath.Str();
+    const size_t slash = given.find_last_of(L"\\/");
+    const CString prefix = slash == std::wstring::npos ? CString() : CString(given.c_str(), slash + 1);
     std::vector<std::pair<int, CString>> found;
     ForEachFolderEntry(folder, PathReach::AnyLength, [&](const WIN32_FIND_DATAW& entry) {
         int order = 0;
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsSignatureName(name.Str(), entry.cFileName, order))
-            found.emplace_back(order, folder + L"\\" + entry.cFileName);
+            found.emplace_back(order, prefix + entry.cFileName);
     });
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<FoundSignature> signatures;

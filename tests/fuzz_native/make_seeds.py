@@ -33,10 +33,16 @@ one folder per target:
                      P-256, a signing subkey; detached binary and armored,
                      text and cleartext, SHA-1), behind the byte that says
                      what they are read as (odd: a key file)
+  signature_files/   minisign signatures (prehashed and legacy) and keys,
+                     ssh-keygen -Y sign signatures and .pub and allowed_signers
+                     lines of every key type, openssl's DER ECDSA signature in
+                     base64 and PEM key (cosign's forms), made by the tools
+                     where installed; the first byte picks the reader
 
 The corpora are kept: a stamp named after what they were made from (this
 script, release_zips.py, the fixtures' names) marks a finished folder.
 """
+import base64
 import hashlib
 import os
 import shutil
@@ -271,6 +277,48 @@ def openpgp_seeds(out, scratch):
         subprocess.run(["gpgconf", "--homedir", home, "--kill", "all"], stderr=subprocess.DEVNULL, check=False)
 
 
+def signature_seeds(out, scratch):
+    """Signatures and keys as minisign, ssh-keygen and openssl make them."""
+    folder = os.path.join(scratch, "signatures")
+    os.makedirs(folder)
+    save(folder, "SHA256SUMS", b"0123  app.zip\n")
+
+    def run(*command):
+        return subprocess.run(list(command), cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL).returncode == 0
+
+    def keep(pick, name, source):
+        path = os.path.join(folder, source)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                save(out, name, bytes([pick]) + f.read())
+
+    if shutil.which("minisign") and run("minisign", "-G", "-W", "-p", "mk.pub", "-s", "mk.key"):
+        run("minisign", "-S", "-s", "mk.key", "-m", "SHA256SUMS", "-x", "prehashed.minisig", "-t", "release 1.0")
+        run("minisign", "-S", "-l", "-s", "mk.key", "-m", "SHA256SUMS", "-x", "legacy.minisig")
+        keep(0, "minisign-prehashed", "prehashed.minisig")
+        keep(0, "minisign-legacy", "legacy.minisig")
+        keep(0, "minisign-key", "mk.pub")
+    if shutil.which("ssh-keygen"):
+        for name, args in (("ed25519", ["-t", "ed25519"]), ("p256", ["-t", "ecdsa", "-b", "256"]),
+                           ("p384", ["-t", "ecdsa", "-b", "384"]), ("rsa", ["-t", "rsa", "-b", "1024"])):
+            if run("ssh-keygen", "-q", *args, "-N", "", "-C", "builder@example", "-f", name):
+                shutil.copy(os.path.join(folder, "SHA256SUMS"), os.path.join(folder, name + ".list"))
+                run("ssh-keygen", "-q", "-Y", "sign", "-f", name, "-n", "file", name + ".list")
+                keep(1, "ssh-" + name + ".sig", name + ".list.sig")
+                keep(1, "ssh-" + name + ".pub", name + ".pub")
+                with open(os.path.join(folder, name + ".pub"), "rb") as f:
+                    save(out, "ssh-" + name + ".allowed", b"\x01release@example namespaces=\"file,git\" " + f.read())
+    if shutil.which("openssl"):
+        if (run("openssl", "ecparam", "-genkey", "-name", "prime256v1", "-noout", "-out", "cosign.key") and
+                run("openssl", "ec", "-in", "cosign.key", "-pubout", "-out", "cosign.pub")):
+            signature = subprocess.run(["openssl", "dgst", "-sha256", "-sign", "cosign.key", "SHA256SUMS"], cwd=folder,
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+            save(out, "cosign.sig", b"\x02" + base64.b64encode(signature))
+            keep(2, "cosign.pub", "cosign.pub")
+    save(out, "base64", b"\x03QUJDRA==")
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: make_seeds.py ZIP_FIXTURES OUT_FOLDER")
@@ -287,7 +335,8 @@ def main():
         return
     shutil.rmtree(out, ignore_errors=True)
     folders = {name: os.path.join(out, name)
-               for name in ("zip_archive", "deflate64_stream", "manifest", "sfv_file", "digest_list", "openpgp")}
+               for name in ("zip_archive", "deflate64_stream", "manifest", "sfv_file", "digest_list", "openpgp",
+                            "signature_files")}
     for folder in folders.values():
         os.makedirs(folder)
     with tempfile.TemporaryDirectory() as scratch:
@@ -295,6 +344,7 @@ def main():
         sfv_seeds(folders["sfv_file"], scratch)
         digest_seeds(folders["digest_list"], scratch)
         openpgp_seeds(folders["openpgp"], scratch)
+        signature_seeds(folders["signature_files"], scratch)
     deflate64_seeds(folders["zip_archive"], folders["deflate64_stream"])
     manifest_seeds(folders["manifest"])
     open(stamp, "w").close()
