@@ -9,18 +9,10 @@ namespace {
 constexpr std::string_view kBegin = "-----BEGIN PGP ";
 constexpr std::string_view kDashes = "-----";
 
-// A line without its trailing blanks, tabs and CR.
-std::string_view Stripped(std::string_view line)
-{
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
-        line.remove_suffix(1);
-    return line;
-}
-
 // The kind named by "-----BEGIN PGP <KIND>-----" or the END line's form.
 bool KindOf(std::string_view line, std::string_view start, std::string& kind)
 {
-    line = Stripped(line);
+    line = WithoutTrailingBlanks(line);
     if (line.size() < start.size() + kDashes.size() || line.compare(0, start.size(), start) != 0 ||
         line.compare(line.size() - kDashes.size(), kDashes.size(), kDashes) != 0)
         return false;
@@ -41,6 +33,13 @@ bool NextLine(std::string_view text, size_t& at, std::string_view& line)
 }
 
 } // namespace
+
+std::string_view WithoutTrailingBlanks(std::string_view line)
+{
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.remove_suffix(1);
+    return line;
+}
 
 uint32_t Crc24(const uint8_t* data, size_t size)
 {
@@ -76,7 +75,7 @@ ArmorFault Dearmor(std::string_view text, Armored& armored, size_t* end)
     for (;;) {
         if (!NextLine(text, at, line))
             return ArmorFault::BadLines;
-        line = Stripped(line);
+        line = WithoutTrailingBlanks(line);
         if (line.empty())
             break;
         if (line.find(": ") == std::string_view::npos)
@@ -88,7 +87,7 @@ ArmorFault Dearmor(std::string_view text, Armored& armored, size_t* end)
     for (;;) {
         if (!NextLine(text, at, line))
             return ArmorFault::BadLines;
-        line = Stripped(line);
+        line = WithoutTrailingBlanks(line);
         if (line == endLine)
             break;
         if (!checksum.empty())

@@ -25,6 +25,9 @@ ArmorFault Dearmor(std::string_view text, Armored& armored, size_t* end = nullpt
 // The CRC-24 of RFC 4880 section 6.1.
 uint32_t Crc24(const uint8_t* data, size_t size);
 
+// A line without its trailing blanks, tabs and CR.
+std::string_view WithoutTrailingBlanks(std::string_view line);
+
 // Whether `text` begins (after blanks) with an armor line "-----BEGIN PGP ".
 bool LooksArmored(std::string_view text);
 

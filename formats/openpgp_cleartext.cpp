@@ -8,13 +8,6 @@ namespace {
 constexpr std::string_view kSignedMessage = "-----BEGIN PGP SIGNED MESSAGE-----";
 constexpr std::string_view kSignature = "-----BEGIN PGP SIGNATURE-----";
 
-std::string_view WithoutTrailingBlanks(std::string_view line)
-{
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
-        line.remove_suffix(1);
-    return line;
-}
-
 // The lines of `text`, split at LF, each without its CR; the text after
 // the last LF is a line of its own (empty when the text ends in LF).
 std::vector<std::string_view> AllLines(std::string_view text)

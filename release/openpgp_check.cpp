@@ -36,17 +36,6 @@ bool IsWeak(uint8_t algorithm)
     return algorithm == openpgp::kMd5 || algorithm == openpgp::kSha1 || algorithm == openpgp::kRipeMd160;
 }
 
-CString Hex(const Bytes& bytes)
-{
-    constexpr wchar_t kDigits[] = L"0123456789abcdef";
-    std::wstring text;
-    for (uint8_t byte : bytes) {
-        text.push_back(kDigits[byte >> 4]);
-        text.push_back(kDigits[byte & 15]);
-    }
-    return CString(std::move(text));
-}
-
 Bytes Fingerprint(const KeyPacket& key)
 {
     return sigcrypto::HashOf(key.version == 6 ? sigcrypto::Hash::Sha256 : sigcrypto::Hash::Sha1, key.HashedForm());
@@ -265,7 +254,7 @@ OpenPgpResult CheckOne(const Signature& signature, const std::string& list, cons
     if (!signature.created)
         return result;
     result.created = IsoTime(*signature.created);
-    result.fingerprint = Hex(!signature.issuerFingerprint.empty() ? signature.issuerFingerprint : signature.issuerKeyId);
+    result.fingerprint = HexText(!signature.issuerFingerprint.empty() ? signature.issuerFingerprint : signature.issuerKeyId);
     if (IsWeak(signature.hashAlgorithm)) {
         result.outcome = OpenPgpOutcome::WeakHash;
         return result;
@@ -396,7 +385,7 @@ bool ReadOpenPgpKey(std::string_view bytes, PublicKey& key, CString& reason)
         return false;
     }
     key.format = SignatureFormat::OpenPgp;
-    key.fingerprint = Hex(Fingerprint(key.openpgp.primary));
+    key.fingerprint = HexText(Fingerprint(key.openpgp.primary));
     const std::string* userId = nullptr;
     PrimarySelfSignature(key.openpgp, 0xFFFFFFFF, &userId);
     if (!userId && !key.openpgp.userIds.empty())

@@ -9,6 +9,13 @@
 
 namespace {
 
+CString AsciiText(const std::string& text)
+{
+    return CString(std::wstring(text.begin(), text.end()));
+}
+
+} // namespace
+
 CString HexText(const signed_lists::Bytes& bytes)
 {
     constexpr wchar_t kHex[] = L"0123456789abcdef";
@@ -19,13 +26,6 @@ CString HexText(const signed_lists::Bytes& bytes)
     }
     return CString(std::move(text));
 }
-
-CString AsciiText(const std::string& text)
-{
-    return CString(std::wstring(text.begin(), text.end()));
-}
-
-} // namespace
 
 const wchar_t* FormatName(SignatureFormat format)
 {

@@ -35,5 +35,8 @@ bool ReadPublicKey(std::string_view bytes, PublicKey& key, CString& reason);
 // The format's name as the report and JSON give it: "openpgp", "minisign", "ssh", "cosign".
 const wchar_t* FormatName(SignatureFormat format);
 
+// Bytes as lower-case hex digits, as the tools print fingerprints.
+CString HexText(const signed_lists::Bytes& bytes);
+
 // UTF-8 as text; bytes that are not UTF-8 become U+FFFD.
 CString TextOfUtf8(std::string_view bytes);

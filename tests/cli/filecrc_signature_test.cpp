@@ -240,7 +240,7 @@ TEST_F(SignedLists, TrustedKeysCountUntilRemoved)
     EXPECT_EQ(RunFilecrc({L"trust", L"--remove", fingerprint}).exitCode, 1u);
     const ToolRun notKey = RunFilecrc({L"trust", m_list});
     EXPECT_EQ(notKey.exitCode, 2u);
-    EXPECT_NE(notKey.err.find(L"不是 minisign、SSH 或 cosign 的公钥"), std::wstring::npos) << notKey.err;
+    EXPECT_NE(notKey.err.find(L"不是 OpenPGP、minisign、SSH 或 cosign 的公钥"), std::wstring::npos) << notKey.err;
 }
 
 TEST_F(SignedLists, JsonCarriesTheSignatureAndUnsignedListsPassUnlessOneIsRequired)

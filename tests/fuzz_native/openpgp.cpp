@@ -26,7 +26,7 @@ std::string CheckCleartext(std::string_view text)
     for (size_t at = 0; at < signedText.size(); ++at) {
         if (signedText[at] == '\n' && (at == 0 || signedText[at - 1] != '\r'))
             return "a line end in the signed text is not CR LF";
-        if (signedText[at] == '\r' && at > 0 && (signedText[at - 1] == ' ' || signedText[at - 1] == '\t'))
+        if (signedText[at] == '\n' && at > 1 && (signedText[at - 2] == ' ' || signedText[at - 2] == '\t'))
             return "a line of the signed text keeps a trailing blank";
     }
     return {};
