@@ -27,14 +27,19 @@ public:
             m_out.WriteLine(SignatureLine(verdict));
     }
 
-    void Began(ReportHeader&& header) override { m_out.WriteLine(HeaderLine(header)); }
+    void Began(ReportHeader&& header) override
+    {
+        for (const CString& line : HeaderLines(header))
+            m_out.WriteLine(line);
+        m_header = std::move(header);
+    }
 
     void Row(ReportRow&& row) override { Say(row); }
 
     void Ended(const VerifyCounts& counts, bool newFilesLooked) override
     {
         m_progress.Finish();
-        m_out.WriteLine(SummaryLine(counts, newFilesLooked));
+        m_out.WriteLine(SummaryLine(m_header, counts, newFilesLooked));
         m_out.WriteLine(SignedVerdictLine(counts, m_signature ? &*m_signature : nullptr));
     }
 
@@ -57,6 +62,7 @@ private:
     ConsoleWriter& m_err;
     bool m_quiet;
     std::optional<SignatureVerdict> m_signature;
+    ReportHeader m_header;
 };
 
 } // namespace

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr wchar_t kManifestName[] = L"filecrc.txt";
-// No manifest is this long (as on disk).
-constexpr uint64_t kTooLarge = 0x80000000ull;
 
 // Where an extractor writes the member (without a trailing '/').
 const std::wstring& PathOf(const ZipMember& member)
@@ -118,7 +116,7 @@ bool ReadArchiveManifest(ByteSource& source, const ZipMember& member, const CStr
                          ParsedManifest& manifest, CMemberException& failure)
 {
     manifest = ParsedManifest();
-    if (member.size >= kTooLarge) {
+    if (member.size >= kManifestSizeLimit) {
         manifest.fault = ManifestFault::TooLarge;
         return true;
     }
@@ -287,7 +285,8 @@ void ArchiveFiles::NoteEndedEarly(const MemberCheck& check, const ZipMember& mem
     refusal.faultOffset = member.dataOffset + check.packedUsed;
 }
 
-bool ArchiveFiles::CheckUnlistedStreams(const ParsedManifest& manifest, ZipDirectory& refusal)
+bool ArchiveFiles::CheckUnlistedStreams(const ParsedManifest& manifest, ZipDirectory& refusal,
+                                        const StopRequest& stopRequested)
 {
     std::vector<bool> checked(m_directory.members.size(), false);
     for (const ManifestEntry& entry : manifest.entries) {
@@ -300,7 +299,9 @@ bool ArchiveFiles::CheckUnlistedStreams(const ParsedManifest& manifest, ZipDirec
         if (checked[index] || member.directory ||
             (member.method != zip::kMethodDeflated && member.method != zip::kMethodDeflate64))
             continue;
-        NoteEndedEarly(CheckMember(m_source, member), member, refusal);
+        StopIfRequested(stopRequested);
+        NoteEndedEarly(CheckMember(m_source, member, [&stopRequested](uint64_t) { StopIfRequested(stopRequested); }),
+                       member, refusal);
         if (refusal.fault != ZipFault::None)
             return false;
     }

@@ -16,11 +16,11 @@ bool CheckSfv(ReleaseManifest& release, std::optional<int> newFiles, unsigned wo
 {
     SfvManifest& list = release.Sfv();
     std::optional<FolderNames> names;
-    if (!ListFolderNames(release.SfvFolder(), names, problem))
+    if (!ListFolderNames(release.Folder(), names, problem))
         return false;
     ResolvePaddedNames(*names, list);
-    report.BeginSfv(release.Path(), release.SfvFolder(), list);
-    counts = VerifyFolder(release.SfvFolder(), std::move(*names), list.manifest, newFiles, report, workers);
+    report.BeginSfv(release.Path(), release.Folder(), list);
+    counts = VerifyFolder(release.Folder(), std::move(*names), list.manifest, newFiles, report, workers);
     counts.malformed = static_cast<int>(list.badLines.size());
     return true;
 }
@@ -32,10 +32,10 @@ bool CheckDigestList(ReleaseManifest& release, std::optional<int> newFiles, unsi
 {
     const DigestManifest& list = release.Digests();
     std::optional<FolderNames> names;
-    if (!ListFolderNames(release.SfvFolder(), names, problem))
+    if (!ListFolderNames(release.Folder(), names, problem))
         return false;
-    report.BeginDigests(release.Path(), release.SfvFolder(), list, false);
-    counts = VerifyFolderDigests(release.SfvFolder(), std::move(*names), list.list.manifest, list.digests, newFiles,
+    report.BeginDigests(release.Path(), release.Folder(), list, false);
+    counts = VerifyFolderDigests(release.Folder(), std::move(*names), list.list.manifest, list.digests, newFiles,
                                  report, workers);
     counts.malformed = static_cast<int>(list.list.badLines.size());
     return true;
@@ -47,13 +47,14 @@ bool CheckDigestList(ReleaseManifest& release, std::optional<int> newFiles, unsi
 // no record explains (a stream that ends before its packed data): the
 // archive is refused, whatever was found.
 bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::optional<int> newFiles, unsigned workers,
-                      ReleaseCheckReport& report, VerifyCounts& counts, ManifestProblem& problem)
+                      ReleaseCheckReport& report, const StopRequest& stopRequested, VerifyCounts& counts,
+                      ManifestProblem& problem)
 {
-    if (release.GetKind() == ReleaseManifest::Kind::Folder) {
+    if (release.GetKind() == ReleaseManifest::Kind::Folder || release.GetKind() == ReleaseManifest::Kind::ManifestFile) {
         std::optional<FolderNames> names;
-        if (!ListFolderNames(path, names, problem))
+        if (!ListFolderNames(release.Folder(), names, problem))
             return false;
-        counts = VerifyFolder(path, std::move(*names), release.Manifest(), newFiles, report, workers);
+        counts = VerifyFolder(release.Folder(), std::move(*names), release.Manifest(), newFiles, report, workers);
         return true;
     }
     if (release.GetKind() == ReleaseManifest::Kind::Sfv)
@@ -63,7 +64,7 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::option
     ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), path,
                        [&path] { return OpenArchiveAgain(path); });
     ZipDirectory refusal;
-    if (files.CheckUnlistedStreams(release.Manifest(), refusal)) {
+    if (files.CheckUnlistedStreams(release.Manifest(), refusal, stopRequested)) {
         counts = VerifyFiles(files, release.Manifest(), newFiles, report, workers);
         if (counts.stopped || files.ListedStreamsEnded(refusal))
             return true;
@@ -72,14 +73,14 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::option
     return false;
 }
 
-} // namespace
-
-CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report,
-                          const SignatureRequest& signature)
+// The check, until a stop raises CheckStopped.
+CheckOutcome CheckUnlessStopped(const CString& path, const NewFilesRule& newFiles, unsigned workers,
+                                ReleaseCheckReport& report, const SignatureRequest& signature,
+                                const StopRequest& stopRequested)
 {
     ReleaseManifest release;
     ManifestProblem problem;
-    if (!release.Read(path, false, problem)) {
+    if (!release.Read(path, false, problem, stopRequested)) {
         report.Refused(problem);
         return CheckOutcome::Refused;
     }
@@ -95,7 +96,7 @@ CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, uns
         report.Begin(release.Path(), release.Manifest());
     try {
         VerifyCounts counts;
-        if (!CheckWhereListed(path, release, fileType, workers, report, counts, problem)) {
+        if (!CheckWhereListed(path, release, fileType, workers, report, stopRequested, counts, problem)) {
             report.Refused(problem);
             return CheckOutcome::Refused;
         }
@@ -109,6 +110,21 @@ CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, uns
         report.Refused(ErrorProblem(archive ? path : release.Path(), error));
         error->Delete();
         return CheckOutcome::Refused;
+    }
+}
+
+} // namespace
+
+CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report,
+                          const SignatureRequest& signature)
+{
+    try {
+        return CheckUnlessStopped(path, newFiles, workers, report, signature, [&report] { return report.StopRequested(); });
+    } catch (const CheckStopped&) { // in an archive's records or its unlisted members: nothing checked yet
+        VerifyCounts counts;
+        counts.stopped = true;
+        report.End(counts, false);
+        return CheckOutcome::Stopped;
     }
 }
 

@@ -1,18 +1,8 @@
 #include "release/digest_manifest.h"
 
-#include "formats/ansi_decoder.h"
-#include "formats/digest_list_reader.h"
-#include "manifest/small_file.h"
 #include "release/path_units.h"
 
 #include <new>
-#include <string_view>
-
-namespace {
-
-constexpr ULONGLONG kDigestListTooLarge = 1ULL << 30;
-
-} // namespace
 
 std::optional<digests::Algorithm> DigestManifest::Algorithm() const
 {
@@ -29,12 +19,10 @@ bool IsDigestListName(const CString& path)
     return digests::AlgorithmOfListName(Units(FileNameOf(path))).has_value();
 }
 
-DigestManifest ParseDigestManifest(const void* bytes, size_t count, const CString& fileName)
+DigestManifest DigestManifestOf(digests::ReadResult read)
 {
     DigestManifest list;
     try {
-        digests::ReadResult read = digests::ReadDigestList(std::string_view(static_cast<const char*>(bytes), count),
-                                                           Units(fileName), sfv::DecodeAnsi);
         list.list.encoding = read.encoding;
         list.list.badLines = std::move(read.badLines);
         list.list.manifest.entries.reserve(read.entries.size());
@@ -53,17 +41,4 @@ DigestManifest ParseDigestManifest(const void* bytes, size_t count, const CStrin
         AfxThrowMemoryException();
     }
     return list;
-}
-
-bool ReadDigestManifest(const CString& path, DigestManifest& list, CFileException& openError)
-{
-    const CString fileName = FileNameOf(path);
-    const SmallFileRead read = ReadSmallFile(path, kDigestListTooLarge, openError, [&](const unsigned char* bytes, size_t count) {
-        list = ParseDigestManifest(bytes, count, fileName);
-    });
-    if (read == SmallFileRead::TooLarge) {
-        list = DigestManifest();
-        list.list.tooLarge = true;
-    }
-    return read != SmallFileRead::Unopened;
 }

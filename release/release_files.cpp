@@ -18,6 +18,7 @@ FileVerdict VerdictOfReading(const ManifestEntry& entry, ChecksumResult result)
         }
         break;
     case ChecksumResult::Outcome::Failed:
+    case ChecksumResult::Outcome::Abandoned: // never read whole: nothing to compare
         break;
     }
     verdict.verdict = Verdict::Unreadable;
@@ -32,6 +33,11 @@ RaisedException FileFailure(int cause, LONG osError, const wchar_t* path)
     } catch (const std::bad_alloc&) {
         AfxThrowMemoryException();
     }
+}
+
+bool ReleaseFiles::Refused() const
+{
+    return false;
 }
 
 void ReleaseFiles::WantDigests(std::vector<std::optional<digests::Algorithm>> wanted)

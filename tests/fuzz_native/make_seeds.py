@@ -38,6 +38,9 @@ one folder per target:
                      lines of every key type, openssl's DER ECDSA signature in
                      base64 and PEM key (cosign's forms), made by the tools
                      where installed; the first byte picks the reader
+  pasted_digest/     digests as pages and tools show them for pasting (digits
+                     alone or grouped, behind a tag, a list's line, a BSD tag
+                     line), in UTF-16LE as the target reads them
 
 The corpora are kept: a stamp named after what they were made from (this
 script, release_zips.py, the fixtures' names) marks a finished folder.
@@ -319,6 +322,24 @@ def signature_seeds(out, scratch):
     save(out, "base64", b"\x03QUJDRA==")
 
 
+def pasted_seeds(out):
+    """Digests as a receiver copies them from a download page or a tool."""
+    data = b"Quillfen 2.3"
+    sha256 = hashlib.sha256(data).hexdigest()
+    sha512 = hashlib.sha512(data).hexdigest()
+    crc = "%08x" % zlib.crc32(data)
+    seeds = {
+        "bare": sha256, "upper-grouped": " ".join(sha256.upper()[at:at + 8] for at in range(0, 64, 8)),
+        "wrapped": sha512[:64] + "\r\n" + sha512[64:], "crc": crc.upper(), "md5": hashlib.md5(data).hexdigest(),
+        "prefixed": "sha256:" + sha256, "equals": "SHA256=" + sha256.upper(), "full-width-colon": "SHA-256\uff1a" + sha256,
+        "list-line": sha256 + "  Quillfen-2.3.zip\n", "binary-line": sha256 + " *Quillfen-2.3.zip",
+        "escaped-line": "\\" + sha256 + "  a\\\\b\\nc", "bsd": "SHA256 (Quillfen-2.3.zip) = " + sha256,
+        "openssl": "SHA2-512(发布.zip)= " + sha512, "crc-bsd": "CRC32 (x) = " + crc, "two-lines": sha256 + "  a\n" + sha256 + "  b",
+    }
+    for name, text in seeds.items():
+        save(out, name, text.encode("utf-16-le"))
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: make_seeds.py ZIP_FIXTURES OUT_FOLDER")
@@ -336,7 +357,8 @@ def main():
     shutil.rmtree(out, ignore_errors=True)
     folders = {name: os.path.join(out, name)
                for name in ("zip_archive", "deflate64_stream", "manifest", "sfv_file", "digest_list", "openpgp",
-                            "signature_files")}
+                            "signature_files",
+                            "pasted_digest")}
     for folder in folders.values():
         os.makedirs(folder)
     with tempfile.TemporaryDirectory() as scratch:
@@ -347,6 +369,7 @@ def main():
         signature_seeds(folders["signature_files"], scratch)
     deflate64_seeds(folders["zip_archive"], folders["deflate64_stream"])
     manifest_seeds(folders["manifest"])
+    pasted_seeds(folders["pasted_digest"])
     open(stamp, "w").close()
 
 
