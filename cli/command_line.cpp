@@ -62,6 +62,8 @@ public:
             m_line.command = Command::Diff;
         else if (Is(command, L"export"))
             m_line.command = Command::Export;
+        else if (Is(command, L"trust"))
+            m_line.command = Command::Trust;
         else
             return Fail(FormatText(IDS_CLI_UNKNOWN_COMMAND, {command}));
 
@@ -92,6 +94,10 @@ public:
             return Fail(FormatText(IDS_CLI_EXPORT_NEEDED));
         if (m_line.error.IsEmpty() && m_line.digest && m_line.fileType)
             return Fail(FormatText(IDS_CLI_DIGEST_ALONE));
+        // trust: a key file, --list or --remove, exactly one of them.
+        if (m_line.error.IsEmpty() && m_line.command == Command::Trust &&
+            (m_line.folder.IsEmpty() ? 0 : 1) + (m_line.trustList ? 1 : 0) + (m_line.trustRemove ? 1 : 0) != 1)
+            return Fail(FormatText(IDS_CLI_TRUST_USAGE));
         return m_line;
     }
 
@@ -132,6 +138,19 @@ private:
         if (given)
             Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
         given = true;
+    }
+
+    // An option with one text, given once; `taken` false for a command that does not take it.
+    void TakeText(const wchar_t* option, std::optional<CString>& text, bool taken)
+    {
+        if (!TakenHere(option, taken))
+            return;
+        if (text) {
+            Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
+            return;
+        }
+        if (const wchar_t* value = TakeValue(option))
+            text = CString(value);
     }
 
     void TakeProgress(const wchar_t* option, bool shown)
@@ -182,18 +201,24 @@ private:
                     Fail(FormatText(IDS_CLI_BAD_THREADS, {value}));
             }
         } else if (Is(option, L"--digest")) {
+            TakeText(option, m_line.digest, m_line.command == Command::Verify);
+        } else if (Is(option, L"--signature")) {
+            TakeText(option, m_line.signature, m_line.command == Command::Verify);
+        } else if (Is(option, L"--key")) {
             if (!TakenHere(option, m_line.command == Command::Verify))
                 return;
-            if (m_line.digest) {
-                Fail(FormatText(IDS_CLI_OPTION_REPEATED, {option}));
-                return;
-            }
             if (const wchar_t* value = TakeValue(option))
-                m_line.digest = CString(value);
+                m_line.keys.push_back(CString(value));
+        } else if (Is(option, L"--require-signature")) {
+            TakeSwitch(option, m_line.requireSignature, m_line.command == Command::Verify);
+        } else if (Is(option, L"--list")) {
+            TakeSwitch(option, m_line.trustList, m_line.command == Command::Trust);
+        } else if (Is(option, L"--remove")) {
+            TakeText(option, m_line.trustRemove, m_line.command == Command::Trust);
         } else if (Is(option, L"--tag")) {
             TakeSwitch(option, m_line.tag, m_line.command == Command::Export);
         } else if (Is(option, L"--json")) {
-            TakeSwitch(option, m_line.json, m_line.command != Command::Export);
+            TakeSwitch(option, m_line.json, m_line.command != Command::Export && m_line.command != Command::Trust);
         } else if (Is(option, L"--quiet")) {
             TakeSwitch(option, m_line.quiet, m_line.command == Command::Verify || m_line.command == Command::Diff);
         } else if (Is(option, L"--progress")) {

@@ -7,14 +7,17 @@
 //   filecrc diff OLD NEW [--json] [--quiet]
 //   filecrc export SIDE OUT.sfv
 //   filecrc export SIDE OUT.sha256|SHA256SUMS|OUT.sha512|SHA512SUMS [--tag] [--type zip|modules] [--threads N]
+//   filecrc verify ... [--signature FILE] [--key FILE]... [--require-signature]
+//   filecrc trust KEYFILE | --list | --remove FINGERPRINT
 //   filecrc --help
 #pragma once
 
 #include "framework/cstring.h"
 
 #include <optional>
+#include <vector>
 
-enum class Command { Help, Generate, Verify, Diff, Export };
+enum class Command { Help, Generate, Verify, Diff, Export, Trust };
 
 struct CommandLine {
     Command command = Command::Help;
@@ -33,6 +36,14 @@ struct CommandLine {
     std::optional<CString> digest;
     // export: a digest list in the BSD form, "SHA256 (name) = digest".
     bool tag = false;
+    // verify: the list's signature named, the keys given, whether one is required.
+    std::optional<CString> signature;
+    std::vector<CString> keys;
+    bool requireSignature = false;
+    // trust: list the trusted keys, or remove the one of this fingerprint
+    // (else `folder` is the key file to trust).
+    bool trustList = false;
+    std::optional<CString> trustRemove;
     // Set when the arguments cannot be understood: what is wrong with them.
     CString error;
 };

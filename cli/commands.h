@@ -12,3 +12,5 @@ int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err);
 int RunDiff(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err);
 // Writes a manifest's checksums as an SFV file, reading nothing else.
 int RunExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err);
+// Keeps a key the user trusts to sign lists, lists them, or drops one.
+int RunTrust(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err);

@@ -28,6 +28,8 @@ int Run(int argc, wchar_t** argv, ConsoleWriter& out, ConsoleWriter& err)
         return RunDiff(line, out, err);
     case Command::Export:
         return RunExport(line, out, err);
+    case Command::Trust:
+        return RunTrust(line, out, err);
     case Command::Help:
         break;
     }

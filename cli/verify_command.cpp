@@ -73,7 +73,11 @@ int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
     if (line.digest)
         return VerifyGivenDigest(line, *output);
     const NewFilesRule newFiles = [&line](const ParsedManifest&) { return line.fileType; };
-    switch (CheckRelease(line.folder, newFiles, WorkersFor(line), *output)) {
+    SignatureRequest signature;
+    signature.signatureFile = line.signature;
+    signature.keyFiles = line.keys;
+    signature.required = line.requireSignature;
+    switch (CheckRelease(line.folder, newFiles, WorkersFor(line), *output, signature)) {
     case CheckOutcome::Verified:
         return kExitSuccess;
     case CheckOutcome::NotVerified:

@@ -2,7 +2,9 @@
 
 #include "cli/json_document.h"
 #include "report/report_json.h"
+#include "report/signature_report.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,8 +17,12 @@ public:
     void Refused(const ManifestProblem& problem) override
     {
         m_progress.Finish();
-        WriteProblemJson(m_out, problem);
+        Json document = ProblemJsonDocument(problem.path, problem.line, problem.reason);
+        document["signature"] = SignatureJson(m_signature ? &*m_signature : nullptr);
+        WriteJson(m_out, document);
     }
+
+    void Signature(const SignatureVerdict& verdict) override { m_signature = verdict; }
 
     void Began(ReportHeader&& header) override { m_header = std::move(header); }
 
@@ -25,13 +31,16 @@ public:
     void Ended(const VerifyCounts& counts, bool newFilesLooked) override
     {
         m_progress.Finish();
-        WriteJson(m_out, VerifyJsonDocument(m_header, m_found, counts, newFilesLooked));
+        Json document = VerifyJsonDocument(m_header, m_found, counts, newFilesLooked);
+        document["signature"] = SignatureJson(m_signature ? &*m_signature : nullptr);
+        WriteJson(m_out, document);
     }
 
 private:
     ConsoleWriter& m_out;
     ReportHeader m_header;
     std::vector<ReportRow> m_found;
+    std::optional<SignatureVerdict> m_signature;
 };
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "cli/verify_output.h"
 
 #include "report/report_text.h"
+#include "report/signature_report.h"
+
+#include <optional>
 
 namespace {
 
@@ -17,6 +20,13 @@ public:
         m_err.WriteLine(problem.message);
     }
 
+    void Signature(const SignatureVerdict& verdict) override
+    {
+        m_signature = verdict;
+        if (SignatureLineShown(verdict))
+            m_out.WriteLine(SignatureLine(verdict));
+    }
+
     void Began(ReportHeader&& header) override
     {
         for (const CString& line : HeaderLines(header))
@@ -30,7 +40,7 @@ public:
     {
         m_progress.Finish();
         m_out.WriteLine(SummaryLine(m_header, counts, newFilesLooked));
-        m_out.WriteLine(VerdictLine(counts));
+        m_out.WriteLine(SignedVerdictLine(counts, m_signature ? &*m_signature : nullptr));
     }
 
 private:
@@ -51,6 +61,7 @@ private:
     ConsoleWriter& m_out;
     ConsoleWriter& m_err;
     bool m_quiet;
+    std::optional<SignatureVerdict> m_signature;
     ReportHeader m_header;
 };
 

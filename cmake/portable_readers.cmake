@@ -4,6 +4,16 @@
 # archive's FileSource); the native fuzz build (tests/fuzz_native) with
 # formats/platform_posix.cpp. Paths are relative to the source tree's root.
 set(QUILLFEN_PORTABLE_FORMATS
+    formats/base64.cpp
+    formats/cosign_file.cpp
+    formats/minisign_file.cpp
+    formats/openpgp_armor.cpp
+    formats/openpgp_cleartext.cpp
+    formats/openpgp_key.cpp
+    formats/openpgp_packets.cpp
+    formats/openpgp_signature.cpp
+    formats/ssh_signature.cpp
+    formats/text_lines.cpp
     formats/case_fold.cpp
     formats/digest_algorithm.cpp
     formats/digest_list_reader.cpp

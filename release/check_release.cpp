@@ -75,11 +75,19 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::option
 
 // The check, until a stop raises CheckStopped.
 CheckOutcome CheckUnlessStopped(const CString& path, const NewFilesRule& newFiles, unsigned workers,
-                                ReleaseCheckReport& report, const StopRequest& stopRequested)
+                                ReleaseCheckReport& report, const SignatureRequest& signature,
+                                const StopRequest& stopRequested)
 {
     ReleaseManifest release;
     ManifestProblem problem;
     if (!release.Read(path, false, problem, stopRequested)) {
+        report.Refused(problem);
+        return CheckOutcome::Refused;
+    }
+    SignatureVerdict verdict;
+    const bool signatureHolds = CheckSignatureOfList(release, path, signature, verdict, problem);
+    report.Signature(verdict);
+    if (!signatureHolds) {
         report.Refused(problem);
         return CheckOutcome::Refused;
     }
@@ -107,10 +115,11 @@ CheckOutcome CheckUnlessStopped(const CString& path, const NewFilesRule& newFile
 
 } // namespace
 
-CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report)
+CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report,
+                          const SignatureRequest& signature)
 {
     try {
-        return CheckUnlessStopped(path, newFiles, workers, report, [&report] { return report.StopRequested(); });
+        return CheckUnlessStopped(path, newFiles, workers, report, signature, [&report] { return report.StopRequested(); });
     } catch (const CheckStopped&) { // in an archive's records or its unlisted members: nothing checked yet
         VerifyCounts counts;
         counts.stopped = true;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "release/digest_manifest.h"
+#include "release/signed_list.h"
 #include "release/sfv_manifest.h"
 #include "release/verify.h"
 #include "release/verify_problems.h"
@@ -22,6 +23,9 @@ public:
     // Begin, when checking the archive's members showed it must be refused
     // whole or reading failed: whatever was found does not stand.
     virtual void Refused(const ManifestProblem& problem) = 0;
+    // The list's signature, checked once the list is read and before any
+    // file: also when it refuses the list (Refused follows).
+    virtual void Signature(const SignatureVerdict& verdict) { (void)verdict; }
     // The manifest is read; the check begins.
     virtual void Begin(const CString& path, const ParsedManifest& manifest) = 0;
     // In Begin's place for an SFV file: the files it lists lie in `folder`;
@@ -49,7 +53,9 @@ enum class CheckOutcome {
 // decided once the manifest is read: none, or those of a file kind.
 using NewFilesRule = std::function<std::optional<int>(const ParsedManifest& manifest)>;
 
-CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report);
+// `signature` says where the list's signature lies and which keys count.
+CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report,
+                          const SignatureRequest& signature = {});
 
 // The kind of file that every name the manifest lists is selected as: ZIP
 // packages when the ZIP rule selects them all, else DLL and EXE modules.

@@ -18,8 +18,10 @@ packages=(
     fuse3 python3-fusepy
     p7zip-full
     libarchive-tools zip unzip default-jdk-headless
-    clang-16 libclang-rt-16-dev zlib1g-dev libssl-dev
-    cksfv rhash golang-go openssl
+    libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
+    clang-16 libclang-rt-16-dev zlib1g-dev libssl-dev libgcrypt20-dev
+    minisign openssh-client openssl gpg sqv
+    cksfv rhash golang-go
     nsis python3-yaml
 )
 # The benchmark's: openssl speed gives what a core of the machine hashes.

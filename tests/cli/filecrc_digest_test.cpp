@@ -376,7 +376,8 @@ TEST_F(FilecrcDigests, AListIsReadAsWhatItIsUnderAnyName)
         EXPECT_EQ(run.err, text + L"\r\n") << Utf8(name);
         const ToolRun asJson = RunFilecrc({L"verify", Path(name), L"--json"});
         EXPECT_EQ(json::parse(asJson.outBytes),
-                  json({{"error", {{"path", Utf8(Path(name))}, {"line", nullptr}, {"text", Utf8(text)}}}}))
+                  json({{"error", {{"path", Utf8(Path(name))}, {"line", nullptr}, {"text", Utf8(text)}}},
+                        {"signature", nullptr}}))
             << Utf8(name);
     }
 }

@@ -30,6 +30,10 @@ json ParsedReport(const ToolRun& run, const std::string& label)
 }
 
 const uint32_t kAbcCrc = 891568578u;
+
+// The signature object of an unsigned list's report.
+const json kUnsigned = {{"status", "unsigned"}, {"format", nullptr}, {"signer", nullptr},
+                        {"fingerprint", nullptr}, {"created", nullptr}, {"file", nullptr}};
 const uint32_t k123456789 = 3421780262u;
 
 json FileReport(const std::wstring& name, const char* status, json expected, json actual, json reason = nullptr)
@@ -85,9 +89,11 @@ TEST(FilecrcJson, VerifyReportsEachStatusOnAFolderWithAFailingFile)
     withNew.push_back(FileReport(added, "new", nullptr, nullptr));
     RunCases({
         {"all statuses, new files looked for", {L"verify", folder.Path(), L"--type", L"zip"}, 1,
-         {{"manifest", head}, {"files", withNew}, {"summary", Summary(1, 1, 1, 1, 1)}, {"verified", false}}},
+         {{"manifest", head}, {"files", withNew}, {"summary", Summary(1, 1, 1, 1, 1)}, {"verified", false},
+          {"signature", kUnsigned}}},
         {"new files not looked for", {L"verify", folder.Path()}, 1,
-         {{"manifest", head}, {"files", files}, {"summary", Summary(1, 1, 1, 1, nullptr)}, {"verified", false}}},
+         {{"manifest", head}, {"files", files}, {"summary", Summary(1, 1, 1, 1, nullptr)}, {"verified", false},
+          {"signature", kUnsigned}}},
     });
 }
 
@@ -98,7 +104,8 @@ TEST(FilecrcJson, VerifyReportsAManifestItCannotUse)
     RunCases({{"no manifest",
                {L"verify", folder.Path()},
                2,
-               {{"error", {{"path", Utf8(manifest)}, {"line", nullptr}, {"text", Utf8(L"没有找到 " + manifest + L"。")}}}}}});
+               {{"error", {{"path", Utf8(manifest)}, {"line", nullptr}, {"text", Utf8(L"没有找到 " + manifest + L"。")}}},
+                {"signature", nullptr}}}});
 
     WriteFileBytes(manifest, ManifestBytes({L"Version:1", L"a.zip;1", L"b.zip;0891568578", L"Folder:D:\\x"}));
     RunCases({{"a checksum with a leading zero",
@@ -107,7 +114,8 @@ TEST(FilecrcJson, VerifyReportsAManifestItCannotUse)
                {{"error",
                  {{"path", Utf8(manifest)},
                   {"line", 3},
-                  {"text", Utf8(L"校验和应为 1 到 10 位十进制数字，不带前导零，且不大于 4294967295")}}}}}});
+                  {"text", Utf8(L"校验和应为 1 到 10 位十进制数字，不带前导零，且不大于 4294967295")}}},
+                {"signature", nullptr}}}});
 }
 
 TEST(FilecrcJson, GenerateReportsEachOutcomeAndTheFilesWritten)
@@ -185,7 +193,8 @@ TEST(FilecrcJson, NamesWithAnUnpairedSurrogateStayValidAndDistinct)
                   {{"name", "x\\uDC00.zip"}, {"status", "missing"}, {"expected", 2}, {"actual", nullptr}, {"reason", nullptr}},
                   FileReport(astral, "matching", kAbcCrc, kAbcCrc)}},
                 {"summary", Summary(1, 0, 2, 0, nullptr)},
-                {"verified", false}}}});
+                {"verified", false},
+                {"signature", kUnsigned}}}});
 }
 
 } // namespace

@@ -29,6 +29,15 @@ one folder per target:
                      byte order mark, CR LF, upper-case hex), sidecars and
                      refused lines; the first byte of each picks the list's
                      name (as the target reads it)
+  openpgp/           keys and signatures that gpg makes (Ed25519, RSA, ECDSA
+                     P-256, a signing subkey; detached binary and armored,
+                     text and cleartext, SHA-1), behind the byte that says
+                     what they are read as (odd: a key file)
+  signature_files/   minisign signatures (prehashed and legacy) and keys,
+                     ssh-keygen -Y sign signatures and .pub and allowed_signers
+                     lines of every key type, openssl's DER ECDSA signature in
+                     base64 and PEM key (cosign's forms), made by the tools
+                     where installed; the first byte picks the reader
   pasted_digest/     digests as pages and tools show them for pasting (digits
                      alone or grouped, behind a tag, a list's line, a BSD tag
                      line), in UTF-16LE as the target reads them
@@ -36,6 +45,7 @@ one folder per target:
 The corpora are kept: a stamp named after what they were made from (this
 script, release_zips.py, the fixtures' names) marks a finished folder.
 """
+import base64
 import hashlib
 import os
 import shutil
@@ -235,6 +245,83 @@ def digest_seeds(out, scratch):
         save(out, name, data)
 
 
+def openpgp_seeds(out, scratch):
+    """gpg's keys and signatures over a small list, in a home of their own."""
+    home = os.path.join(scratch, "gnupg")
+    os.makedirs(home, mode=0o700)
+    listed = os.path.join(scratch, "SHA256SUMS")
+    with open(listed, "w") as f:
+        f.write("%s  app.zip\n- %s  core.zip  \n" % (hashlib.sha256(b"a").hexdigest(), hashlib.sha256(b"b").hexdigest()))
+
+    def gpg(*arguments, **kwargs):
+        return subprocess.run(["gpg", "--homedir", home, "--batch", "--quiet", "--yes", "--passphrase", "",
+                               "--pinentry-mode", "loopback"] + list(arguments), check=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, **kwargs).stdout
+
+    try:
+        for name, algorithm in (("ed", "ed25519"), ("rsa", "rsa1024"), ("p256", "nistp256")):
+            user = "%s <%s@example.org>" % (name, name)
+            gpg("--quick-gen-key", user, algorithm, "sign", "never")
+            save(out, name + ".key", b"\x01" + gpg("--export", user))
+            save(out, name + ".key.asc", b"\x01" + gpg("--armor", "--export", user))
+            for form, options in (("sig", ["--detach-sign"]), ("asc", ["--armor", "--detach-sign"]),
+                                  ("text.asc", ["--textmode", "--armor", "--detach-sign"]),
+                                  ("clear.asc", ["--clearsign"]), ("sha1.sig", ["--digest-algo", "SHA1", "--detach-sign"])):
+                if name == "p256" and form == "sha1.sig":
+                    continue  # gpg signs with ECDSA P-256 over no digest shorter than 256 bits
+                save(out, "%s.%s" % (name, form), b"\x00" + gpg("-u", user, *options, "-o", "-", listed))
+        fingerprint = gpg("--with-colons", "--list-keys", "ed@example.org").decode().split("fpr:::::::::")[1][:40]
+        gpg("--quick-add-key", fingerprint, "ed25519", "sign", "never")
+        save(out, "subkey.key", b"\x01" + gpg("--export", "ed@example.org"))
+        save(out, "subkey.sig", b"\x00" + gpg("-u", "ed@example.org", "--detach-sign", "-o", "-", listed))
+    except (OSError, subprocess.CalledProcessError) as error:
+        print("make_seeds.py: no gpg seeds (%s)" % error, file=sys.stderr)
+    finally:
+        subprocess.run(["gpgconf", "--homedir", home, "--kill", "all"], stderr=subprocess.DEVNULL, check=False)
+
+
+def signature_seeds(out, scratch):
+    """Signatures and keys as minisign, ssh-keygen and openssl make them."""
+    folder = os.path.join(scratch, "signatures")
+    os.makedirs(folder)
+    save(folder, "SHA256SUMS", b"0123  app.zip\n")
+
+    def run(*command):
+        return subprocess.run(list(command), cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL).returncode == 0
+
+    def keep(pick, name, source):
+        path = os.path.join(folder, source)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                save(out, name, bytes([pick]) + f.read())
+
+    if shutil.which("minisign") and run("minisign", "-G", "-W", "-p", "mk.pub", "-s", "mk.key"):
+        run("minisign", "-S", "-s", "mk.key", "-m", "SHA256SUMS", "-x", "prehashed.minisig", "-t", "release 1.0")
+        run("minisign", "-S", "-l", "-s", "mk.key", "-m", "SHA256SUMS", "-x", "legacy.minisig")
+        keep(0, "minisign-prehashed", "prehashed.minisig")
+        keep(0, "minisign-legacy", "legacy.minisig")
+        keep(0, "minisign-key", "mk.pub")
+    if shutil.which("ssh-keygen"):
+        for name, args in (("ed25519", ["-t", "ed25519"]), ("p256", ["-t", "ecdsa", "-b", "256"]),
+                           ("p384", ["-t", "ecdsa", "-b", "384"]), ("rsa", ["-t", "rsa", "-b", "1024"])):
+            if run("ssh-keygen", "-q", *args, "-N", "", "-C", "builder@example", "-f", name):
+                shutil.copy(os.path.join(folder, "SHA256SUMS"), os.path.join(folder, name + ".list"))
+                run("ssh-keygen", "-q", "-Y", "sign", "-f", name, "-n", "file", name + ".list")
+                keep(1, "ssh-" + name + ".sig", name + ".list.sig")
+                keep(1, "ssh-" + name + ".pub", name + ".pub")
+                with open(os.path.join(folder, name + ".pub"), "rb") as f:
+                    save(out, "ssh-" + name + ".allowed", b"\x01release@example namespaces=\"file,git\" " + f.read())
+    if shutil.which("openssl"):
+        if (run("openssl", "ecparam", "-genkey", "-name", "prime256v1", "-noout", "-out", "cosign.key") and
+                run("openssl", "ec", "-in", "cosign.key", "-pubout", "-out", "cosign.pub")):
+            signature = subprocess.run(["openssl", "dgst", "-sha256", "-sign", "cosign.key", "SHA256SUMS"], cwd=folder,
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+            save(out, "cosign.sig", b"\x02" + base64.b64encode(signature))
+            keep(2, "cosign.pub", "cosign.pub")
+    save(out, "base64", b"\x03QUJDRA==")
+
+
 def pasted_seeds(out):
     """Digests as a receiver copies them from a download page or a tool."""
     data = b"Quillfen 2.3"
@@ -269,7 +356,8 @@ def main():
         return
     shutil.rmtree(out, ignore_errors=True)
     folders = {name: os.path.join(out, name)
-               for name in ("zip_archive", "deflate64_stream", "manifest", "sfv_file", "digest_list",
+               for name in ("zip_archive", "deflate64_stream", "manifest", "sfv_file", "digest_list", "openpgp",
+                            "signature_files",
                             "pasted_digest")}
     for folder in folders.values():
         os.makedirs(folder)
@@ -277,6 +365,8 @@ def main():
         zip_seeds(fixtures, folders["zip_archive"], scratch)
         sfv_seeds(folders["sfv_file"], scratch)
         digest_seeds(folders["digest_list"], scratch)
+        openpgp_seeds(folders["openpgp"], scratch)
+        signature_seeds(folders["signature_files"], scratch)
     deflate64_seeds(folders["zip_archive"], folders["deflate64_stream"])
     manifest_seeds(folders["manifest"])
     pasted_seeds(folders["pasted_digest"])

@@ -248,7 +248,8 @@ bool RunHostCommand(const std::wstring& commandLine, const std::function<bool()>
     ::WaitForSingleObject(process.hProcess, 30000);
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
-    for (int wait = 0; wait < 1000; ++wait) {
+    // A loaded machine may take its time: a minute at most.
+    for (int wait = 0; wait < 6000; ++wait) {
         if (done())
             return true;
         ::Sleep(10);

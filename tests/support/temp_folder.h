@@ -96,7 +96,7 @@ std::string ManifestBytes(const std::vector<std::wstring>& lines);
 std::string Utf16Bytes(const std::wstring& text);
 
 // Runs a program of the host system (under Wine, a Linux command line), then
-// waits up to ten seconds for `done` to hold (a host process is not always
+// waits up to a minute for `done` to hold (a host process is not always
 // waitable from here); false when it could not be started or `done` never held.
 bool RunHostCommand(const std::wstring& commandLine, const std::function<bool()>& done);
 // True when the file can be opened for writing.

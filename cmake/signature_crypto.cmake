@@ -1,0 +1,54 @@
+# libgcrypt and libgpg-error for the Windows programs, from Debian's
+# libgcrypt-mingw-w64-dev and libgpg-error-mingw-w64-dev, linked statically
+# (target quillfen_gcrypt).
+#
+# Checking a signature needs no window, registry or socket, but the
+# libraries' entropy gatherer (rndw32) and their socket streams import
+# functions of user32, advapi32 and ws2_32. Those are bound here as delay
+# imports, loaded only on a first call that checking never makes: the
+# console tool still loads kernel32 and msvcrt alone at its start. The
+# import libraries are made at configure time by dlltool from the names
+# below, decorated as the toolchain's own import libraries decorate them.
+set(QUILLFEN_DELAY_user32
+    AllowSetForegroundWindow GetActiveWindow GetCapture GetCaretPos GetClipboardOwner GetClipboardViewer
+    GetCursorPos GetDesktopWindow GetFocus GetInputState GetMessagePos GetMessageTime GetOpenClipboardWindow
+    GetProcessWindowStation)
+set(QUILLFEN_DELAY_advapi32 GetUserNameW RegCloseKey RegOpenKeyExA RegQueryValueExA)
+set(QUILLFEN_DELAY_ws2_32 closesocket connect htons inet_addr ioctlsocket recv send socket)
+
+find_library(QUILLFEN_GCRYPT_LIBRARY NAMES libgcrypt.a REQUIRED)
+find_library(QUILLFEN_GPG_ERROR_LIBRARY NAMES libgpg-error.a REQUIRED)
+find_library(QUILLFEN_DELAYIMP_LIBRARY NAMES libdelayimp.a REQUIRED)
+
+string(REGEX REPLACE "windres$" "dlltool" QUILLFEN_DLLTOOL "${CMAKE_RC_COMPILER}")
+set(delay_folder ${CMAKE_BINARY_DIR}/delay-imports)
+file(MAKE_DIRECTORY ${delay_folder})
+set(QUILLFEN_DELAY_LIBRARIES)
+foreach(dll user32 advapi32 ws2_32)
+    find_library(import_${dll} NAMES lib${dll}.a REQUIRED)
+    execute_process(COMMAND ${CMAKE_NM} ${import_${dll}} OUTPUT_VARIABLE symbols ERROR_QUIET)
+    set(def "LIBRARY ${dll}.dll\nEXPORTS\n")
+    foreach(function ${QUILLFEN_DELAY_${dll}})
+        # __imp_NAME (x86_64) or __imp__NAME@BYTES (i686, stdcall).
+        if(symbols MATCHES " I __imp__?(${function}(@[0-9]+)?)\n")
+            string(APPEND def "${CMAKE_MATCH_1}\n")
+        else()
+            message(FATAL_ERROR "${function} not found in ${import_${dll}}")
+        endif()
+    endforeach()
+    file(WRITE ${delay_folder}/${dll}.def "${def}")
+    execute_process(COMMAND ${QUILLFEN_DLLTOOL} --kill-at --input-def ${delay_folder}/${dll}.def
+                            --dllname ${dll}.dll --output-delaylib ${delay_folder}/lib${dll}_delay.a
+                    RESULT_VARIABLE made)
+    if(NOT made EQUAL 0)
+        message(FATAL_ERROR "dlltool could not make the delay imports of ${dll}.dll")
+    endif()
+    list(APPEND QUILLFEN_DELAY_LIBRARIES ${delay_folder}/lib${dll}_delay.a)
+endforeach()
+
+add_library(quillfen_gcrypt INTERFACE)
+# Debian builds the libraries with debug information, which would be most of
+# a program that links them: none is shipped.
+target_link_options(quillfen_gcrypt INTERFACE -Wl,--strip-debug)
+target_link_libraries(quillfen_gcrypt INTERFACE ${QUILLFEN_GCRYPT_LIBRARY} ${QUILLFEN_GPG_ERROR_LIBRARY}
+                                                ${QUILLFEN_DELAY_LIBRARIES} ${QUILLFEN_DELAYIMP_LIBRARY})
