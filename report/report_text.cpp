@@ -1,5 +1,7 @@
 #include "report/report_text.h"
 
+#include "report/signature_report.h"
+
 #include "release/digest_texts.h"
 #include "release/sfv_texts.h"
 #include "framework/message_text.h"
@@ -143,15 +145,17 @@ CString VerdictLine(const VerifyCounts& counts)
 }
 
 CString ReportText(const ReportHeader& header, const std::vector<ReportRow>& rows, const VerifyCounts& counts,
-                   bool newFilesLooked)
+                   bool newFilesLooked, const SignatureVerdict* signature)
 {
     std::wstring text;
+    if (signature && SignatureLineShown(*signature))
+        text += SignatureLine(*signature).Str() + L"\r\n";
     for (const CString& line : HeaderLines(header))
         text += line.Str() + L"\r\n";
     for (const ReportRow& row : rows)
         for (const CString& line : RowLines(row))
             text += line.Str() + L"\r\n";
     text += SummaryLine(header, counts, newFilesLooked).Str() + L"\r\n";
-    text += VerdictLine(counts).Str() + L"\r\n";
+    text += SignedVerdictLine(counts, signature).Str() + L"\r\n";
     return CString(std::move(text));
 }

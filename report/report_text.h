@@ -2,6 +2,8 @@
 // header line, each row's lines, the summary line and the verdict.
 #pragma once
 
+struct SignatureVerdict;
+
 #include "report/report_rows.h"
 
 #include <vector>
@@ -26,6 +28,7 @@ CString SummaryLine(const ReportHeader& header, const VerifyCounts& counts, bool
 CString VerdictLine(const VerifyCounts& counts);
 
 // The whole report, lines ended by CR LF, as filecrc verify writes it
-// without --quiet.
+// without --quiet: with a list's signature, its line first (where the
+// console shows one) and the signed list's verdict last.
 CString ReportText(const ReportHeader& header, const std::vector<ReportRow>& rows, const VerifyCounts& counts,
-                   bool newFilesLooked);
+                   bool newFilesLooked, const SignatureVerdict* signature = nullptr);

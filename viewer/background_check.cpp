@@ -24,6 +24,12 @@ public:
         m_owner.m_news.problem = problem;
     }
 
+    void Signature(const SignatureVerdict& verdict) override
+    {
+        const std::lock_guard<std::mutex> hold(m_owner.m_lock);
+        m_owner.m_news.signature = verdict;
+    }
+
     void OnStart(size_t files, uint64_t bytes) override
     {
         const std::lock_guard<std::mutex> hold(m_owner.m_lock);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "release/check_release.h"
+#include "release/list_signature.h"
 #include "report/report_rows.h"
 
 #include <atomic>
@@ -51,6 +52,7 @@ public:
         VerifyCounts counts;
         bool newFilesLooked = false;
         std::optional<ManifestProblem> problem; // refused
+        std::optional<SignatureVerdict> signature; // the list's, once looked at
     };
     News TakeNews();
 

@@ -12,6 +12,7 @@
 #include "manifest/selection.h"
 #include "release/file_shown.h"
 #include "report/report_text.h"
+#include "report/signature_report.h"
 #include "res/resource.h"
 
 #include <shlobj.h>
@@ -588,6 +589,7 @@ void CVerifyWindow::Finish(BackgroundCheck::News& news)
     m_finished.counts = news.counts;
     m_finished.newFilesLooked = news.newFilesLooked;
     m_finished.problem = std::move(news.problem);
+    m_finished.signature = std::move(news.signature);
     SetState(State::Done);
     m_results.FitColumns();
     if (m_closeWhenStopped) {
@@ -613,7 +615,7 @@ void CVerifyWindow::Finish(BackgroundCheck::News& news)
         progress.SetPos(1000);
         m_verdictColour = m_finished.counts.AllMatch() ? kPassedColour : kFailedColour;
         SetText(IDC_SUMMARY, SummaryLine(m_finished.counts, m_finished.newFilesLooked));
-        SetText(IDC_VERDICT, VerdictLine(m_finished.counts));
+        SetText(IDC_VERDICT, SignedVerdictLine(m_finished.counts, m_finished.signature ? &*m_finished.signature : nullptr));
         break;
     }
     if (m_next) {

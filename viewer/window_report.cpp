@@ -3,6 +3,7 @@
 #include "framework/file_replace.h"
 #include "framework/message_text.h"
 #include "report/report_json.h"
+#include "report/signature_report.h"
 #include "report/report_text.h"
 #include "res/resource.h"
 
@@ -36,7 +37,9 @@ CString WindowReportText(const FinishedCheck& check, const std::vector<ReportRow
     if (check.problem || !check.header)
         return CString(named + Lines({check.problem ? check.problem->message : CString()}));
     if (check.outcome != CheckOutcome::Stopped)
-        return CString(named + ReportText(*check.header, rows, check.counts, check.newFilesLooked).Str());
+        return CString(named + ReportText(*check.header, rows, check.counts, check.newFilesLooked,
+                                          check.signature ? &*check.signature : nullptr)
+                                   .Str());
     // Stopped: what was found, and that it proves nothing.
     std::vector<const ReportRow*> all;
     for (const ReportRow& row : rows)
@@ -54,9 +57,11 @@ std::string WindowReportJson(const FinishedCheck& check, const std::vector<Repor
         const ManifestProblem problem = check.problem.value_or(ManifestProblem());
         Json document = ProblemJsonDocument(problem.path, problem.line, problem.reason);
         document["checked"] = StampJson(check.stamp);
+        document["signature"] = SignatureJson(check.signature ? &*check.signature : nullptr);
         return JsonDocumentText(document);
     }
     Json document = VerifyJsonDocument(*check.header, rows, check.counts, check.newFilesLooked, &check.stamp);
+    document["signature"] = SignatureJson(check.signature ? &*check.signature : nullptr);
     if (check.outcome == CheckOutcome::Stopped)
         document["stopped"] = true;
     return JsonDocumentText(document);

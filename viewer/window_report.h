@@ -5,6 +5,7 @@
 #pragma once
 
 #include "release/check_release.h"
+#include "release/list_signature.h"
 #include "report/report_rows.h"
 #include "report/report_stamp.h"
 
@@ -19,6 +20,7 @@ struct FinishedCheck {
     VerifyCounts counts;
     bool newFilesLooked = false;
     std::optional<ManifestProblem> problem; // refused
+    std::optional<SignatureVerdict> signature; // the list's, once looked at
 };
 
 // A row's lines, for the rows selected.

@@ -5,6 +5,7 @@
 // all.
 #include "filecrc_runner.h"
 #include "temp_folder.h"
+#include "unsigned_signature_json.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -156,7 +157,9 @@ TEST_F(ReleaseArchives, RefusesAnArchiveThatReadsDifferentlyInDifferentExtractor
         const ToolRun json = RunFilecrc({L"verify", Archive(c.archive), L"--json"});
         EXPECT_EQ(json.exitCode, 2u) << testing::PrintToString(c.archive);
         EXPECT_EQ(nlohmann::json::parse(json.outBytes),
-                  nlohmann::json({{"error", {{"path", Utf8(Archive(c.archive))}, {"line", nullptr}, {"text", Utf8(c.reason)}}}}));
+                  nlohmann::json({{"error", {{"path", Utf8(Archive(c.archive))}, {"line", nullptr}, {"text", Utf8(c.reason)}}},
+                                  {"signature", nullptr}}))
+            << "refused before its signature was looked for";
     }
 }
 
@@ -177,7 +180,9 @@ TEST_F(ReleaseArchives, RefusesAnArchiveWhoseDeflateStreamEndsBeforeItsPackedDat
     const ToolRun json = RunFilecrc({L"verify", zip, L"--json"});
     EXPECT_EQ(json.exitCode, 2u);
     EXPECT_EQ(nlohmann::json::parse(json.outBytes),
-              nlohmann::json({{"error", {{"path", Utf8(zip)}, {"line", nullptr}, {"text", Utf8(reason)}}}}));
+              nlohmann::json({{"error", {{"path", Utf8(zip)}, {"line", nullptr}, {"text", Utf8(reason)}}},
+                              {"signature", UnsignedSignatureJson()}}))
+        << "refused while its files were checked, after its signature was looked for";
 }
 
 TEST_F(ReleaseArchives, CallsAListedFileUnreadableWhenAnotherMemberLandsOnItUnderSomeReadersReading)
@@ -246,13 +251,15 @@ TEST_F(ReleaseArchives, ReportsAsJsonAsForAFolder)
          {file("app.dll", "changed", 3421780262u, 2988999042u), file("empty.dll", "missing", 0, nullptr),
           file(Utf8(L"核心.dll").c_str(), "matching", 891568578u, 891568578u), file("extra.dll", "new", nullptr, nullptr)}},
         {"summary", {{"matching", 1}, {"changed", 1}, {"missing", 1}, {"unreadable", 0}, {"new", 1}}},
-        {"verified", false}};
+        {"verified", false},
+        {"signature", UnsignedSignatureJson()}};
     EXPECT_EQ(json::parse(run.outBytes), expected);
 
     const ToolRun refused = RunFilecrc({L"verify", Archive(L"cut-short.zip"), L"--json"});
     EXPECT_EQ(refused.exitCode, 2u);
     EXPECT_EQ(json::parse(refused.outBytes),
-              json({{"error", {{"path", Utf8(Archive(L"cut-short.zip"))}, {"line", nullptr}, {"text", Utf8(L"压缩包不完整，可能在下载或写入时被截断")}}}}));
+              json({{"error", {{"path", Utf8(Archive(L"cut-short.zip"))}, {"line", nullptr}, {"text", Utf8(L"压缩包不完整，可能在下载或写入时被截断")}}},
+                    {"signature", nullptr}}));
 }
 
 // filecrc diff takes a release ZIP for either side: its manifest is read

@@ -6,6 +6,7 @@
 // export read back by filecrc, cksfv and rhash; an SFV side in diff.
 #include "filecrc_runner.h"
 #include "temp_folder.h"
+#include "unsigned_signature_json.h"
 
 #include "manifest/manifest_reader.h"
 
@@ -165,7 +166,8 @@ TEST_F(FilecrcSfv, TellsTheEncodingLinesAndPaddingInJson)
         {"malformed", {{{"line", 3}, {"text", Utf8(L"文件名含有“.”或“..”，会指向文件夹之外，不会打开")}}}},
         {"padded", {{{"line", 4}, {"written", "app.zip  "}, {"used", "app.zip"}}}},
         {"summary", {{"matching", 1}, {"changed", 0}, {"missing", 1}, {"unreadable", 0}, {"new", nullptr}, {"malformed", 1}}},
-        {"verified", false}};
+        {"verified", false},
+        {"signature", UnsignedSignatureJson()}};
     EXPECT_EQ(report, expected) << run.outBytes;
 }
 
