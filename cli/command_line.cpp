@@ -92,6 +92,8 @@ public:
             return Fail(FormatText(IDS_CLI_EXPORT_NEEDED));
         if (m_line.error.IsEmpty() && m_line.digest && m_line.fileType)
             return Fail(FormatText(IDS_CLI_DIGEST_ALONE));
+        if (m_line.error.IsEmpty() && m_line.digest && m_line.ignoreMissing)
+            return Fail(FormatText(IDS_CLI_DIGEST_NO_IGNORE));
         return m_line;
     }
 
@@ -192,6 +194,8 @@ private:
                 m_line.digest = CString(value);
         } else if (Is(option, L"--tag")) {
             TakeSwitch(option, m_line.tag, m_line.command == Command::Export);
+        } else if (Is(option, L"--ignore-missing")) {
+            TakeSwitch(option, m_line.ignoreMissing, m_line.command == Command::Verify);
         } else if (Is(option, L"--json")) {
             TakeSwitch(option, m_line.json, m_line.command != Command::Export);
         } else if (Is(option, L"--quiet")) {

@@ -5,12 +5,17 @@
 # formats/platform_posix.cpp. Paths are relative to the source tree's root.
 set(QUILLFEN_PORTABLE_FORMATS
     formats/case_fold.cpp
+    formats/certutil_output.cpp
     formats/digest_algorithm.cpp
     formats/digest_list_reader.cpp
     formats/digest_list_writer.cpp
     formats/file_names.cpp
     formats/manifest_pairing.cpp
     formats/manifest_parser.cpp
+    formats/powershell_csv.cpp
+    formats/powershell_table.cpp
+    formats/published_list.cpp
+    formats/published_rows.cpp
     formats/list_lines.cpp
     formats/sfv_reader.cpp
     formats/sfv_writer.cpp

@@ -3,8 +3,10 @@
 // name" with a text or binary marker, names escaped on a line that begins
 // with "\"), as BSD tools, shasum and RHash write them with a tag ("SHA256
 // (name) = digest"), and as PowerShell scripts write them (CR LF, UTF-16
-// with a byte order mark, upper-case hex). The encodings, line ends and
-// name rules are SFV files'. Plain C++.
+// with a byte order mark, upper-case hex); and as Windows' own tools save
+// them (formats/published_list: PowerShell's Get-FileHash table and CSV,
+// certutil -hashfile). The encodings, line ends and name rules are SFV
+// files'. Plain C++.
 #pragma once
 
 #include "formats/digest_algorithm.h"

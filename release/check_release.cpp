@@ -2,16 +2,38 @@
 
 #include "manifest/selection.h"
 #include "release/archive_files.h"
+#include "release/path_units.h"
 #include "release/release_manifest.h"
 
 #include <utility>
 
 namespace {
 
+// A list's rules: its own name, and the files it lists let be missing when asked.
+ListRules ListRulesOf(const ReleaseManifest& release, const CheckRules& rules)
+{
+    ListRules list;
+    list.ignoreMissing = rules.ignoreMissing;
+    list.listName = FileNameOf(release.Path());
+    return list;
+}
+
+ListedBy ListedByOf(const ReleaseManifest& release)
+{
+    switch (release.GetKind()) {
+    case ReleaseManifest::Kind::Sfv:
+        return ListedBy::Sfv;
+    case ReleaseManifest::Kind::Digests:
+        return ListedBy::DigestList;
+    default:
+        return ListedBy::Release;
+    }
+}
+
 // The files an SFV file lists, relative to the folder that holds it: a
 // name padded with blanks is taken without them where only that is there.
 // False, with `problem` set, when that folder cannot be listed.
-bool CheckSfv(ReleaseManifest& release, std::optional<int> newFiles, unsigned workers, ReleaseCheckReport& report,
+bool CheckSfv(ReleaseManifest& release, const CheckRules& rules, unsigned workers, ReleaseCheckReport& report,
               VerifyCounts& counts, ManifestProblem& problem)
 {
     SfvManifest& list = release.Sfv();
@@ -20,14 +42,15 @@ bool CheckSfv(ReleaseManifest& release, std::optional<int> newFiles, unsigned wo
         return false;
     ResolvePaddedNames(*names, list);
     report.BeginSfv(release.Path(), release.SfvFolder(), list);
-    counts = VerifyFolder(release.SfvFolder(), std::move(*names), list.manifest, newFiles, report, workers);
+    counts = VerifyFolder(release.SfvFolder(), std::move(*names), list.manifest, rules.newFiles, report, workers,
+                          ListRulesOf(release, rules));
     counts.malformed = static_cast<int>(list.badLines.size());
     return true;
 }
 
 // The files a digest list lists, relative to the folder that holds it,
 // each against its digest.
-bool CheckDigestList(ReleaseManifest& release, std::optional<int> newFiles, unsigned workers, ReleaseCheckReport& report,
+bool CheckDigestList(ReleaseManifest& release, const CheckRules& rules, unsigned workers, ReleaseCheckReport& report,
                      VerifyCounts& counts, ManifestProblem& problem)
 {
     const DigestManifest& list = release.Digests();
@@ -35,8 +58,8 @@ bool CheckDigestList(ReleaseManifest& release, std::optional<int> newFiles, unsi
     if (!ListFolderNames(release.SfvFolder(), names, problem))
         return false;
     report.BeginDigests(release.Path(), release.SfvFolder(), list, false);
-    counts = VerifyFolderDigests(release.SfvFolder(), std::move(*names), list.list.manifest, list.digests, newFiles,
-                                 report, workers);
+    counts = VerifyFolderDigests(release.SfvFolder(), std::move(*names), list.list.manifest, list.digests,
+                                 rules.newFiles, report, workers, ListRulesOf(release, rules));
     counts.malformed = static_cast<int>(list.list.badLines.size());
     return true;
 }
@@ -46,9 +69,10 @@ bool CheckDigestList(ReleaseManifest& release, std::optional<int> newFiles, unsi
 // cannot be listed, or when checking the archive's members shows bytes that
 // no record explains (a stream that ends before its packed data): the
 // archive is refused, whatever was found.
-bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::optional<int> newFiles, unsigned workers,
+bool CheckWhereListed(const CString& path, ReleaseManifest& release, const CheckRules& rules, unsigned workers,
                       ReleaseCheckReport& report, VerifyCounts& counts, ManifestProblem& problem)
 {
+    const std::optional<int> newFiles = rules.newFiles;
     if (release.GetKind() == ReleaseManifest::Kind::Folder) {
         std::optional<FolderNames> names;
         if (!ListFolderNames(path, names, problem))
@@ -57,9 +81,9 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::option
         return true;
     }
     if (release.GetKind() == ReleaseManifest::Kind::Sfv)
-        return CheckSfv(release, newFiles, workers, report, counts, problem);
+        return CheckSfv(release, rules, workers, report, counts, problem);
     if (release.GetKind() == ReleaseManifest::Kind::Digests)
-        return CheckDigestList(release, newFiles, workers, report, counts, problem);
+        return CheckDigestList(release, rules, workers, report, counts, problem);
     ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), path,
                        [&path] { return OpenArchiveAgain(path); });
     ZipDirectory refusal;
@@ -74,7 +98,7 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::option
 
 } // namespace
 
-CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report)
+CheckOutcome CheckRelease(const CString& path, const CheckRulesFor& rulesFor, unsigned workers, ReleaseCheckReport& report)
 {
     ReleaseManifest release;
     ManifestProblem problem;
@@ -82,17 +106,21 @@ CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, uns
         report.Refused(problem);
         return CheckOutcome::Refused;
     }
-    const std::optional<int> fileType = newFiles ? newFiles(release.Manifest()) : std::nullopt;
+    const ListedBy listedBy = ListedByOf(release);
+    CheckRules rules = rulesFor ? rulesFor(release.Manifest(), listedBy) : CheckRules();
+    // Every file a release's own manifest lists must be there.
+    if (listedBy == ListedBy::Release)
+        rules.ignoreMissing = false;
     if (release.GetKind() != ReleaseManifest::Kind::Sfv && release.GetKind() != ReleaseManifest::Kind::Digests)
         report.Begin(release.Path(), release.Manifest());
     try {
         VerifyCounts counts;
-        if (!CheckWhereListed(path, release, fileType, workers, report, counts, problem)) {
+        if (!CheckWhereListed(path, release, rules, workers, report, counts, problem)) {
             report.Refused(problem);
             return CheckOutcome::Refused;
         }
         // A check stopped early has not looked for new files.
-        report.End(counts, fileType.has_value() && !counts.stopped);
+        report.End(counts, rules.newFiles.has_value() && !counts.stopped);
         if (counts.stopped)
             return CheckOutcome::Stopped;
         return counts.AllMatch() ? CheckOutcome::Verified : CheckOutcome::NotVerified;

@@ -197,6 +197,18 @@
 #define IDS_DIFF_ALGORITHMS_DIFFER 469
 #define IDS_DIGEST_EXPORT_NOT_FOLDER 470
 
+// A list checked in part (files not downloaded), lists as download pages
+// publish them, and an archive's own sidecar.
+#define IDS_VERIFY_NOT_DOWNLOADED 640
+#define IDS_VERIFY_SUMMARY_NOT_DOWNLOADED 641
+#define IDS_VERIFY_SUMMARY_NONE_CHECKED 642
+#define IDS_CLI_DIGEST_NO_IGNORE 643
+#define IDS_DIGEST_FAULT_CUT_SHORT 644
+#define IDS_DIGEST_FAULT_ALGORITHM 645
+#define IDS_SIDECAR_EXPORTED 646
+#define IDS_SIDECAR_NOT_VERIFIED 647
+#define IDS_SIDECAR_NO_OPTIONS 648
+
 // The verifying window filecrcw.exe (res/filecrcw.rc); it shows filecrc's
 // texts of a verification too.
 #define IDD_VERIFY 103
