@@ -128,4 +128,14 @@ bool ReadPublishedList(const std::vector<published::Line>& lines, ReadResult& re
     return true;
 }
 
+bool StartsAsPublishedList(std::string_view head, sfv::AnsiDecoder decodeAnsi)
+{
+    std::vector<published::Line> lines;
+    sfv::ReadListLines(
+        head, decodeAnsi, [&](std::u16string_view line, int number) { lines.push_back({std::u16string(line), number}); },
+        [](int) {});
+    ReadResult ignored;
+    return ReadPublishedList(lines, ignored);
+}
+
 } // namespace digests

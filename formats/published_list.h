@@ -17,4 +17,8 @@ namespace digests {
 // row); false, and `result` untouched, when they are none of them.
 bool ReadPublishedList(const std::vector<published::Line>& lines, ReadResult& result);
 
+// Whether a file that begins with `head` (its first few KiB, or all of it)
+// is one of those forms, whatever its name ("hashes.txt", "hashes.csv").
+bool StartsAsPublishedList(std::string_view head, sfv::AnsiDecoder decodeAnsi);
+
 } // namespace digests

@@ -2,6 +2,8 @@
 
 #include "formats/ansi_decoder.h"
 #include "formats/digest_list_reader.h"
+#include "formats/published_list.h"
+#include "framework/file.h"
 #include "manifest/small_file.h"
 #include "release/path_units.h"
 
@@ -27,6 +29,30 @@ std::optional<digests::Algorithm> DigestManifest::Algorithm() const
 bool IsDigestListName(const CString& path)
 {
     return digests::AlgorithmOfListName(Units(FileNameOf(path))).has_value();
+}
+
+bool IsPublishedDigestList(const CString& path)
+{
+    constexpr UINT kHead = 4096;
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::osAnyLength))
+        return false;
+    char head[kHead];
+    UINT filled = 0;
+    try {
+        while (filled < kHead) {
+            const UINT read = file.Read(head + filled, kHead - filled);
+            if (read == 0)
+                break;
+            filled += read;
+        }
+        return digests::StartsAsPublishedList(std::string_view(head, filled), sfv::DecodeAnsi);
+    } catch (CException* error) {
+        error->Delete();
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 DigestManifest ParseDigestManifest(const void* bytes, size_t count, const CString& fileName)

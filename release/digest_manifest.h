@@ -25,6 +25,10 @@ struct DigestManifest {
 // ".sha256", ".sha384", ".sha512", or MD5SUMS, SHA1SUMS, SHA256SUMS,
 // SHA384SUMS, SHA512SUMS, in any case.
 bool IsDigestListName(const CString& path);
+// Whether the file at `path`, whatever its name, begins as a list that
+// Windows' own tools save (PowerShell's Get-FileHash table or CSV, certutil
+// -hashfile's output). False when it cannot be read: it is read as before.
+bool IsPublishedDigestList(const CString& path);
 
 // The entries of the digest list `fileName` (its name, without folders)
 // whose bytes these are. Raises CMemoryException* when memory runs out.

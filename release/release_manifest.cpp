@@ -77,7 +77,7 @@ bool ReleaseManifest::Read(const CString& path, bool manifestFiles, ManifestProb
         return ReadOnDisk(Kind::Folder, path, problem);
     if (EndsWith(path, L".sfv"))
         return ReadList(Kind::Sfv, path, problem);
-    if (IsDigestListName(path))
+    if (IsDigestListName(path) || IsPublishedDigestList(path))
         return ReadList(Kind::Digests, path, problem);
     if (manifestFiles && EndsWith(path, L".txt"))
         return ReadOnDisk(Kind::ManifestFile, path, problem);

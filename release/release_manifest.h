@@ -25,7 +25,8 @@ public:
     // Reads the manifest that `path` names: a folder's filecrc.txt; a file is
     // a release ZIP, or, with `manifestFiles`, a manifest itself when its name
     // ends in ".txt"; a file whose name ends in ".sfv" is an SFV file, one
-    // named as a digest list is one (IsDigestListName). False, with
+    // named as a digest list is one (IsDigestListName), and so is one that
+    // begins as a list Windows' own tools save (IsPublishedDigestList). False, with
     // `problem` telling why, when the path names nothing, or the archive or
     // manifest cannot be read or is malformed, or a list has no entry.
     bool Read(const CString& path, bool manifestFiles, ManifestProblem& problem);

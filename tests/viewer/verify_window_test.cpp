@@ -119,10 +119,16 @@ struct ConsoleReport {
     std::wstring error;              // a refusal, as standard error shows it
 };
 
-ConsoleReport ConsoleReportOf(const std::wstring& path, const std::wstring& type)
+// filecrc verify PATH with `options` (the window's own rules: --type zip
+// for a release as the window decides it, --ignore-missing for a digest list).
+ConsoleReport ConsoleReportOf(const std::wstring& path, const std::vector<std::wstring>& options)
 {
     ConsoleReport report;
-    const ToolRun jsonRun = RunFilecrc({L"verify", path, L"--type", type, L"--json"});
+    std::vector<std::wstring> command = {L"verify", path};
+    command.insert(command.end(), options.begin(), options.end());
+    std::vector<std::wstring> jsonCommand = command;
+    jsonCommand.push_back(L"--json");
+    const ToolRun jsonRun = RunFilecrc(jsonCommand);
     const json document = json::parse(jsonRun.outBytes);
     if (document.contains("files"))
         for (const json& file : document["files"])
@@ -136,16 +142,16 @@ ConsoleReport ConsoleReportOf(const std::wstring& path, const std::wstring& type
     if (document.contains("malformed"))
         for (const json& bad : document["malformed"])
             report.malformed.push_back({std::to_wstring(bad["line"].get<int>()), Wide(bad["text"])});
-    const ToolRun textRun = RunFilecrc({L"verify", path, L"--type", type});
+    const ToolRun textRun = RunFilecrc(command);
     report.lines = SplitLines(textRun.out);
     report.error = SplitLines(textRun.err).empty() ? std::wstring() : SplitLines(textRun.err).front();
     return report;
 }
 
 // Holds what the window shows of a finished check against the console's report.
-void ExpectSameAsConsole(Window& window, const std::wstring& path, const std::wstring& type)
+void ExpectSameAsConsole(Window& window, const std::wstring& path, const std::vector<std::wstring>& options)
 {
-    const ConsoleReport console = ConsoleReportOf(path, type);
+    const ConsoleReport console = ConsoleReportOf(path, options);
     Rows files;
     Rows malformed;
     std::vector<std::wstring> notes;
@@ -198,7 +204,7 @@ TEST_F(VerifyWindow, ShowsAFolderRowForRowAsTheConsoleToolDoes)
 {
     Window window(Quoted(m_release));
     ASSERT_TRUE(window.WaitUntilDone());
-    ExpectSameAsConsole(window, m_release, L"zip");
+    ExpectSameAsConsole(window, m_release, {L"--type", L"zip"});
     EXPECT_EQ(window.Text(IDC_MANIFEST), L"清单：" + m_release + L"\\filecrc.txt");
     EXPECT_EQ(window.Text(IDC_VERDICT), L"校验未通过！");
     ProgramDriver::Screenshot(L"filecrcw-failing-release");
@@ -206,7 +212,7 @@ TEST_F(VerifyWindow, ShowsAFolderRowForRowAsTheConsoleToolDoes)
     // The whole report, as the console prints it.
     window.Program().Click(IDC_COPY_REPORT);
     std::wstring expected;
-    for (const std::wstring& line : ConsoleReportOf(m_release, L"zip").lines)
+    for (const std::wstring& line : ConsoleReportOf(m_release, {L"--type", L"zip"}).lines)
         expected += line + L"\r\n";
     EXPECT_TRUE(WaitFor([&] { return ClipboardText() == expected; }, 10000)) << ClipboardText();
 
@@ -257,7 +263,7 @@ TEST_F(VerifyWindow, SavesTheReportAsTextOrJsonByTheChosenType)
     const std::wstring text = m_root.Child(L"报告.txt");
     save(text, 0);
     std::string expected = "\xEF\xBB\xBF";
-    for (const std::wstring& line : ConsoleReportOf(m_release, L"zip").lines)
+    for (const std::wstring& line : ConsoleReportOf(m_release, {L"--type", L"zip"}).lines)
         expected += Utf8(line + L"\r\n");
     EXPECT_EQ(ReadFileBytes(text), expected);
 
@@ -282,7 +288,7 @@ TEST_F(VerifyWindow, ShowsAReleaseZipAndAnSfvFileAsTheConsoleToolDoes)
     {
         Window window(Quoted(archive));
         ASSERT_TRUE(window.WaitUntilDone());
-        ExpectSameAsConsole(window, archive, L"zip");
+        ExpectSameAsConsole(window, archive, {L"--type", L"zip"});
         EXPECT_NE(window.Text(IDC_MANIFEST).find(L"filecrc.txt"), std::wstring::npos);
     }
 
@@ -295,14 +301,16 @@ TEST_F(VerifyWindow, ShowsAReleaseZipAndAnSfvFileAsTheConsoleToolDoes)
     WriteFileBytes(m_release + L"\\tool.dll", "tool");
     Window window(Quoted(list) + L" --type modules");
     ASSERT_TRUE(window.WaitUntilDone());
-    ExpectSameAsConsole(window, list, L"modules");
-    EXPECT_EQ(ConsoleReportOf(list, L"modules").notes.size(), 1u);
-    EXPECT_EQ(ConsoleReportOf(list, L"modules").malformed.size(), 1u);
+    ExpectSameAsConsole(window, list, {L"--type", L"modules"});
+    EXPECT_EQ(ConsoleReportOf(list, {L"--type", L"modules"}).notes.size(), 1u);
+    EXPECT_EQ(ConsoleReportOf(list, {L"--type", L"modules"}).malformed.size(), 1u);
 }
 
 // A SHA256SUMS list beside the files it names: app.zip as listed,
-// setup.zip changed, notes.zip gone, extra.zip new. The window shows each
-// digest whole where the console's line shortens it.
+// setup.zip changed, notes.zip not downloaded, extra.zip another download.
+// The window checks a digest list as filecrc verify --ignore-missing does:
+// about the files it lists and finds. It shows each digest whole where the
+// console's line shortens it.
 TEST_F(VerifyWindow, ShowsADigestListAsTheConsoleToolDoes)
 {
     const std::string appSha256 = "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225";   // "123456789"
@@ -317,27 +325,63 @@ TEST_F(VerifyWindow, ShowsADigestListAsTheConsoleToolDoes)
 
     Window window(Quoted(list));
     ASSERT_TRUE(window.WaitUntilDone());
-    ExpectSameAsConsole(window, list, L"zip");
+    ExpectSameAsConsole(window, list, {L"--ignore-missing"});
     EXPECT_EQ(window.Text(IDC_MANIFEST), L"清单：" + list);
     EXPECT_NE(window.Text(IDC_HEADER).find(L"SHA-256"), std::wstring::npos) << window.Text(IDC_HEADER);
+    EXPECT_EQ(window.Text(IDC_SUMMARY), L"一致 1 个，已更改 1 个，缺失 0 个，无法读取 0 个；清单中另有 1 个文件不在此文件夹中（未下载）");
     EXPECT_EQ(window.Text(IDC_VERDICT), L"校验未通过！");
     const Rows rows = window.ShownRows();
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (std::vector<std::wstring>{L"一致", L"app.zip", Wide(appSha256), Wide(appSha256), L""}));
     EXPECT_EQ(rows[1][0], L"已更改");
     EXPECT_EQ(rows[1][2], Wide(setupSha256));
     EXPECT_EQ(rows[1][3].size(), 64u);
     EXPECT_NE(rows[1][3], rows[1][2]);
-    EXPECT_EQ(rows[2], (std::vector<std::wstring>{L"缺失", L"notes.zip", Wide(notesSha256), L"", L""}));
-    EXPECT_EQ(rows[3], (std::vector<std::wstring>{L"新增", L"extra.zip", L"", L"", L""}));
 
     // The whole report, as the console prints it: the changed digests shortened.
     window.Program().Click(IDC_COPY_REPORT);
     std::wstring expected;
-    for (const std::wstring& line : ConsoleReportOf(list, L"zip").lines)
+    for (const std::wstring& line : ConsoleReportOf(list, {L"--ignore-missing"}).lines)
         expected += line + L"\r\n";
     EXPECT_NE(expected.find(L"ba7816bf8f01cfea…"), std::wstring::npos) << expected;
     EXPECT_TRUE(WaitFor([&] { return ClipboardText() == expected; }, 10000)) << ClipboardText();
+}
+
+// What a receiver has in a Downloads folder: the release and its sidecar
+// (made by sha256sum) among other downloads, or the one file of a page's
+// SHA256SUMS that this platform needs. Both pass, as the console passes
+// them, and neither lists the other downloads or the list itself as new.
+TEST_F(VerifyWindow, PassesAnHonestDownloadWhateverElseLiesInTheFolder)
+{
+    const std::string zipSha256 = "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225"; // "123456789"
+    const std::wstring downloads = m_root.AddFolder(L"Downloads");
+    WriteFileBytes(downloads + L"\\Quillfen-2.3.zip", "123456789");
+    WriteFileBytes(downloads + L"\\other-download.zip", "other");
+    WriteFileBytes(downloads + L"\\photos.zip", "photos");
+    const std::wstring sidecar = downloads + L"\\Quillfen-2.3.zip.sha256";
+    WriteFileBytes(sidecar, zipSha256 + "  Quillfen-2.3.zip\n");
+    const std::wstring sums = downloads + L"\\SHA256SUMS";
+    WriteFileBytes(sums, zipSha256 + "  Quillfen-2.3.zip\n" + std::string(64, 'a') + "  Quillfen-2.3-linux.tar.gz\n" +
+                             std::string(64, 'b') + "  Quillfen-2.3-macos.dmg\n");
+    const struct {
+        std::wstring list;
+        std::wstring summary;
+    } cases[] = {
+        {sidecar, L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 0 个"},
+        {sums, L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 0 个；清单中另有 2 个文件不在此文件夹中（未下载）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        EXPECT_EQ(RunFilecrc({L"verify", c.list, L"--ignore-missing"}).exitCode, 0u);
+        Window window(Quoted(c.list));
+        ASSERT_TRUE(window.WaitUntilDone());
+        ExpectSameAsConsole(window, c.list, {L"--ignore-missing"});
+        EXPECT_EQ(window.ShownRows(), (Rows{{L"一致", L"Quillfen-2.3.zip", Wide(zipSha256), Wide(zipSha256), L""}}));
+        EXPECT_EQ(window.Text(IDC_SUMMARY), c.summary);
+        EXPECT_EQ(window.Text(IDC_VERDICT), L"校验通过！");
+    }
+    // The sidecar alone needs no --ignore-missing in the console either.
+    EXPECT_EQ(RunFilecrc({L"verify", sidecar}).exitCode, 0u);
 }
 
 TEST_F(VerifyWindow, RefusesWhatTheConsoleToolRefusesWithItsText)
@@ -351,7 +395,7 @@ TEST_F(VerifyWindow, RefusesWhatTheConsoleToolRefusesWithItsText)
     const std::wstring nothing = m_root.Child(L"nowhere");
     for (const std::wstring& path : {malformed, notZip, nothing}) {
         SCOPED_TRACE(path);
-        const ConsoleReport console = ConsoleReportOf(path, L"zip");
+        const ConsoleReport console = ConsoleReportOf(path, {L"--type", L"zip"});
         ASSERT_FALSE(console.error.empty());
         Window window(Quoted(path));
         ASSERT_TRUE(window.WaitUntilDone());
@@ -359,7 +403,7 @@ TEST_F(VerifyWindow, RefusesWhatTheConsoleToolRefusesWithItsText)
         EXPECT_EQ(window.Text(IDC_VERDICT), L"无法校验！");
         EXPECT_TRUE(window.ShownRows().empty());
     }
-    const ConsoleReport console = ConsoleReportOf(malformed, L"zip");
+    const ConsoleReport console = ConsoleReportOf(malformed, {L"--type", L"zip"});
     EXPECT_NE(console.error.find(L"第 3 行"), std::wstring::npos) << console.error;
 }
 
@@ -397,7 +441,7 @@ TEST_F(VerifyWindow, StartsEmptyAndChecksEachFolderDroppedOntoIt)
     EXPECT_TRUE(window.ShownRows().empty());
     EXPECT_EQ(window.Program().Ask(ProbeDropPath, window.Program().Dialog(), m_release), L"dropped");
     ASSERT_TRUE(window.WaitUntilDone());
-    ExpectSameAsConsole(window, m_release, L"zip");
+    ExpectSameAsConsole(window, m_release, {L"--type", L"zip"});
     EXPECT_FALSE(::IsWindowVisible(window.Program().Control(IDC_PROMPT)));
 
     // Another drop checks anew: a release that verifies, dropped as its
@@ -407,7 +451,7 @@ TEST_F(VerifyWindow, StartsEmptyAndChecksEachFolderDroppedOntoIt)
     ASSERT_EQ(RunFilecrc({L"generate", intact, L"--version", L"1"}).exitCode, 0u);
     EXPECT_EQ(window.Program().Ask(ProbeDropPath, window.Program().Dialog(), intact + L"\\filecrc.txt"), L"dropped");
     ASSERT_TRUE(WaitFor([&] { return window.Text(IDC_VERDICT) == L"校验通过！"; }));
-    ExpectSameAsConsole(window, intact, L"zip");
+    ExpectSameAsConsole(window, intact, {L"--type", L"zip"});
 }
 
 // The folder button opens the shell's folder browser; the folder chosen
@@ -430,7 +474,7 @@ TEST_F(VerifyWindow, ChecksTheFolderChosenInTheBrowserAndGrowsItsListWithTheWind
     ASSERT_TRUE(window.Program().SelectInBrowser(browser, release));
     ASSERT_TRUE(ProgramDriver::PressBrowserOk(browser));
     ASSERT_TRUE(window.WaitUntilDone());
-    ExpectSameAsConsole(window, release, L"zip");
+    ExpectSameAsConsole(window, release, {L"--type", L"zip"});
 
     const HWND list = window.Program().Control(IDC_RESULTS);
     RECT before{};
@@ -456,7 +500,7 @@ TEST_F(VerifyWindow, ChecksTheFolderChosenInTheBrowserAndGrowsItsListWithTheWind
     const std::wstring row = window.ShownRows()[2][1];
     EXPECT_EQ(window.Program().Ask(ProbeControlKey, list, L"C"), L"pressed");
     std::wstring expected;
-    for (const std::wstring& line : ConsoleReportOf(release, L"zip").lines)
+    for (const std::wstring& line : ConsoleReportOf(release, {L"--type", L"zip"}).lines)
         if (line.find(L"] " + row) != std::wstring::npos)
             expected = line + L"\r\n";
     ASSERT_FALSE(expected.empty());
