@@ -392,7 +392,8 @@ TEST_F(FilecrcDigests, AListIsAboutTheFilesItNamesAndThoseNotDownloadedAreToldAp
     const ToolRun typed = RunFilecrc({L"verify", Path(L"app.zip.sha256"), L"--type", L"zip", L"--json"});
     EXPECT_EQ(typed.exitCode, 1u);
     std::vector<std::string> added;
-    for (const json& file : json::parse(typed.outBytes).at("files"))
+    const json typedReport = json::parse(typed.outBytes);
+    for (const json& file : typedReport.at("files"))
         if (file.at("status") == "new")
             added.push_back(file.at("name").get<std::string>());
     std::sort(added.begin(), added.end());
@@ -468,18 +469,18 @@ TEST_F(FilecrcDigests, VerifyReadsWhatGetFileHashAndCertUtilSave)
         text.resize(std::max(text.size(), width), L' ');
         return text;
     };
-    const std::wstring app = std::wstring(kAppSha256.begin(), kAppSha256.end());
-    const std::wstring core = std::wstring(kCoreSha256.begin(), kCoreSha256.end());
+    const std::string appUpper = upper(kAppSha256);
+    const std::string coreUpper = upper(kCoreSha256);
     const std::wstring row = L"\r\n" + padded(L"SHA256", 15) + L" ";
     WriteFileBytes(Path(L"hashes.txt"),
                    utf16(L"\r\n" + padded(L"Algorithm", 15) + L" " + padded(L"Hash", 70) + L" Path\r\n" +
                          padded(L"---------", 15) + L" " + padded(L"----", 70) + L" ----" + row +
-                         padded(std::wstring(upper(kAppSha256).begin(), upper(kAppSha256).end()), 70) +
+                         padded(std::wstring(appUpper.begin(), appUpper.end()), 70) +
                          L" C:\\Users\\me\\Downloads\\app.zip" + row +
-                         padded(std::wstring(upper(kCoreSha256).begin(), upper(kCoreSha256).end()), 70) +
+                         padded(std::wstring(coreUpper.begin(), coreUpper.end()), 70) +
                          L" C:\\Users\\me\\Downloads\\核心.zip\r\n\r\n\r\n"));
     WriteFileBytes(Path(L"hashes.csv"), "#TYPE Microsoft.Powershell.Utility.FileHash\r\n\"Algorithm\",\"Hash\",\"Path\"\r\n"
-                                        "\"SHA256\",\"" + upper(kAppSha256) + "\",\"C:\\Users\\me\\Downloads\\app.zip\"\r\n");
+                                        "\"SHA256\",\"" + appUpper + "\",\"C:\\Users\\me\\Downloads\\app.zip\"\r\n");
     WriteFileBytes(Path(L"certutil.txt"), "SHA256 hash of C:\\Users\\me\\Downloads\\app.zip:\r\n" + kAppSha256 +
                                               "\r\nCertUtil: -hashfile command completed successfully.\r\n");
     const struct {
