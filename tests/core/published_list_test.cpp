@@ -18,6 +18,8 @@
 //   with a blank between each pair of hex digits.
 #include "formats/digest_list_reader.h"
 
+#include "abc_digests.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,17 +30,6 @@ namespace {
 using digests::Algorithm;
 using sfv::Encoding;
 using sfv::LineFault;
-
-const std::string kSha256Abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-const std::string kSha1Abc = "a9993e364706816aba3e25717850c26c9cd0d89d";
-const std::string kMd5Abc = "900150983cd24fb0d6963f7d28e17f72";
-const std::string kSha512Abc = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836"
-                               "ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
-
-bool NoAnsi(std::string_view, std::u16string&)
-{
-    return false;
-}
 
 std::u16string Upper(const std::string& hex)
 {
