@@ -1,6 +1,5 @@
 #include "bench_files.h"
 
-#include "fixtures.h"
 #include "scoped_handle.h"
 
 #include <algorithm>
@@ -12,46 +11,6 @@
 #include <stdexcept>
 
 namespace {
-
-// xorshift64*: fast, and different for every file.
-void FillPseudoRandom(std::vector<BYTE>& bytes, uint64_t seed)
-{
-    uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-    for (size_t at = 0; at < bytes.size(); at += sizeof(uint64_t)) {
-        state ^= state >> 12;
-        state ^= state << 25;
-        state ^= state >> 27;
-        const uint64_t word = state * 0x2545F4914F6CDD1Dull;
-        std::memcpy(bytes.data() + at, &word, std::min(sizeof word, bytes.size() - at));
-    }
-}
-
-bool HasLength(const std::wstring& path, size_t length)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-        return false;
-    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data.nFileSizeHigh == 0 &&
-           data.nFileSizeLow == length;
-}
-
-void WriteWholeFile(const std::wstring& path, const std::vector<BYTE>& bytes)
-{
-    ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
-    DWORD written = 0;
-    if (!file.IsValid() ||
-        !::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size())
-        throw std::runtime_error("cannot write " + Utf8(path));
-}
-
-std::wstring FixtureName(const wchar_t* prefix, int index)
-{
-    wchar_t number[16] = {};
-    ::wsprintfW(number, L"%04d", index);
-    return std::wstring(prefix) + number + L".zip";
-}
 
 bool IsHex8(const std::string& token)
 {
@@ -66,40 +25,15 @@ bool IsHex8(const std::string& token)
 
 } // namespace
 
-FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, int count, size_t fileSize,
-                             uint32_t seed, int& written)
+void WriteWholeFile(const std::wstring& path, const std::vector<BYTE>& bytes)
 {
-    FixtureFolder folder;
-    folder.path = path;
-    folder.fileSize = fileSize;
-    for (int index = 0; index < count; ++index)
-        folder.names.push_back(FixtureName(prefix, index));
-    std::vector<BYTE> bytes(fileSize);
-    const auto write = [&](const std::wstring& in, int index) {
-        FillPseudoRandom(bytes, (uint64_t(seed) << 32) | uint32_t(index));
-        WriteWholeFile(in + L"\\" + folder.names[static_cast<size_t>(index)], bytes);
-    };
-    char what[96];
-    std::snprintf(what, sizeof what, "%d files of %zu KiB (%.0f MB)", count, fileSize / 1024,
-                  double(fileSize) * count / 1e6);
-    written = count;
-    if (MakeFixture(path, what, [&](const std::wstring& partial) {
-            CreateFolder(partial);
-            for (int index = 0; index < count; ++index)
-                write(partial, index);
-        }))
-        return folder;
-    // A folder that is there is whole, but for one made file by file before
-    // fixtures were made whole: a file an interrupted run cut short has the
-    // wrong length, and is written again.
-    written = 0;
-    for (int index = 0; index < count; ++index) {
-        if (!HasLength(path + L"\\" + folder.names[static_cast<size_t>(index)], fileSize)) {
-            write(path, index);
-            ++written;
-        }
-    }
-    return folder;
+    ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    DWORD written = 0;
+    if (!file.IsValid() ||
+        !::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size())
+        throw std::runtime_error("cannot write " + Utf8(path));
 }
 
 void CreateFolder(const std::wstring& folder)

@@ -19,14 +19,6 @@ struct FixtureFolder {
     uint64_t TotalBytes() const { return uint64_t(fileSize) * names.size(); }
 };
 
-// Makes `path` hold `count` files named prefix0000.zip, prefix0001.zip, ...
-// of `fileSize` pseudo-random bytes each (distinct per file and seed), the
-// folder made whole (fixtures.h), saying so. One that is there is kept, a
-// file of the wrong length in it written again, so a second run writes
-// nothing. Returns the folder; `written` receives how many files were made.
-FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, int count, size_t fileSize,
-                             uint32_t seed, int& written);
-
 // Creates the folder unless it is there; throws std::runtime_error when it
 // cannot.
 void CreateFolder(const std::wstring& folder);
@@ -35,6 +27,9 @@ void CreateFolder(const std::wstring& folder);
 // opened and read as the file checksum does. Returns the bytes delivered.
 size_t ReadWholeFile(const std::wstring& path, std::vector<BYTE>& buffer);
 
+// Writes the whole file at once, replacing one that is there; throws
+// std::runtime_error on failure.
+void WriteWholeFile(const std::wstring& path, const std::vector<BYTE>& bytes);
 // A small file's bytes ("" when it cannot be read), and writing one whole;
 // the latter throws std::runtime_error on failure.
 std::string ReadSmallFile(const std::wstring& path);

@@ -5,6 +5,7 @@
 // is there is kept for later runs.
 #pragma once
 
+#include "bench_files.h"
 #include "host_tool.h"
 
 #include <cstdint>
@@ -18,6 +19,14 @@
 // unfinished fixture removed.
 bool MakeFixture(const std::wstring& path, const std::string& what,
                  const std::function<void(const std::wstring& partial)>& make);
+
+// Makes `path` hold `count` files named prefix0000.zip, prefix0001.zip, ...
+// of `fileSize` pseudo-random bytes each (distinct per file and seed), the
+// folder made whole (MakeFixture), saying so. One that is there is kept, a
+// file of the wrong length in it written again, so a second run writes
+// nothing. Returns the folder; `written` receives how many files were made.
+FixtureFolder PrepareFixture(const std::wstring& path, const wchar_t* prefix, int count, size_t fileSize,
+                             uint32_t seed, int& written);
 
 // The fixtures' lines name them by their path under `root`.
 void NameFixturesFrom(const std::wstring& root);

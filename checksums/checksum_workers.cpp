@@ -148,13 +148,16 @@ void ChecksumWorkers::StartThread(Loop loop)
 ChecksumResult ChecksumWorkers::TakeNext(ProgressFeed& progress)
 {
     ChecksumResult result;
-    TakeNextUnlessStopped(progress, result);
+    if (!TakeNextUnlessStopped(progress, result))
+        result.outcome = ChecksumResult::Outcome::Abandoned;
     return result;
 }
 
 bool ChecksumWorkers::TakeNextUnlessStopped(ProgressFeed& progress, ChecksumResult& taken)
 {
     std::unique_lock<std::mutex> lock(m_lock);
+    if (m_stopping) // no worker is left to end a job
+        return false;
     Job& job = m_jobs.at(m_next);
     while (job.state != Job::State::Done) {
         m_resultReady.wait_for(lock, kProgressInterval);
@@ -166,6 +169,8 @@ bool ChecksumWorkers::TakeNextUnlessStopped(ProgressFeed& progress, ChecksumResu
         }
         lock.lock();
     }
+    if (job.result.outcome == ChecksumResult::Outcome::Abandoned)
+        return false;
     ChecksumResult result = std::move(job.result);
     job.what = ChecksumJob();
     ++m_next;
@@ -386,7 +391,8 @@ void ChecksumWorkers::RunTask(size_t index)
     } catch (const std::bad_alloc&) {
         result.outcome = ChecksumResult::Outcome::Failed;
         result.failure.reset(CMemoryException::Instance());
-    } catch (const Abandoned&) { // the workers stop: no one takes this result
+    } catch (const Abandoned&) { // the workers stop: nothing was checksummed
+        result.outcome = ChecksumResult::Outcome::Abandoned;
     }
     const std::lock_guard<std::mutex> hold(m_lock);
     --m_tasksRunning;

@@ -65,6 +65,8 @@ struct ChecksumResult {
         NotOpened, // the file could not be opened: `failure` is the open's CFileException
                    // (its cause, the system's error, the file's full path)
         Failed,    // reading it, or the task, raised `failure` (the first in the file's order)
+        Abandoned, // the work stopped before the job ended: no checksum and no failure, nothing
+                   // to judge the file by
     };
 
     Outcome outcome = Outcome::Read;
@@ -92,12 +94,14 @@ public:
     void Start(std::vector<ChecksumJob> jobs);
     // Waits for the next job's result. Meanwhile `progress` is told now and
     // then how many bytes all jobs together have done so far; what telling
-    // it raises stays with it (ProgressFeed), apart from the result.
+    // it raises stays with it (ProgressFeed), apart from the result. Once
+    // the work has stopped, every result is Abandoned.
     ChecksumResult TakeNext(ProgressFeed& progress);
     // The same, but when `progress` says that a stop is requested while it
     // waits, the work still going on is stopped (within a piece, an open's
     // retries cut short, a task at its next progress call) and false
-    // returned, `result` untouched.
+    // returned, `result` untouched; false too for any job the stop
+    // abandoned, and for every job once the work has stopped.
     bool TakeNextUnlessStopped(ProgressFeed& progress, ChecksumResult& result);
 
 private:

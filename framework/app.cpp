@@ -2,7 +2,6 @@
 
 #include "framework/afx_ids.h"
 #include "framework/exception_report.h"
-#include "framework/message_box.h"
 
 namespace {
 
@@ -83,7 +82,7 @@ int CWinApp::DoMessageBox(const wchar_t* text, UINT type)
 
 LRESULT CWinApp::ProcessWndProcException(CException* error, UINT message)
 {
-    AfxMessageBox(ExceptionReportText(error), ExceptionReportType(error));
+    DoMessageBox(ExceptionReportText(error), ExceptionReportType(error));
     return message == WM_COMMAND ? TRUE : 0;
 }
 
@@ -97,8 +96,11 @@ void CWinApp::SetRegistryKey(const wchar_t* company)
 void CWinApp::OnHelp()
 {
     HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
-    if (!::WinHelpW(owner, m_pszHelpFilePath, HELP_CONTEXT, m_dwHelpContext))
-        AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP);
+    if (!::WinHelpW(owner, m_pszHelpFilePath, HELP_CONTEXT, m_dwHelpContext)) {
+        CString text;
+        text.LoadString(AFX_IDP_FAILED_TO_LAUNCH_HELP);
+        DoMessageBox(text, MB_OK);
+    }
 }
 
 int AfxWinMain()

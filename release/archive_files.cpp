@@ -287,7 +287,8 @@ void ArchiveFiles::NoteEndedEarly(const MemberCheck& check, const ZipMember& mem
     refusal.faultOffset = member.dataOffset + check.packedUsed;
 }
 
-bool ArchiveFiles::CheckUnlistedStreams(const ParsedManifest& manifest, ZipDirectory& refusal)
+bool ArchiveFiles::CheckUnlistedStreams(const ParsedManifest& manifest, ZipDirectory& refusal,
+                                        const StopRequest& stopRequested)
 {
     std::vector<bool> checked(m_directory.members.size(), false);
     for (const ManifestEntry& entry : manifest.entries) {
@@ -300,7 +301,9 @@ bool ArchiveFiles::CheckUnlistedStreams(const ParsedManifest& manifest, ZipDirec
         if (checked[index] || member.directory ||
             (member.method != zip::kMethodDeflated && member.method != zip::kMethodDeflate64))
             continue;
-        NoteEndedEarly(CheckMember(m_source, member), member, refusal);
+        StopIfRequested(stopRequested);
+        NoteEndedEarly(CheckMember(m_source, member, [&stopRequested](uint64_t) { StopIfRequested(stopRequested); }),
+                       member, refusal);
         if (refusal.fault != ZipFault::None)
             return false;
     }

@@ -6,6 +6,7 @@
 #include "archive/member_check.h"
 #include "archive/zip_directory.h"
 #include "release/release_files.h"
+#include "release/stop_request.h"
 
 #include <functional>
 #include <memory>
@@ -89,8 +90,11 @@ public:
     // `manifest` does not have checked end where their packed data does
     // (those it has checked are told by their check). False, with
     // `refusal` telling why, when one does not: the bytes after it are a
-    // record to a streaming reader, and the archive is refused.
-    bool CheckUnlistedStreams(const ParsedManifest& manifest, ZipDirectory& refusal);
+    // record to a streaming reader, and the archive is refused. Raises
+    // CheckStopped once `stopRequested` says so, asked as the contents come
+    // out (a member of gigabytes of zeros packs into a few megabytes).
+    bool CheckUnlistedStreams(const ParsedManifest& manifest, ZipDirectory& refusal,
+                              const StopRequest& stopRequested = {});
     // After the check: false, with `refusal` telling why, when a listed
     // member's stream ended before its packed data did.
     bool ListedStreamsEnded(ZipDirectory& refusal) const;

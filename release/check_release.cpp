@@ -70,7 +70,8 @@ bool CheckDigestList(ReleaseManifest& release, const CheckRules& rules, unsigned
 // no record explains (a stream that ends before its packed data): the
 // archive is refused, whatever was found.
 bool CheckWhereListed(const CString& path, ReleaseManifest& release, const CheckRules& rules, unsigned workers,
-                      ReleaseCheckReport& report, VerifyCounts& counts, ManifestProblem& problem)
+                      ReleaseCheckReport& report, const StopRequest& stopRequested, VerifyCounts& counts,
+                      ManifestProblem& problem)
 {
     const std::optional<int> newFiles = rules.newFiles;
     if (release.GetKind() == ReleaseManifest::Kind::Folder) {
@@ -87,7 +88,7 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, const Check
     ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), path,
                        [&path] { return OpenArchiveAgain(path); });
     ZipDirectory refusal;
-    if (files.CheckUnlistedStreams(release.Manifest(), refusal)) {
+    if (files.CheckUnlistedStreams(release.Manifest(), refusal, stopRequested)) {
         counts = VerifyFiles(files, release.Manifest(), newFiles, report, workers);
         if (counts.stopped || files.ListedStreamsEnded(refusal))
             return true;
@@ -96,13 +97,13 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, const Check
     return false;
 }
 
-} // namespace
-
-CheckOutcome CheckRelease(const CString& path, const CheckRulesFor& rulesFor, unsigned workers, ReleaseCheckReport& report)
+// The check, until a stop raises CheckStopped.
+CheckOutcome CheckUnlessStopped(const CString& path, const CheckRulesFor& rulesFor, unsigned workers,
+                                ReleaseCheckReport& report, const StopRequest& stopRequested)
 {
     ReleaseManifest release;
     ManifestProblem problem;
-    if (!release.Read(path, false, problem)) {
+    if (!release.Read(path, false, problem, stopRequested)) {
         report.Refused(problem);
         return CheckOutcome::Refused;
     }
@@ -115,7 +116,7 @@ CheckOutcome CheckRelease(const CString& path, const CheckRulesFor& rulesFor, un
         report.Begin(release.Path(), release.Manifest());
     try {
         VerifyCounts counts;
-        if (!CheckWhereListed(path, release, rules, workers, report, counts, problem)) {
+        if (!CheckWhereListed(path, release, rules, workers, report, stopRequested, counts, problem)) {
             report.Refused(problem);
             return CheckOutcome::Refused;
         }
@@ -129,6 +130,20 @@ CheckOutcome CheckRelease(const CString& path, const CheckRulesFor& rulesFor, un
         report.Refused(ErrorProblem(archive ? path : release.Path(), error));
         error->Delete();
         return CheckOutcome::Refused;
+    }
+}
+
+} // namespace
+
+CheckOutcome CheckRelease(const CString& path, const CheckRulesFor& rulesFor, unsigned workers, ReleaseCheckReport& report)
+{
+    try {
+        return CheckUnlessStopped(path, rulesFor, workers, report, [&report] { return report.StopRequested(); });
+    } catch (const CheckStopped&) { // in an archive's records or its unlisted members: nothing checked yet
+        VerifyCounts counts;
+        counts.stopped = true;
+        report.End(counts, false);
+        return CheckOutcome::Stopped;
     }
 }
 

@@ -18,6 +18,7 @@ FileVerdict VerdictOfReading(const ManifestEntry& entry, ChecksumResult result)
         }
         break;
     case ChecksumResult::Outcome::Failed:
+    case ChecksumResult::Outcome::Abandoned: // never read whole: nothing to compare
         break;
     }
     verdict.verdict = Verdict::Unreadable;

@@ -63,7 +63,8 @@ void SplitFilePath(const CString& path, CString& folder, CString& name)
     name = slash == std::wstring::npos ? path : CString(text.c_str() + slash + 1);
 }
 
-bool ReleaseManifest::Read(const CString& path, bool manifestFiles, ManifestProblem& problem)
+bool ReleaseManifest::Read(const CString& path, bool manifestFiles, ManifestProblem& problem,
+                           const StopRequest& stopRequested)
 {
     DWORD attributes = 0;
     if (NothingAt(path, attributes)) {
@@ -81,7 +82,7 @@ bool ReleaseManifest::Read(const CString& path, bool manifestFiles, ManifestProb
         return ReadList(Kind::Digests, path, problem);
     if (manifestFiles && EndsWith(path, L".txt"))
         return ReadOnDisk(Kind::ManifestFile, path, problem);
-    return ReadArchive(path, problem);
+    return ReadArchive(path, problem, stopRequested);
 }
 
 bool ReleaseManifest::ReadOnDisk(Kind kind, const CString& path, ManifestProblem& problem)
@@ -104,7 +105,7 @@ bool ReleaseManifest::ReadOnDisk(Kind kind, const CString& path, ManifestProblem
     return Parsed(problem);
 }
 
-bool ReleaseManifest::ReadArchive(const CString& archive, ManifestProblem& problem)
+bool ReleaseManifest::ReadArchive(const CString& archive, ManifestProblem& problem, const StopRequest& stopRequested)
 {
     m_kind = Kind::Archive;
     m_path = archive;
@@ -114,7 +115,10 @@ bool ReleaseManifest::ReadArchive(const CString& archive, ManifestProblem& probl
             problem = ErrorProblem(archive, &openError);
             return false;
         }
-        m_directory = ReadZipDirectory(m_source);
+        // A directory can take long to read (many members, large stored
+        // data looked through for signatures): a stop ends it.
+        StoppableSource source(m_source, stopRequested);
+        m_directory = ReadZipDirectory(source);
         if (m_directory.fault != ZipFault::None) {
             problem = ArchiveProblem(archive, m_directory);
             return false;
@@ -131,7 +135,7 @@ bool ReleaseManifest::ReadArchive(const CString& archive, ManifestProblem& probl
         }
         m_folderInArchive = place.folder;
         CMemberException failure;
-        if (!ReadArchiveManifest(m_source, *place.manifest, archive, m_manifest, failure)) {
+        if (!ReadArchiveManifest(source, *place.manifest, archive, m_manifest, failure)) {
             problem = ErrorProblem(m_path, &failure);
             if (failure.m_check.damage == DamageKind::EndsEarly) { // bytes no record explains: refused whole
                 ZipDirectory refusal;

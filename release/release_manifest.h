@@ -10,6 +10,7 @@
 #include "archive/zip_directory.h"
 #include "release/digest_manifest.h"
 #include "release/sfv_manifest.h"
+#include "release/stop_request.h"
 #include "release/verify_problems.h"
 
 #include <string>
@@ -28,8 +29,10 @@ public:
     // named as a digest list is one (IsDigestListName), and so is one that
     // begins as a list Windows' own tools save (IsPublishedDigestList). False, with
     // `problem` telling why, when the path names nothing, or the archive or
-    // manifest cannot be read or is malformed, or a list has no entry.
-    bool Read(const CString& path, bool manifestFiles, ManifestProblem& problem);
+    // manifest cannot be read or is malformed, or a list has no entry. An
+    // archive's records are read asking `stopRequested` before each read:
+    // it raises CheckStopped once a stop is requested.
+    bool Read(const CString& path, bool manifestFiles, ManifestProblem& problem, const StopRequest& stopRequested = {});
 
     Kind GetKind() const { return m_kind; }
     // The manifest's own path: inside an archive, the archive's path, a
@@ -59,7 +62,7 @@ public:
 private:
     // A folder's filecrc.txt, or a manifest file named directly.
     bool ReadOnDisk(Kind kind, const CString& path, ManifestProblem& problem);
-    bool ReadArchive(const CString& archive, ManifestProblem& problem);
+    bool ReadArchive(const CString& archive, ManifestProblem& problem, const StopRequest& stopRequested);
     // An SFV file or a digest list: a problem too when it has no entry.
     bool ReadList(Kind kind, const CString& path, ManifestProblem& problem);
     bool Parsed(ManifestProblem& problem);

@@ -1,6 +1,6 @@
 #include "viewer/window_report.h"
 
-#include "framework/file.h"
+#include "framework/file_replace.h"
 #include "framework/message_text.h"
 #include "report/report_json.h"
 #include "report/report_text.h"
@@ -68,10 +68,6 @@ void SaveReport(const CString& path, bool json, const FinishedCheck& check, cons
         ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), count, nullptr, nullptr);
         bytes += utf8;
     }
-    CFile file;
-    CFileException error;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error))
-        AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
-    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-    file.Close();
+    // A report saved over an earlier one is the old one or the new one, whole.
+    AfxWriteFileInPlace(path, bytes.data(), bytes.size());
 }

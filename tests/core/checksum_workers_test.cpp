@@ -5,6 +5,7 @@
 #include "framework/exceptions.h"
 #include "checksums/checksum_workers.h"
 #include "digest/digest_hasher.h"
+#include "release/release_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,39 @@ TEST(ChecksumWorkers, AJobForTheSameFileStartsOnlyOnceTheEarlierOneHasEnded)
     ProgressFeed progress;
     EXPECT_EQ(workers.TakeNext(progress).crc, 1u);
     EXPECT_EQ(workers.TakeNext(progress).crc, 2u);
+}
+
+// A stop while a task runs: the task is abandoned at its next progress
+// call, and neither it nor any job after it gives a result that reads as a
+// checksum (a checksum of 0 is one).
+TEST(ChecksumWorkers, ATaskAbandonedByAStopGivesNoChecksum)
+{
+    std::atomic<bool> running{false};
+    std::vector<ChecksumJob> jobs(1);
+    jobs[0].task = [&](const std::function<void(uint64_t)>& onBytes) -> uint32_t {
+        running = true;
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
+        for (uint64_t done = 1; Clock::now() < end; ++done) {
+            onBytes(done);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 0;
+    };
+    jobs.push_back(TaskJob([] { return 0u; }));
+    ChecksumWorkers workers(2);
+    workers.Start(std::move(jobs));
+
+    ProgressFeed stopping(nullptr, [&] { return running.load(); });
+    ChecksumResult result;
+    EXPECT_FALSE(workers.TakeNextUnlessStopped(stopping, result));
+    ProgressFeed going;
+    EXPECT_FALSE(workers.TakeNextUnlessStopped(going, result)) << "the stopped task has no result to take";
+    ChecksumResult abandoned = workers.TakeNext(going);
+    EXPECT_EQ(abandoned.outcome, ChecksumResult::Outcome::Abandoned);
+    EXPECT_FALSE(abandoned.failure);
+    EXPECT_EQ(VerdictOfReading(ManifestEntry{CString(L"app.zip"), 0}, std::move(abandoned)).verdict,
+              Verdict::Unreadable)
+        << "a file never read whole never matches, not even a listed checksum of 0";
 }
 
 namespace {

@@ -433,6 +433,47 @@ TEST_F(VerifyWindow, StopsALongCheckWithinASecondAndNeverSaysItPassed)
     EXPECT_TRUE(window.Program().WaitForExit(30000));
 }
 
+// A release ZIP whose unlisted members are gigabytes of zeros packed into
+// megabytes: before any listed file, each is inflated to see that its
+// stream ends where its data does, a minute's work. 停止 and closing the
+// window end it there within a second too.
+TEST_F(VerifyWindow, StopsWhileAReleaseZipsUnlistedMembersAreChecked)
+{
+    const std::wstring release = m_root.AddFolder(L"zeros");
+    WriteFileBytes(release + L"\\app.dll", "123456789");
+    ASSERT_EQ(RunFilecrc({L"generate", release, L"--version", L"1.0", L"--type", L"modules"}).exitCode, 0u);
+    const std::wstring archive = m_root.Child(L"zeros.zip");
+    const std::wstring script = WindowsPathOf(QUILLFEN_SOURCE_DIR "/tests/viewer/zeros_release_zip.py");
+    const auto made = [&] { return FileExists(archive); };
+    // A loaded machine can take longer than the host command's own wait.
+    ASSERT_TRUE(RunHostCommand(L"/usr/bin/python3 \"" + HostPath(script) + L"\" \"" + HostPath(release) + L"\" \"" +
+                                   HostPath(archive) + L"\"",
+                               made) ||
+                WaitFor(made, 5 * kStateTimeoutMs))
+        << "the archive was not made";
+    // The manifest is read and no listed file is checked yet: the unlisted
+    // members are being inflated.
+    const auto inflating = [](Window& window) {
+        return WaitFor([&] { return !window.Text(IDC_HEADER).empty(); }) && window.ShownRows().empty();
+    };
+    {
+        Window window(Quoted(archive));
+        ASSERT_TRUE(inflating(window));
+        const ULONGLONG asked = ::GetTickCount64();
+        window.Program().Click(IDC_STOP);
+        ASSERT_TRUE(window.WaitUntilDone());
+        EXPECT_LT(::GetTickCount64() - asked, 10000u) << "under Wine and a loaded machine, a second becomes a few";
+        EXPECT_EQ(window.Text(IDC_VERDICT), L"校验已停止：只检查了部分文件，不能说明发布完好。");
+        EXPECT_TRUE(window.ShownRows().empty());
+    }
+    Window window(Quoted(archive));
+    ASSERT_TRUE(inflating(window));
+    const ULONGLONG asked = ::GetTickCount64();
+    window.Program().PostToDialog(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(window.Program().WaitForExit(30000));
+    EXPECT_LT(::GetTickCount64() - asked, 10000u);
+}
+
 TEST_F(VerifyWindow, StartsEmptyAndChecksEachFolderDroppedOntoIt)
 {
     Window window(L"");
