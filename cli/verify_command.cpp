@@ -3,8 +3,10 @@
 
 #include "cli/exit_codes.h"
 #include "framework/long_path.h"
+#include "formats/pasted_digest.h"
 #include "framework/message_text.h"
 #include "release/check_release.h"
+#include "release/path_units.h"
 #include "release/release_manifest.h"
 #include "res/resource.h"
 
@@ -12,37 +14,13 @@
 
 namespace {
 
-// A digest given on the command line: blanks left out, its hex digits in
-// either case, the algorithm from their count (8 for CRC-32). False when it
-// is no digest; `crc` for a CRC-32, else `digest`.
-bool ParseGivenDigest(const CString& text, std::optional<uint32_t>& crc, digests::Digest& digest)
-{
-    std::u16string hex;
-    for (wchar_t unit : text.Str())
-        if (unit != L' ' && unit != L'\t')
-            hex.push_back(static_cast<char16_t>(unit));
-    if (hex.size() == 8) {
-        uint32_t value = 0;
-        for (char16_t unit : hex) {
-            const int digit = digests::HexDigitValue(unit);
-            if (digit < 0)
-                return false;
-            value = value << 4 | static_cast<uint32_t>(digit);
-        }
-        crc = value;
-        return true;
-    }
-    const std::optional<digests::Algorithm> algorithm = digests::AlgorithmOfHexLength(hex.size());
-    return algorithm && digests::ParseHexDigest(hex, *algorithm, digest);
-}
-
-// filecrc verify FILE --digest HEX: the one file checked against the digest
-// given, as a list of one line would check it.
+// filecrc verify FILE --digest TEXT: the one file checked against the digest
+// given (in any form a page shows it for pasting), as a list of one line
+// would check it; the name a pasted line gives is not the file's.
 int VerifyGivenDigest(const CommandLine& line, VerifyOutput& output)
 {
-    std::optional<uint32_t> crc;
-    digests::Digest digest;
-    if (!ParseGivenDigest(*line.digest, crc, digest)) {
+    const std::optional<digests::PastedDigest> given = digests::ReadPastedDigest(Units(*line.digest));
+    if (!given) {
         output.Refused(TextProblem(line.folder, IDS_CLI_BAD_DIGEST, {*line.digest}));
         return kExitUsage;
     }
@@ -59,13 +37,13 @@ int VerifyGivenDigest(const CommandLine& line, VerifyOutput& output)
     CString name;
     SplitFilePath(line.folder, folder, name);
     DigestManifest list;
-    list.list.manifest.entries.push_back({name, crc.value_or(0)});
-    if (!crc)
-        list.digests.push_back(digest);
+    list.list.manifest.entries.push_back({name, given->isCrc ? given->crc : 0});
+    if (!given->isCrc)
+        list.digests.push_back(given->digest);
     try {
         output.BeginDigests(line.folder, folder, list, true);
         const VerifyCounts counts =
-            crc ? VerifyFolder(folder, FolderNames(folder), list.list.manifest, std::nullopt, output, WorkersFor(line))
+            given->isCrc ? VerifyFolder(folder, FolderNames(folder), list.list.manifest, std::nullopt, output, WorkersFor(line))
                 : VerifyFolderDigests(folder, FolderNames(folder), list.list.manifest, list.digests, std::nullopt, output,
                                       WorkersFor(line));
         output.End(counts, false);

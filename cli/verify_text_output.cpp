@@ -17,14 +17,19 @@ public:
         m_err.WriteLine(problem.message);
     }
 
-    void Began(ReportHeader&& header) override { m_out.WriteLine(HeaderLine(header)); }
+    void Began(ReportHeader&& header) override
+    {
+        for (const CString& line : HeaderLines(header))
+            m_out.WriteLine(line);
+        m_header = std::move(header);
+    }
 
     void Row(ReportRow&& row) override { Say(row); }
 
     void Ended(const VerifyCounts& counts, bool newFilesLooked) override
     {
         m_progress.Finish();
-        m_out.WriteLine(SummaryLine(counts, newFilesLooked));
+        m_out.WriteLine(SummaryLine(m_header, counts, newFilesLooked));
         m_out.WriteLine(VerdictLine(counts));
     }
 
@@ -46,6 +51,7 @@ private:
     ConsoleWriter& m_out;
     ConsoleWriter& m_err;
     bool m_quiet;
+    ReportHeader m_header;
 };
 
 } // namespace

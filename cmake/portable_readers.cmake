@@ -12,11 +12,13 @@ set(QUILLFEN_PORTABLE_FORMATS
     formats/file_names.cpp
     formats/manifest_pairing.cpp
     formats/manifest_parser.cpp
+    formats/pasted_digest.cpp
     formats/powershell_csv.cpp
     formats/powershell_table.cpp
     formats/published_list.cpp
     formats/published_rows.cpp
     formats/list_lines.cpp
+    formats/list_reading.cpp
     formats/sfv_reader.cpp
     formats/sfv_writer.cpp
     formats/unicode_text.cpp

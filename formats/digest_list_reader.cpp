@@ -69,9 +69,13 @@ bool Unescape(std::u16string& name)
 using Refusal = std::optional<LineFault>;
 
 // The digest `hex` of the algorithm `tagged` names, or else the list's name
-// names, or else its length tells; DigestLength when it fits none.
+// names, or else its length tells; DigestLength when it fits none. A list
+// whose name names an algorithm holds that one alone: a line tagged with
+// another is no entry of it (OtherAlgorithm), never a change of algorithm.
 Refusal TakeDigest(std::u16string_view hex, std::optional<Algorithm> tagged, const ListContext& list, Digest& digest)
 {
+    if (tagged && list.named && tagged != list.named)
+        return LineFault::OtherAlgorithm;
     const std::optional<Algorithm> algorithm = tagged ? tagged : list.named ? list.named : AlgorithmOfHexLength(hex.size());
     if (!algorithm || !ParseHexDigest(hex, *algorithm, digest))
         return LineFault::DigestLength;
@@ -192,7 +196,7 @@ ReadResult ReadDigestList(std::string_view bytes, std::u16string_view listName, 
         [&](int number) { undecodable.push_back(number); });
     for (int number : undecodable)
         result.badLines.push_back({number, LineFault::NotDecodable});
-    if (ReadPublishedList(lines, result))
+    if (ReadPublishedList(lines, list.named, result))
         return result;
     result.badLines.clear();
     // Each line alone, the undecodable ones in their place.

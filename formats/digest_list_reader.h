@@ -32,12 +32,16 @@ struct ReadResult {
     sfv::Encoding encoding = sfv::Encoding::Utf8;
     std::vector<Entry> entries;         // in the file's order
     std::vector<sfv::BadLine> badLines; // in the file's order
+    // Read as a list Windows' own tools save (formats/published_list): its
+    // first lines are that tool's, so it is a digest list whatever else.
+    bool published = false;
 };
 
 // Reads a whole digest list called `listName` (its file name, without
-// folders). A line's algorithm is its tag's; else the one the list's name
-// names (a line whose digest is of another length is refused); else the one
-// whose digests are as long as the line's. A line holding a digest alone
+// folders). A list whose name names an algorithm (SHA256SUMS, .md5 ...)
+// holds that one alone: a line tagged with another, or whose digest is of
+// another length, is refused. Else a line's algorithm is its tag's, or else
+// the one whose digests are as long as the line's. A line holding a digest alone
 // is an entry only in a sidecar ("app.zip.sha256"): it names the file of the
 // list's name without that extension. Lines beginning with "#" are comments.
 // Raises only std::bad_alloc.

@@ -5,6 +5,7 @@
 #include "formats/powershell_table.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -88,13 +89,16 @@ std::u16string NameInFolder(std::u16string_view path, size_t commonFolders)
 }
 
 // Why a row cannot be checked; none when it can, with `entry` filled.
-std::optional<LineFault> EntryOf(const Row& row, size_t commonFolders, Entry& entry)
+std::optional<LineFault> EntryOf(const Row& row, size_t commonFolders, std::optional<Algorithm> listAlgorithm,
+                                 Entry& entry)
 {
     if (row.cutShort)
         return LineFault::CutShort;
     const std::optional<Algorithm> algorithm = AlgorithmOfTag(published::Trimmed(row.algorithm));
     if (!algorithm)
         return LineFault::UnknownAlgorithm;
+    if (listAlgorithm && algorithm != listAlgorithm)
+        return LineFault::OtherAlgorithm;
     if (!ParseHexDigest(row.hash, *algorithm, entry.digest))
         return LineFault::DigestLength;
     entry.line = row.line;
@@ -108,7 +112,7 @@ std::optional<LineFault> EntryOf(const Row& row, size_t commonFolders, Entry& en
 
 } // namespace
 
-bool ReadPublishedList(const std::vector<published::Line>& lines, ReadResult& result)
+bool ReadPublishedList(const std::vector<published::Line>& lines, std::optional<Algorithm> named, ReadResult& result)
 {
     published::Rows rows;
     if (!published::ReadPowerShellTable(lines, rows) && !published::ReadPowerShellCsv(lines, rows) &&
@@ -118,24 +122,15 @@ bool ReadPublishedList(const std::vector<published::Line>& lines, ReadResult& re
     result.badLines.insert(result.badLines.end(), rows.badLines.begin(), rows.badLines.end());
     for (const Row& row : rows.rows) {
         Entry entry;
-        if (const std::optional<LineFault> fault = EntryOf(row, commonFolders, entry))
+        if (const std::optional<LineFault> fault = EntryOf(row, commonFolders, named, entry))
             result.badLines.push_back({row.line, *fault});
         else
             result.entries.push_back(std::move(entry));
     }
     std::stable_sort(result.badLines.begin(), result.badLines.end(),
                      [](const sfv::BadLine& a, const sfv::BadLine& b) { return a.line < b.line; });
+    result.published = true;
     return true;
-}
-
-bool StartsAsPublishedList(std::string_view head, sfv::AnsiDecoder decodeAnsi)
-{
-    std::vector<published::Line> lines;
-    sfv::ReadListLines(
-        head, decodeAnsi, [&](std::u16string_view line, int number) { lines.push_back({std::u16string(line), number}); },
-        [](int) {});
-    ReadResult ignored;
-    return ReadPublishedList(lines, ignored);
 }
 
 } // namespace digests

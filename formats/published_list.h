@@ -14,11 +14,9 @@ namespace digests {
 
 // Reads `lines` as one of those forms into `result` (entries, bad lines,
 // in the file's order; every entry tagged, as its algorithm is named on its
-// row); false, and `result` untouched, when they are none of them.
-bool ReadPublishedList(const std::vector<published::Line>& lines, ReadResult& result);
-
-// Whether a file that begins with `head` (its first few KiB, or all of it)
-// is one of those forms, whatever its name ("hashes.txt", "hashes.csv").
-bool StartsAsPublishedList(std::string_view head, sfv::AnsiDecoder decodeAnsi);
+// row; `published` set); false, and `result` untouched, when they are none
+// of them. A list whose name names an algorithm (`named`, "app.zip.sha256")
+// holds that one alone: a row of another is no entry of it.
+bool ReadPublishedList(const std::vector<published::Line>& lines, std::optional<Algorithm> named, ReadResult& result);
 
 } // namespace digests

@@ -4,10 +4,19 @@
 
 namespace {
 
-// The clipboard, open for as long as the object lives.
+// The clipboard, open for as long as the object lives. Another program (a
+// clipboard manager, one reading what was copied) may hold it for a moment:
+// the open is tried again for about half a second.
 class ClipboardOpen {
 public:
-    explicit ClipboardOpen(HWND owner) : m_open(::OpenClipboard(owner) != FALSE) {}
+    explicit ClipboardOpen(HWND owner)
+    {
+        for (int attempt = 0; attempt < 25 && !m_open; ++attempt) {
+            if (attempt > 0)
+                ::Sleep(20);
+            m_open = ::OpenClipboard(owner) != FALSE;
+        }
+    }
     ~ClipboardOpen()
     {
         if (m_open)
@@ -18,7 +27,7 @@ public:
     bool IsOpen() const { return m_open; }
 
 private:
-    bool m_open;
+    bool m_open = false;
 };
 
 // A movable global block, freed unless handed to the clipboard.
@@ -63,5 +72,26 @@ bool AfxCopyToClipboard(HWND owner, const CString& text)
     if (!::SetClipboardData(CF_UNICODETEXT, block.Get()))
         return false;
     block.Release(); // the clipboard owns it now
+    return true;
+}
+
+bool AfxReadClipboardText(HWND owner, CString& text)
+{
+    if (!::IsClipboardFormatAvailable(CF_UNICODETEXT))
+        return false;
+    ClipboardOpen clipboard(owner);
+    if (!clipboard.IsOpen())
+        return false;
+    const HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
+    const wchar_t* units = data ? static_cast<const wchar_t*>(::GlobalLock(data)) : nullptr;
+    if (!units)
+        return false;
+    // Up to the first zero, never past the block.
+    const size_t most = ::GlobalSize(data) / sizeof(wchar_t);
+    size_t length = 0;
+    while (length < most && units[length] != L'\0')
+        ++length;
+    text = CString(units, length);
+    ::GlobalUnlock(data);
     return true;
 }

@@ -83,6 +83,8 @@ public:                                                                         
     {WM_COMMAND, 0, (UINT)(id), AfxSig::Command, static_cast<AfxPmsg>(&ThisClass::memberFn), nullptr, nullptr, nullptr},
 #define ON_BN_CLICKED(id, memberFn)                                                                                    \
     {WM_COMMAND, BN_CLICKED, (UINT)(id), AfxSig::Command, static_cast<AfxPmsg>(&ThisClass::memberFn), nullptr, nullptr, nullptr},
+#define ON_EN_CHANGE(id, memberFn)                                                                                     \
+    {WM_COMMAND, EN_CHANGE, (UINT)(id), AfxSig::Command, static_cast<AfxPmsg>(&ThisClass::memberFn), nullptr, nullptr, nullptr},
 #define ON_WM_SYSCOMMAND()                                                                                             \
     {WM_SYSCOMMAND, 0, 0, AfxSig::SysCommand, nullptr, static_cast<AfxPmsgSysCommand>(&ThisClass::OnSysCommand), nullptr, nullptr},
 #define ON_WM_PAINT() {WM_PAINT, 0, 0, AfxSig::Paint, static_cast<AfxPmsg>(&ThisClass::OnPaint), nullptr, nullptr, nullptr},

@@ -24,6 +24,16 @@ INT_PTR CDialog::DoModal()
     return result;
 }
 
+bool CDialog::CreateChild(HWND parent, int id)
+{
+    const HWND child = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_nIDHelp), parent,
+                                            &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+    if (child == nullptr)
+        return false;
+    ::SetWindowLongPtrW(child, GWLP_ID, id);
+    return true;
+}
+
 BOOL CDialog::OnInitDialog()
 {
     UpdateData(FALSE);
@@ -78,6 +88,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
         return FALSE;
     if (message == WM_NCDESTROY) {
         ::SetWindowLongPtrW(hWnd, DWLP_USER, 0);
+        dialog->m_hWnd = nullptr;
         CWinApp* app = AfxGetApp();
         if (app && app->m_pMainWnd == dialog) {
             app->m_pMainWnd = nullptr;
@@ -166,7 +177,8 @@ BOOL CDialog::InitDialog()
     ::GetWindowRect(m_hWnd, &after);
     // A dialog that did not place itself is centred: over its owner, or in
     // the work area when it has none.
-    const bool placesItself = (::GetWindowLongW(m_hWnd, GWL_STYLE) & DS_CENTER) != 0;
+    // A child stays where its template puts it.
+    const bool placesItself = (::GetWindowLongW(m_hWnd, GWL_STYLE) & (DS_CENTER | WS_CHILD)) != 0;
     if (!placesItself && before.left == after.left && before.top == after.top)
         CenterWindow(::GetWindow(m_hWnd, GW_OWNER));
     return setDefaultFocus; // TRUE: the dialog manager focuses the first tab stop

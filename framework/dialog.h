@@ -1,5 +1,6 @@
 // CDialog: a modal dialog built from a dialog template of the program's
-// resources. Its window procedure dispatches through the message maps and
+// resources, or a child dialog (a template with WS_CHILD) inside another
+// window. Its window procedure dispatches through the message maps and
 // hands every framework exception that leaves a handler to the application.
 #pragma once
 
@@ -15,6 +16,10 @@ public:
     // when the window cannot be created.
     INT_PTR DoModal();
     void EndDialog(int result) { ::EndDialog(m_hWnd, result); }
+    // Creates the dialog as the child `id` of `parent`, at the template's
+    // place in the parent's client area; false when it cannot be created.
+    // The parent's destruction destroys it.
+    bool CreateChild(HWND parent, int id);
 
     virtual BOOL OnInitDialog();
     virtual void DoDataExchange(CDataExchange*) {}

@@ -5,15 +5,13 @@
 #include <new>
 #include <utility>
 
-namespace {
-
-constexpr ULONGLONG kTooLarge = 0x80000000ull;
-
-} // namespace
-
 ParsedManifest ParseManifest(const void* bytes, size_t count)
 {
-    ManifestText text = ParseManifestText(bytes, count);
+    return ManifestOfText(ParseManifestText(bytes, count));
+}
+
+ParsedManifest ManifestOfText(ManifestText text)
+{
     ParsedManifest manifest;
     manifest.fault = text.fault;
     manifest.faultLine = text.faultLine;
@@ -36,7 +34,7 @@ bool ReadManifestFile(const CString& folder, ParsedManifest& manifest, CFileExce
 
 bool ReadManifestAt(const CString& path, ParsedManifest& manifest, CFileException& openError)
 {
-    const SmallFileRead read = ReadSmallFile(path, kTooLarge, openError, [&](const unsigned char* bytes, size_t count) {
+    const SmallFileRead read = ReadSmallFile(path, kManifestSizeLimit, openError, [&](const unsigned char* bytes, size_t count) {
         manifest = ParseManifest(bytes, count);
     });
     if (read == SmallFileRead::TooLarge) {

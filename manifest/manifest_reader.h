@@ -15,6 +15,9 @@ struct ManifestEntry {
     uint32_t checksum = 0;
 };
 
+// No manifest is this long: one of 2 GiB or more is refused unread.
+constexpr uint64_t kManifestSizeLimit = 0x80000000ull;
+
 struct ParsedManifest {
     ManifestFault fault = ManifestFault::None;
     // The line of the fault, counting the version line as line 1.
@@ -27,6 +30,8 @@ struct ParsedManifest {
 // Parses the bytes of a whole manifest (ParseManifestText). On a fault, the
 // fields parsed so far are kept and the rest stay empty.
 ParsedManifest ParseManifest(const void* bytes, size_t count);
+// The same from the parser's own result.
+ParsedManifest ManifestOfText(ManifestText text);
 
 // Opens `folder`\filecrc.txt (at any length the system allows), reads it
 // whole and parses it. False, with the cause and path in `openError`, when

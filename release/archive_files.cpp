@@ -13,8 +13,6 @@
 namespace {
 
 constexpr wchar_t kManifestName[] = L"filecrc.txt";
-// No manifest is this long (as on disk).
-constexpr uint64_t kTooLarge = 0x80000000ull;
 
 // Where an extractor writes the member (without a trailing '/').
 const std::wstring& PathOf(const ZipMember& member)
@@ -118,7 +116,7 @@ bool ReadArchiveManifest(ByteSource& source, const ZipMember& member, const CStr
                          ParsedManifest& manifest, CMemberException& failure)
 {
     manifest = ParsedManifest();
-    if (member.size >= kTooLarge) {
+    if (member.size >= kManifestSizeLimit) {
         manifest.fault = ManifestFault::TooLarge;
         return true;
     }

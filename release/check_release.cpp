@@ -38,11 +38,11 @@ bool CheckSfv(ReleaseManifest& release, const CheckRules& rules, unsigned worker
 {
     SfvManifest& list = release.Sfv();
     std::optional<FolderNames> names;
-    if (!ListFolderNames(release.SfvFolder(), names, problem))
+    if (!ListFolderNames(release.Folder(), names, problem))
         return false;
     ResolvePaddedNames(*names, list);
-    report.BeginSfv(release.Path(), release.SfvFolder(), list);
-    counts = VerifyFolder(release.SfvFolder(), std::move(*names), list.manifest, rules.newFiles, report, workers,
+    report.BeginSfv(release.Path(), release.Folder(), list);
+    counts = VerifyFolder(release.Folder(), std::move(*names), list.manifest, rules.newFiles, report, workers,
                           ListRulesOf(release, rules));
     counts.malformed = static_cast<int>(list.badLines.size());
     return true;
@@ -55,10 +55,10 @@ bool CheckDigestList(ReleaseManifest& release, const CheckRules& rules, unsigned
 {
     const DigestManifest& list = release.Digests();
     std::optional<FolderNames> names;
-    if (!ListFolderNames(release.SfvFolder(), names, problem))
+    if (!ListFolderNames(release.Folder(), names, problem))
         return false;
-    report.BeginDigests(release.Path(), release.SfvFolder(), list, false);
-    counts = VerifyFolderDigests(release.SfvFolder(), std::move(*names), list.list.manifest, list.digests,
+    report.BeginDigests(release.Path(), release.Folder(), list, false);
+    counts = VerifyFolderDigests(release.Folder(), std::move(*names), list.list.manifest, list.digests,
                                  rules.newFiles, report, workers, ListRulesOf(release, rules));
     counts.malformed = static_cast<int>(list.list.badLines.size());
     return true;
@@ -74,11 +74,11 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, const Check
                       ManifestProblem& problem)
 {
     const std::optional<int> newFiles = rules.newFiles;
-    if (release.GetKind() == ReleaseManifest::Kind::Folder) {
+    if (release.GetKind() == ReleaseManifest::Kind::Folder || release.GetKind() == ReleaseManifest::Kind::ManifestFile) {
         std::optional<FolderNames> names;
-        if (!ListFolderNames(path, names, problem))
+        if (!ListFolderNames(release.Folder(), names, problem))
             return false;
-        counts = VerifyFolder(path, std::move(*names), release.Manifest(), newFiles, report, workers);
+        counts = VerifyFolder(release.Folder(), std::move(*names), release.Manifest(), newFiles, report, workers);
         return true;
     }
     if (release.GetKind() == ReleaseManifest::Kind::Sfv)

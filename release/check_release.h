@@ -1,9 +1,11 @@
 // A release checked from the path that names it, the one way both front
 // ends check one: the manifest read where the path points (a folder's
-// filecrc.txt, a release ZIP's, an SFV file, a digest list), refused at
-// its first fault, else every listed file checked where the release lies
-// (a digest list's by their digests), new files looked for, and the
-// counts; each step told to a report as it happens.
+// filecrc.txt, a release ZIP's, a manifest file, an SFV file, a digest
+// list: ReleaseManifest), refused at its first fault, else every listed
+// file checked where the release lies (a manifest file's, SFV file's or
+// digest list's in the folder that holds it; a digest list's by their
+// digests), new files looked for, and the counts; each step told to a
+// report as it happens.
 #pragma once
 
 #include "release/digest_manifest.h"

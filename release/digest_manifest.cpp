@@ -1,20 +1,8 @@
 #include "release/digest_manifest.h"
 
-#include "formats/ansi_decoder.h"
-#include "formats/digest_list_reader.h"
-#include "formats/published_list.h"
-#include "framework/file.h"
-#include "manifest/small_file.h"
 #include "release/path_units.h"
 
 #include <new>
-#include <string_view>
-
-namespace {
-
-constexpr ULONGLONG kDigestListTooLarge = 1ULL << 30;
-
-} // namespace
 
 std::optional<digests::Algorithm> DigestManifest::Algorithm() const
 {
@@ -31,36 +19,10 @@ bool IsDigestListName(const CString& path)
     return digests::AlgorithmOfListName(Units(FileNameOf(path))).has_value();
 }
 
-bool IsPublishedDigestList(const CString& path)
-{
-    constexpr UINT kHead = 4096;
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::osAnyLength))
-        return false;
-    char head[kHead];
-    UINT filled = 0;
-    try {
-        while (filled < kHead) {
-            const UINT read = file.Read(head + filled, kHead - filled);
-            if (read == 0)
-                break;
-            filled += read;
-        }
-        return digests::StartsAsPublishedList(std::string_view(head, filled), sfv::DecodeAnsi);
-    } catch (CException* error) {
-        error->Delete();
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
-DigestManifest ParseDigestManifest(const void* bytes, size_t count, const CString& fileName)
+DigestManifest DigestManifestOf(digests::ReadResult read)
 {
     DigestManifest list;
     try {
-        digests::ReadResult read = digests::ReadDigestList(std::string_view(static_cast<const char*>(bytes), count),
-                                                           Units(fileName), sfv::DecodeAnsi);
         list.list.encoding = read.encoding;
         list.list.badLines = std::move(read.badLines);
         list.list.manifest.entries.reserve(read.entries.size());
@@ -79,17 +41,4 @@ DigestManifest ParseDigestManifest(const void* bytes, size_t count, const CStrin
         AfxThrowMemoryException();
     }
     return list;
-}
-
-bool ReadDigestManifest(const CString& path, DigestManifest& list, CFileException& openError)
-{
-    const CString fileName = FileNameOf(path);
-    const SmallFileRead read = ReadSmallFile(path, kDigestListTooLarge, openError, [&](const unsigned char* bytes, size_t count) {
-        list = ParseDigestManifest(bytes, count, fileName);
-    });
-    if (read == SmallFileRead::TooLarge) {
-        list = DigestManifest();
-        list.list.tooLarge = true;
-    }
-    return read != SmallFileRead::Unopened;
 }

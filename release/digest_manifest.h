@@ -5,6 +5,7 @@
 #pragma once
 
 #include "formats/digest_algorithm.h"
+#include "formats/digest_list_reader.h"
 #include "release/sfv_manifest.h"
 
 #include <optional>
@@ -21,19 +22,12 @@ struct DigestManifest {
     std::optional<digests::Algorithm> Algorithm() const;
 };
 
-// Whether a file of this name is read as a digest list: ".md5", ".sha1",
-// ".sha256", ".sha384", ".sha512", or MD5SUMS, SHA1SUMS, SHA256SUMS,
-// SHA384SUMS, SHA512SUMS, in any case.
+// Whether a file of this name names a digest list (as export's output
+// does): ".md5", ".sha1", ".sha256", ".sha384", ".sha512", or MD5SUMS,
+// SHA1SUMS, SHA256SUMS, SHA384SUMS, SHA512SUMS, in any case. A list read is
+// taken for one by its bytes first (formats/list_reading).
 bool IsDigestListName(const CString& path);
-// Whether the file at `path`, whatever its name, begins as a list that
-// Windows' own tools save (PowerShell's Get-FileHash table or CSV, certutil
-// -hashfile's output). False when it cannot be read: it is read as before.
-bool IsPublishedDigestList(const CString& path);
 
-// The entries of the digest list `fileName` (its name, without folders)
-// whose bytes these are. Raises CMemoryException* when memory runs out.
-DigestManifest ParseDigestManifest(const void* bytes, size_t count, const CString& fileName);
-// Opens the digest list at `path`, reads it whole and parses it. False, with
-// the cause and path in `openError`, when it cannot be opened; raises
-// CFileException* when it cannot be read.
-bool ReadDigestManifest(const CString& path, DigestManifest& list, CFileException& openError);
+// The digest list the reader read, as a manifest. Raises CMemoryException*
+// when memory runs out.
+DigestManifest DigestManifestOf(digests::ReadResult read);

@@ -1,5 +1,6 @@
 #include "release/digest_texts.h"
 
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -40,6 +41,13 @@ CString AlgorithmsText(const DigestManifest& list)
             text += L"、";
         text += AlgorithmText(digest.algorithm);
     }
+    return text;
+}
+
+CString Crc32Hex(uint32_t crc)
+{
+    wchar_t text[9];
+    std::swprintf(text, 9, L"%08X", static_cast<unsigned>(crc));
     return text;
 }
 

@@ -11,6 +11,8 @@ CString AlgorithmText(digests::Algorithm algorithm);
 // The algorithms of a list's entries in the order they first come, joined
 // by "、"; "CRC-32" for a list of no digests (a CRC-32 given on the command line).
 CString AlgorithmsText(const DigestManifest& list);
+// A CRC-32 as eight upper-case hex digits, as SFV files write it.
+CString Crc32Hex(uint32_t crc);
 // The digest as lower-case hex, whole.
 CString DigestHex(const digests::Digest& digest);
 // The digest as a line of the text report shows it: its first 16 hex digits

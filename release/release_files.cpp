@@ -35,6 +35,11 @@ RaisedException FileFailure(int cause, LONG osError, const wchar_t* path)
     }
 }
 
+bool ReleaseFiles::Refused() const
+{
+    return false;
+}
+
 void ReleaseFiles::WantDigests(std::vector<std::optional<digests::Algorithm>> wanted)
 {
     m_digestsWanted = std::move(wanted);

@@ -50,12 +50,12 @@ public:
     // Then, in the manifest's order, for each file that was read: its
     // verdict from what its job gave.
     virtual FileVerdict Judge(size_t index, const ManifestEntry& entry, ChecksumResult result) = 0;
+    // Calls `visit` with the name of each file that `fileType` selects.
+    virtual void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) = 0;
     // True once a verdict showed the place unfit to be checked at all (an
     // archive whose records a member's check proved wrong): no verdict from
     // that one on stands.
-    virtual bool Refused() const { return false; }
-    // Calls `visit` with the name of each file that `fileType` selects.
-    virtual void ForEachFileOfType(int fileType, const std::function<void(const wchar_t* name)>& visit) = 0;
+    virtual bool Refused() const;
 
     // Digests beside the CRC-32, from the same reading of each listed file:
     // before the verification, the algorithm each is hashed with too, by

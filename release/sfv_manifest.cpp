@@ -25,9 +25,17 @@ CString NameText(std::u16string& name)
 
 SfvManifest ParseSfvManifest(const void* bytes, size_t count)
 {
+    try {
+        return SfvManifestOf(sfv::ReadSfv(std::string_view(static_cast<const char*>(bytes), count), sfv::DecodeAnsi));
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
+    }
+}
+
+SfvManifest SfvManifestOf(sfv::ReadResult read)
+{
     SfvManifest list;
     try {
-        sfv::ReadResult read = sfv::ReadSfv(std::string_view(static_cast<const char*>(bytes), count), sfv::DecodeAnsi);
         list.encoding = read.encoding;
         list.badLines = std::move(read.badLines);
         list.manifest.entries.reserve(read.entries.size());

@@ -33,6 +33,8 @@ struct SfvManifest {
 // The entries of the SFV file's bytes. Raises CMemoryException* when
 // memory runs out.
 SfvManifest ParseSfvManifest(const void* bytes, size_t count);
+// The same from the reader's own result.
+SfvManifest SfvManifestOf(sfv::ReadResult read);
 // Opens the SFV file at `path`, reads it whole and parses it. False, with
 // the cause and path in `openError`, when it cannot be opened; raises
 // CFileException* when it cannot be read.

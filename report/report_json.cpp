@@ -64,6 +64,8 @@ Json ManifestJson(const ReportHeader& header)
         manifest["format"] = given ? "digest" : "digest-list";
         manifest["algorithm"] = header.algorithmName.empty() ? Json() : Json(header.algorithmName);
         manifest["encoding"] = given ? Json() : Json(EncodingName(header.encoding));
+        if (header.weak)
+            manifest["weak"] = true;
         break;
     }
     case ReportHeader::Format::Manifest:

@@ -32,12 +32,15 @@ ReportHeader ReportRowMaker::BeginDigests(const CString& path, const CString& fo
     if (!given)
         m_notes.Start(list.list);
     m_digestList = !given;
+    m_given = given;
     ReportHeader header;
     header.path = path;
     header.folder = folder;
     header.format = given ? ReportHeader::Format::GivenDigest : ReportHeader::Format::DigestList;
     header.encoding = list.list.encoding;
     header.algorithms = AlgorithmsText(list);
+    for (const digests::Digest& digest : list.digests)
+        header.weak = header.weak || digest.algorithm == digests::Algorithm::Md5 || digest.algorithm == digests::Algorithm::Sha1;
     if (const std::optional<digests::Algorithm> algorithm = list.Algorithm())
         header.algorithmName = digests::LowerName(*algorithm);
     else if (list.digests.empty()) // a CRC-32 given on the command line
@@ -67,6 +70,7 @@ void ReportRowMaker::Entry(const ManifestEntry& entry, Verdict verdict, uint32_t
     m_padded.reset();
     row.expectedDigest = std::exchange(m_expectedDigest, std::nullopt);
     row.actualDigest = std::exchange(m_actualDigest, std::nullopt);
+    row.given = m_given;
     m_sink(std::move(row));
 }
 

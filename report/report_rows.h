@@ -33,6 +33,9 @@ struct ReportHeader {
     // report names ("sha256", "crc32"; empty when they differ).
     CString algorithms;
     std::string algorithmName;
+    // Some of the digests are MD5 or SHA-1: they show a file damaged, not
+    // a file made to match on purpose.
+    bool weak = false;
 
     // A list whose lines that are no entry, and padded names, are told among
     // the rows: an SFV file or a digest list.
@@ -61,6 +64,9 @@ struct ReportRow {
     // (none when the file was not read whole).
     std::optional<digests::Digest> expectedDigest;
     std::optional<digests::Digest> actualDigest;
+    // An entry checked against a digest given for it (not a list's): its
+    // CRC-32 is shown as it was given, in hex.
+    bool given = false;
 
     bool HasActual() const { return kind == Kind::Entry && (verdict == Verdict::Matching || verdict == Verdict::Changed); }
     // A row that needs the reader's attention: anything but a matching file.
@@ -98,6 +104,7 @@ private:
     Sink m_sink;
     SfvNotes m_notes;
     bool m_digestList = false;
+    bool m_given = false;
     std::optional<SfvPaddedName> m_padded;
     std::optional<digests::Digest> m_expectedDigest;
     std::optional<digests::Digest> m_actualDigest;

@@ -62,6 +62,14 @@ CString HeaderLine(const ReportHeader& header)
     return FormatText(IDS_VERIFY_VERSION, {header.version});
 }
 
+std::vector<CString> HeaderLines(const ReportHeader& header)
+{
+    std::vector<CString> lines{HeaderLine(header)};
+    if (header.weak)
+        lines.push_back(FormatText(IDS_DIGEST_WEAK));
+    return lines;
+}
+
 std::vector<CString> RowLines(const ReportRow& row)
 {
     std::vector<CString> lines;
@@ -74,6 +82,11 @@ std::vector<CString> RowLines(const ReportRow& row)
     const UINT id = LineTextId(row);
     if (id == IDS_SFV_BAD_LINE)
         lines.push_back(FormatText(id, {NumberText(static_cast<unsigned>(row.line)), row.reason}));
+    else if (id == IDS_VERIFY_CHANGED && row.given && row.expectedDigest && row.actualDigest)
+        lines.push_back(FormatText(IDS_DIGEST_GIVEN_CHANGED,
+                                   {row.name, DigestShown(*row.expectedDigest), DigestShown(*row.actualDigest)}));
+    else if (id == IDS_VERIFY_CHANGED && row.given)
+        lines.push_back(FormatText(IDS_DIGEST_GIVEN_CHANGED, {row.name, Crc32Hex(row.expected), Crc32Hex(row.actual)}));
     else if (id == IDS_VERIFY_CHANGED && row.expectedDigest && row.actualDigest)
         lines.push_back(FormatText(id, {row.name, DigestShown(*row.expectedDigest), DigestShown(*row.actualDigest)}));
     else if (id == IDS_VERIFY_CHANGED)
@@ -120,6 +133,20 @@ CString SummaryLine(const VerifyCounts& counts, bool newFilesLooked)
     return summary;
 }
 
+CString SummaryLine(const ReportHeader& header, const VerifyCounts& counts, bool newFilesLooked)
+{
+    if (header.format != ReportHeader::Format::GivenDigest)
+        return SummaryLine(counts, newFilesLooked);
+    // One file: what became of it, not counts of one.
+    if (counts.matching > 0)
+        return FormatText(IDS_DIGEST_GIVEN_SUMMARY_MATCHING);
+    if (counts.changed > 0)
+        return FormatText(IDS_DIGEST_GIVEN_SUMMARY_CHANGED);
+    if (counts.missing > 0)
+        return FormatText(IDS_DIGEST_GIVEN_SUMMARY_MISSING);
+    return FormatText(IDS_DIGEST_GIVEN_SUMMARY_UNREADABLE);
+}
+
 CString VerdictLine(const VerifyCounts& counts)
 {
     return FormatText(counts.AllMatch() ? IDS_VERIFY_PASSED : IDS_VERIFY_FAILED);
@@ -128,11 +155,13 @@ CString VerdictLine(const VerifyCounts& counts)
 CString ReportText(const ReportHeader& header, const std::vector<ReportRow>& rows, const VerifyCounts& counts,
                    bool newFilesLooked)
 {
-    std::wstring text = HeaderLine(header).Str() + L"\r\n";
+    std::wstring text;
+    for (const CString& line : HeaderLines(header))
+        text += line.Str() + L"\r\n";
     for (const ReportRow& row : rows)
         for (const CString& line : RowLines(row))
             text += line.Str() + L"\r\n";
-    text += SummaryLine(counts, newFilesLooked).Str() + L"\r\n";
+    text += SummaryLine(header, counts, newFilesLooked).Str() + L"\r\n";
     text += VerdictLine(counts).Str() + L"\r\n";
     return CString(std::move(text));
 }

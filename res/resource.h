@@ -196,6 +196,10 @@
 #define IDS_CLI_SFV_NO_DIGEST_OPTIONS 468
 #define IDS_DIFF_ALGORITHMS_DIFFER 469
 #define IDS_DIGEST_EXPORT_NOT_FOLDER 470
+#define IDS_DIGEST_FAULT_OTHER_ALGORITHM 481
+#define IDS_DIGEST_WEAK 482
+// A file given for a release that is none of the kinds a release is read as.
+#define IDS_RELEASE_NOT_A_LIST 483
 
 // A list checked in part (files not downloaded), lists as download pages
 // publish them, and an archive's own sidecar.
@@ -264,3 +268,46 @@
 #define IDS_VIEWER_USAGE 527
 #define IDS_VIEWER_BAD_LINE_PLACE 528
 #define IDS_VIEWER_REPORT_NAME 529
+
+// One file against a digest given to filecrc verify --digest or pasted
+// into the verifying window (res/filecrc.rc).
+#define IDS_DIGEST_GIVEN_CHANGED 600
+#define IDS_DIGEST_GIVEN_SUMMARY_MATCHING 601
+#define IDS_DIGEST_GIVEN_SUMMARY_CHANGED 602
+#define IDS_DIGEST_GIVEN_SUMMARY_MISSING 603
+#define IDS_DIGEST_GIVEN_SUMMARY_UNREADABLE 604
+
+// The verifying window's view of one file that is no release, with its
+// digests and a published hash to compare (res/one_file_view.rc).
+#define IDD_ONE_FILE 110
+#define IDC_ONE_FILE_VIEW 1200
+#define IDC_ONE_PATH 1201
+#define IDC_ONE_SIZE 1202
+#define IDC_ONE_NOTE 1203
+#define IDC_ONE_PROGRESS 1204
+#define IDC_ONE_STOP 1205
+#define IDC_ONE_GIVEN 1206
+#define IDC_ONE_VERDICT 1207
+#define IDC_ONE_COMPARED 1208
+// Each value's row, in the order CRC-32, MD5, SHA-1, SHA-256, SHA-384,
+// SHA-512: the value, its copy button, its mark when it is the one compared.
+#define IDC_ONE_VALUE_FIRST 1210
+#define IDC_ONE_COPY_FIRST 1220
+#define IDC_ONE_MARK_FIRST 1230
+
+#define IDS_ONE_FILE_PATH 620
+#define IDS_ONE_FILE_SIZE 621
+#define IDS_ONE_FILE_READING 622
+#define IDS_ONE_FILE_NOTE 623
+#define IDS_ONE_FILE_ZIP_NOTE 624
+#define IDS_ONE_FILE_MATCH 625
+#define IDS_ONE_FILE_MISMATCH 626
+#define IDS_ONE_FILE_MATCH_TEXT 627
+#define IDS_ONE_FILE_MISMATCH_TEXT 628
+#define IDS_ONE_FILE_NOT_A_DIGEST 629
+#define IDS_ONE_FILE_WAITING 630
+#define IDS_ONE_FILE_NAME_DIFFERS 631
+#define IDS_ONE_FILE_STOPPED 632
+#define IDS_ONE_FILE_PASTE_HINT 633
+#define IDS_ONE_FILE_FAILED 634
+#define IDS_VIEWER_DIGEST_VERB 635

@@ -5,7 +5,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 fuzz_build="$root/build/fuzz"
 fuzz_seeds="$fuzz_build/seeds"
 fuzz_regressions="$root/tests/fuzz_native/regressions"
-fuzz_targets=(zip_archive deflate64_stream manifest sfv_file digest_list)
+fuzz_targets=(zip_archive deflate64_stream manifest sfv_file digest_list pasted_digest)
 
 # The options a target runs with: its largest input and its dictionary.
 fuzz_options() {
@@ -15,6 +15,7 @@ fuzz_options() {
     manifest) echo "-max_len=16384 -dict=$root/tests/fuzz_native/manifest.dict" ;;
     sfv_file) echo "-max_len=16384 -dict=$root/tests/fuzz_native/sfv.dict" ;;
     digest_list) echo "-max_len=16384 -dict=$root/tests/fuzz_native/digest.dict" ;;
+    pasted_digest) echo "-max_len=4096" ;;
     esac
 }
 

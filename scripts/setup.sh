@@ -17,7 +17,7 @@ packages=(
     p7zip-full
     libarchive-tools zip unzip default-jdk-headless
     clang-16 libclang-rt-16-dev zlib1g-dev libssl-dev
-    cksfv rhash golang-go
+    cksfv rhash golang-go openssl
 )
 # The benchmark's: openssl speed gives what a core of the machine hashes.
 bench_packages=(openssl)

@@ -6,13 +6,34 @@
 
 #include <shlobj.h>
 
-const wchar_t* const kExplorerVerbKeys[3] = {
-    L"Software\\Classes\\Directory\\shell\\QuillfenVerify",
-    L"Software\\Classes\\SystemFileAssociations\\.zip\\shell\\QuillfenVerify",
-    L"Software\\Classes\\SystemFileAssociations\\.sfv\\shell\\QuillfenVerify",
+namespace {
+
+// The lists named in full rather than by their extension, for the verb on
+// every file ("*"), which Windows offers where the name matches.
+constexpr wchar_t kListNames[] = L"System.FileName:=\"SHA256SUMS\" OR System.FileName:=\"SHA512SUMS\" OR "
+                                 L"System.FileName:=\"MD5SUMS\" OR System.FileName:=\"checksums.txt\" OR "
+                                 L"System.FileName:=\"filecrc.txt\"";
+
+// One verb's key under HKEY_CURRENT_USER, its menu text, what the program
+// is given before the item, and the condition of the items it is offered on.
+struct Verb {
+    const wchar_t* key;
+    UINT title;
+    const wchar_t* options;
+    const wchar_t* appliesTo;
 };
 
-namespace {
+const Verb kVerbs[] = {
+    {L"Software\\Classes\\Directory\\shell\\QuillfenVerify", IDS_VIEWER_VERB, L"", nullptr},
+    {L"Software\\Classes\\SystemFileAssociations\\.zip\\shell\\QuillfenVerify", IDS_VIEWER_VERB, L"", nullptr},
+    {L"Software\\Classes\\SystemFileAssociations\\.sfv\\shell\\QuillfenVerify", IDS_VIEWER_VERB, L"", nullptr},
+    {L"Software\\Classes\\SystemFileAssociations\\.sha256\\shell\\QuillfenVerify", IDS_VIEWER_VERB, L"", nullptr},
+    {L"Software\\Classes\\SystemFileAssociations\\.sha512\\shell\\QuillfenVerify", IDS_VIEWER_VERB, L"", nullptr},
+    {L"Software\\Classes\\SystemFileAssociations\\.sha1\\shell\\QuillfenVerify", IDS_VIEWER_VERB, L"", nullptr},
+    {L"Software\\Classes\\SystemFileAssociations\\.md5\\shell\\QuillfenVerify", IDS_VIEWER_VERB, L"", nullptr},
+    {L"Software\\Classes\\*\\shell\\QuillfenVerify", IDS_VIEWER_VERB, L"", kListNames},
+    {L"Software\\Classes\\*\\shell\\QuillfenDigests", IDS_VIEWER_DIGEST_VERB, L"--one-file ", nullptr},
+};
 
 // The system's text for an error code.
 CString SystemErrorText(LONG error)
@@ -49,9 +70,9 @@ bool IsEmptyKey(const wchar_t* path)
     return result == ERROR_SUCCESS && subkeys == 0 && values == 0;
 }
 
-// Removes the keys on the verb's way ("shell", the extension's key) that
-// registering may have made and that hold nothing now; Software\Classes
-// and its kinds' keys stay.
+// Removes the keys on the verb's way ("shell", the extension's key, "*")
+// that registering may have made and that hold nothing now;
+// Software\Classes, Directory and SystemFileAssociations stay.
 void RemoveEmptyParents(const wchar_t* verbKey)
 {
     std::wstring path = verbKey;
@@ -67,24 +88,26 @@ void RemoveEmptyParents(const wchar_t* verbKey)
 
 } // namespace
 
-CString ExplorerVerbCommand(const CString& program)
+CString ExplorerVerbCommand(const CString& program, const wchar_t* options)
 {
-    return CString(L"\"") + program + L"\" \"%1\"";
+    return CString(L"\"") + program + L"\" " + options + L"\"%1\"";
 }
 
 bool RegisterExplorerVerb(const CString& program, CString& failure)
 {
-    const CString title = FormatText(IDS_VIEWER_VERB);
     const CString icon = CString(L"\"") + program + L"\",0";
-    for (const wchar_t* path : kExplorerVerbKeys) {
+    for (const Verb& entry : kVerbs) {
+        const wchar_t* path = entry.key;
         CRegistryKey verb;
-        if (Failed(verb.Create(HKEY_CURRENT_USER, path), path, failure) || Failed(verb.SetText(nullptr, title), path, failure) ||
-            Failed(verb.SetText(L"Icon", icon), path, failure))
+        if (Failed(verb.Create(HKEY_CURRENT_USER, path), path, failure) ||
+            Failed(verb.SetText(nullptr, FormatText(entry.title)), path, failure) ||
+            Failed(verb.SetText(L"Icon", icon), path, failure) ||
+            (entry.appliesTo && Failed(verb.SetText(L"AppliesTo", entry.appliesTo), path, failure)))
             return false;
         const CString commandPath = CString(path) + L"\\command";
         CRegistryKey command;
         if (Failed(command.Create(HKEY_CURRENT_USER, commandPath), commandPath, failure) ||
-            Failed(command.SetText(nullptr, ExplorerVerbCommand(program)), commandPath, failure))
+            Failed(command.SetText(nullptr, ExplorerVerbCommand(program, entry.options)), commandPath, failure))
             return false;
     }
     ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
@@ -93,10 +116,10 @@ bool RegisterExplorerVerb(const CString& program, CString& failure)
 
 bool UnregisterExplorerVerb(CString& failure)
 {
-    for (const wchar_t* path : kExplorerVerbKeys) {
-        if (Failed(CRegistryKey::DeleteTree(HKEY_CURRENT_USER, path), path, failure))
+    for (const Verb& entry : kVerbs) {
+        if (Failed(CRegistryKey::DeleteTree(HKEY_CURRENT_USER, entry.key), entry.key, failure))
             return false;
-        RemoveEmptyParents(path);
+        RemoveEmptyParents(entry.key);
     }
     ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
     return true;

@@ -1,12 +1,14 @@
 #include "viewer/verify_window.h"
 
 #include "framework/clipboard.h"
+#include "framework/coloured_text.h"
 #include "framework/common_dialogs.h"
 #include "framework/exception_report.h"
 #include "framework/message_box.h"
 #include "framework/message_text.h"
 #include "framework/shell_drop.h"
 #include "manifest/selection.h"
+#include "release/file_shown.h"
 #include "report/report_text.h"
 #include "res/resource.h"
 
@@ -81,8 +83,10 @@ BEGIN_MESSAGE_MAP(CVerifyWindow, CDialog)
     ON_MESSAGE(kNewsMessage, OnNews)
 END_MESSAGE_MAP()
 
-CVerifyWindow::CVerifyWindow(const CString& path, std::optional<int> fileType)
-    : CDialog(IDD_VERIFY), m_startPath(path), m_startType(fileType)
+CVerifyWindow::CVerifyWindow(const CString& path, std::optional<int> fileType, std::optional<CString> digest,
+                             bool oneFile)
+    : CDialog(IDD_VERIFY), m_startPath(path), m_startType(fileType), m_startDigest(std::move(digest)),
+      m_startOneFile(oneFile)
 {
 }
 
@@ -108,14 +112,29 @@ BOOL CVerifyWindow::OnInitDialog()
     m_layout.Add(m_hWnd, IDC_PROBLEMS_ONLY, kAnchorLeft | kAnchorBottom);
     for (int id : {IDC_COPY_REPORT, IDC_SAVE_REPORT, IDC_STOP, IDCANCEL})
         m_layout.Add(m_hWnd, id, kAnchorRight | kAnchorBottom);
+    // The one-file view takes the place of everything below the open
+    // buttons but the close button's row.
+    RECT manifest{};
+    RECT buttons{};
+    ::GetWindowRect(GetDlgItem(IDC_MANIFEST).m_hWnd, &manifest);
+    ::GetWindowRect(GetDlgItem(IDC_COPY_REPORT).m_hWnd, &buttons);
+    RECT place{manifest.left, manifest.top, manifest.right, buttons.top - (buttons.bottom - buttons.top) / 3};
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+    if (m_oneFile.Create(m_hWnd, place))
+        m_layout.Add(m_hWnd, IDC_ONE_FILE_VIEW, kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom);
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);
     m_minimum = {window.right - window.left, window.bottom - window.top};
 
     SetState(State::Empty);
     SetText(IDC_PROMPT, FormatText(IDS_VIEWER_PROMPT));
-    if (!m_startPath.IsEmpty())
+    if (m_startDigest || m_startOneFile) {
+        ShowOneFileView(true);
+        m_oneFile.Show(m_startPath, HowFileIsShown(m_startPath), m_startDigest);
+        SetWindowText(FormatText(IDS_VIEWER_TITLE_PATH, {m_startPath}));
+    } else if (!m_startPath.IsEmpty()) {
         Check(m_startPath, m_startType);
+    }
     return TRUE;
 }
 
@@ -141,6 +160,14 @@ void CVerifyWindow::Check(const CString& path, std::optional<int> fileType)
         SetText(IDC_PROGRESS_TEXT, FormatText(IDS_VIEWER_STOPPING));
         return;
     }
+    // A file that is no release shows its digests, to compare with a hash.
+    const FileShown shown = fileType ? FileShown::Release : HowFileIsShown(path);
+    ShowOneFileView(shown != FileShown::Release);
+    SetWindowText(FormatText(IDS_VIEWER_TITLE_PATH, {shown == FileShown::Release ? ReleasePath(path) : path}));
+    if (shown != FileShown::Release) {
+        m_oneFile.Show(path, shown, std::nullopt);
+        return;
+    }
     m_path = ReleasePath(path);
     m_typeGiven = fileType.has_value();
     m_newFilesType.reset();
@@ -150,9 +177,20 @@ void CVerifyWindow::Check(const CString& path, std::optional<int> fileType)
         SetText(id, CString());
     CProgressControl(GetDlgItem(IDC_PROGRESS).m_hWnd).SetPos(0);
     SetText(IDC_PROGRESS_TEXT, FormatText(IDS_VIEWER_READING, {m_path}));
-    SetWindowText(FormatText(IDS_VIEWER_TITLE_PATH, {m_path}));
     SetState(State::Checking);
     m_check->Start(m_path, fileType);
+}
+
+void CVerifyWindow::ShowOneFileView(bool shown)
+{
+    if (!shown)
+        m_oneFile.StopReading();
+    if (shown == (::IsWindowVisible(m_oneFile.m_hWnd) != FALSE))
+        return;
+    for (int id : {IDC_PROMPT, IDC_MANIFEST, IDC_HEADER, IDC_RESULTS, IDC_PROGRESS, IDC_PROGRESS_TEXT, IDC_SUMMARY,
+                   IDC_VERDICT, IDC_PROBLEMS_ONLY, IDC_COPY_REPORT, IDC_SAVE_REPORT, IDC_STOP})
+        ::ShowWindow(GetDlgItem(id).m_hWnd, shown || (id == IDC_PROMPT && m_state != State::Empty) ? SW_HIDE : SW_SHOW);
+    ::ShowWindow(m_oneFile.m_hWnd, shown ? SW_SHOW : SW_HIDE);
 }
 
 void CVerifyWindow::OnOK()
@@ -269,10 +307,7 @@ LRESULT CVerifyWindow::OnCtlColorStatic(WPARAM wParam, LPARAM lParam)
         Default();
         return 0;
     }
-    HDC dc = reinterpret_cast<HDC>(wParam);
-    ::SetTextColor(dc, m_verdictColour);
-    ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-    return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+    return AfxColouredStaticText(wParam, m_verdictColour);
 }
 
 LRESULT CVerifyWindow::OnSize(WPARAM, LPARAM)
@@ -317,7 +352,12 @@ void CVerifyWindow::ShowHeader()
     const ReportHeader& header = *m_finished.header;
     m_results.ShowDigests(header.format == ReportHeader::Format::DigestList);
     SetText(IDC_MANIFEST, FormatText(IDS_VIEWER_MANIFEST, {header.path}));
-    CString line = HeaderLine(header);
+    CString line;
+    for (const CString& part : HeaderLines(header)) {
+        if (!line.IsEmpty())
+            line += L"\x3000";
+        line += part;
+    }
     if (m_newFilesType) {
         line += L"\x3000";
         line += FormatText(*m_newFilesType == FileTypeZip ? IDS_VIEWER_NEW_ZIP : IDS_VIEWER_NEW_MODULES);

@@ -9,6 +9,7 @@
 #include "framework/dialog.h"
 #include "framework/gdi_font.h"
 #include "viewer/background_check.h"
+#include "viewer/one_file_view.h"
 #include "viewer/result_list.h"
 #include "viewer/window_report.h"
 
@@ -17,8 +18,11 @@
 
 class CVerifyWindow : public CDialog {
 public:
-    // Checks `path` at once when it is not empty.
-    CVerifyWindow(const CString& path, std::optional<int> fileType);
+    // Checks `path` at once when it is not empty; with `digest`, shows it as
+    // one file compared with that hash.
+    // `oneFile`: shows it as one file, whatever it is.
+    CVerifyWindow(const CString& path, std::optional<int> fileType, std::optional<CString> digest = std::nullopt,
+                  bool oneFile = false);
 
 protected:
     BOOL OnInitDialog() override;
@@ -52,9 +56,14 @@ private:
     void SetState(State state);
     void SetText(int id, const CString& text) { GetDlgItem(id).SetWindowText(text); }
     void CopySelectedRows();
+    // Shows the one-file view in the list's place, or the list again.
+    void ShowOneFileView(bool shown);
 
     CString m_startPath;
     std::optional<int> m_startType;
+    std::optional<CString> m_startDigest;
+    bool m_startOneFile;
+    COneFileView m_oneFile;
     std::unique_ptr<BackgroundCheck> m_check;
     ResultList m_results;
     CAnchorLayout m_layout;

@@ -1,5 +1,6 @@
 #include "viewer/viewer_app.h"
 
+#include "framework/long_path.h"
 #include "framework/message_box.h"
 #include "framework/message_text.h"
 #include "res/resource.h"
@@ -89,8 +90,16 @@ BOOL CViewerApp::InitInstance()
     case ViewerOptions::Action::Show:
         break;
     }
+    if (options.digest || options.oneFile) {
+        const DWORD attributes = ::GetFileAttributesW(ExtendedLengthPath(options.path));
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            AfxMessageBox(FormatText(IDS_DIGEST_GIVEN_FOLDER, {options.path}), MB_OK | MB_ICONSTOP);
+            m_nExitCode = 2; // as filecrc verify FOLDER --digest
+            return FALSE;
+        }
+    }
     const ComScope com;
-    CVerifyWindow window(options.path, options.fileType);
+    CVerifyWindow window(options.path, options.fileType, options.digest, options.oneFile);
     m_pMainWnd = &window;
     window.DoModal();
     m_pMainWnd = nullptr;

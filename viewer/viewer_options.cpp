@@ -24,6 +24,10 @@ ViewerOptions ParseViewerOptions(int argc, const wchar_t* const* argv)
                 options.fileType = FileTypeModules;
             else
                 options.error = value;
+        } else if (!optionsEnded && std::wcscmp(argument, L"--digest") == 0 && !options.digest && at + 1 < argc) {
+            options.digest = CString(argv[++at]);
+        } else if (!optionsEnded && std::wcscmp(argument, L"--one-file") == 0 && !options.oneFile) {
+            options.oneFile = true;
         } else if ((optionsEnded || argument[0] != L'-') && options.path.IsEmpty() && argument[0] != L'\0') {
             options.path = argument;
         } else {
@@ -32,5 +36,10 @@ ViewerOptions ParseViewerOptions(int argc, const wchar_t* const* argv)
     }
     if (options.error.IsEmpty() && options.fileType && options.path.IsEmpty())
         options.error = L"--type";
+    // A hash is for one file: it needs the file, and no type of a release's.
+    if (options.error.IsEmpty() && options.digest && (options.path.IsEmpty() || options.fileType))
+        options.error = L"--digest";
+    if (options.error.IsEmpty() && options.oneFile && (options.path.IsEmpty() || options.fileType))
+        options.error = L"--one-file";
     return options;
 }

@@ -37,7 +37,10 @@ CString WindowReportText(const FinishedCheck& check, const std::vector<ReportRow
     std::vector<const ReportRow*> all;
     for (const ReportRow& row : rows)
         all.push_back(&row);
-    return CString(Lines({HeaderLine(*check.header)}) + RowsText(all).Str() +
+    std::wstring header;
+    for (const CString& line : HeaderLines(*check.header))
+        header += line.Str() + L"\r\n";
+    return CString(header + RowsText(all).Str() +
                    Lines({SummaryLine(check.counts, check.newFilesLooked), FormatText(IDS_VIEWER_STOPPED)}));
 }
 

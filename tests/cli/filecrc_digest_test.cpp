@@ -340,6 +340,95 @@ TEST_F(FilecrcDigests, MalformedLinesAndMissingFilesAreToldAsSfvFilesTellThem)
     EXPECT_NE(ReadFileBytes(Path(L"host-check.out")).find("gone.zip: FAILED open or read"), std::string::npos);
 }
 
+// A list is read as what its bytes hold, whatever it is called; a file that
+// is no list and no ZIP is told as such.
+TEST_F(FilecrcDigests, AListIsReadAsWhatItIsUnderAnyName)
+{
+    Stamp();
+    ASSERT_TRUE(RunOnHost(L"sha256sum app.zip 核心.zip > sums && for n in checksums.txt SHA256SUMS.txt sha256sums.txt "
+                          L"x.sha256sum; do cp sums $n; done && cp filecrc.txt stamp.txt"));
+    WriteFileBytes(Path(L"crc.txt"), "; by hand\r\napp.zip CBF43926\r\n\xE6\xA0\xB8\xE5\xBF\x83.zip 352441C2\r\n");
+    const struct {
+        const wchar_t* list;
+        const char* format; // null: a manifest, the folder's files checked
+    } cases[] = {
+        {L"checksums.txt", "digest-list"}, {L"SHA256SUMS.txt", "digest-list"}, {L"sha256sums.txt", "digest-list"},
+        {L"x.sha256sum", "digest-list"},   {L"crc.txt", "sfv"},                {L"stamp.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        DWORD exitCode = 0;
+        json report;
+        const std::map<std::string, std::string> verdicts = FilecrcVerdicts(c.list, exitCode, &report);
+        EXPECT_EQ(exitCode, 0u) << Utf8(c.list);
+        EXPECT_EQ(report["manifest"].value("format", std::string()), c.format ? c.format : "") << Utf8(c.list);
+        EXPECT_EQ(verdicts.at("app.zip"), "matching") << Utf8(c.list);
+        EXPECT_EQ(verdicts.at(Utf8(L"核心.zip")), "matching") << Utf8(c.list);
+    }
+    // diff reads them as verify does: two digest lists of one algorithm.
+    EXPECT_EQ(RunFilecrc({L"diff", Path(L"checksums.txt"), Path(L"x.sha256sum")}).exitCode, 0u);
+
+    WriteFileBytes(Path(L"notes.txt"), "Release notes\r\n\r\nFixed the installer.\r\n");
+    WriteFileBytes(Path(L"logo.png"), std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    for (const wchar_t* name : {L"notes.txt", L"logo.png"}) {
+        const std::wstring text = Path(name) + L" 不是 filecrc.txt 清单、SFV 文件、摘要清单或 ZIP 压缩包";
+        const ToolRun run = RunFilecrc({L"verify", Path(name)});
+        EXPECT_EQ(run.exitCode, 2u) << Utf8(name);
+        EXPECT_EQ(run.out, L"") << Utf8(name);
+        EXPECT_EQ(run.err, text + L"\r\n") << Utf8(name);
+        const ToolRun asJson = RunFilecrc({L"verify", Path(name), L"--json"});
+        EXPECT_EQ(json::parse(asJson.outBytes),
+                  json({{"error", {{"path", Utf8(Path(name))}, {"line", nullptr}, {"text", Utf8(text)}}}}))
+            << Utf8(name);
+    }
+}
+
+// A list named for an algorithm holds that one alone: a line tagged with
+// another is malformed, as sha256sum -c finds it, never read as another
+// algorithm's digest.
+TEST_F(FilecrcDigests, ALineOfAnotherAlgorithmInANamedListIsMalformed)
+{
+    const std::string coreMd5 = "900150983cd24fb0d6963f7d28e17f72"; // "abc"
+    WriteFileBytes(Path(L"SHA256SUMS"), kAppSha256 + "  app.zip\nMD5 (\xE6\xA0\xB8\xE5\xBF\x83.zip) = " + coreMd5 + "\n");
+    const ToolRun run = RunFilecrc({L"verify", Path(L"SHA256SUMS")});
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.out, JoinedLines({L"摘要清单：" + Path(L"SHA256SUMS") + L"（SHA-256，编码：UTF-8）", L"[一致] app.zip",
+                                    L"[格式错误] 第 2 行：标记的算法不是文件名所指的算法：以算法命名的清单只含该算法的摘要",
+                                    L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 0 个，格式错误 1 行", L"校验未通过！"}));
+    ASSERT_TRUE(RunOnHost(L"LC_ALL=C.UTF-8 sha256sum -c SHA256SUMS > host-check.out 2> host-check.err"));
+    EXPECT_NE(ReadFileBytes(Path(L"host-check.err")).find("1 line is improperly formatted"), std::string::npos)
+        << ReadFileBytes(Path(L"host-check.err"));
+    // Where the name names no algorithm, each line's tag says its own.
+    ASSERT_TRUE(RunOnHost(L"cp SHA256SUMS checksums.txt"));
+    EXPECT_EQ(RunFilecrc({L"verify", Path(L"checksums.txt")}).exitCode, 0u);
+}
+
+// MD5 and SHA-1 still verify; the report says once that such a digest shows
+// damage, not tampering.
+TEST_F(FilecrcDigests, AWeakDigestIsToldOnce)
+{
+    ASSERT_TRUE(RunOnHost(L"md5sum app.zip 核心.zip > MD5SUMS && sha1sum app.zip > app.sha1 && sha256sum app.zip > SHA256SUMS"));
+    const std::wstring note = L"注意：MD5 和 SHA-1 摘要只能发现文件损坏，不能发现有意的篡改";
+    const ToolRun md5 = RunFilecrc({L"verify", Path(L"MD5SUMS")});
+    EXPECT_EQ(md5.exitCode, 0u);
+    EXPECT_EQ(md5.out, JoinedLines({L"摘要清单：" + Path(L"MD5SUMS") + L"（MD5，编码：UTF-8）", note, L"[一致] app.zip",
+                                    L"[一致] 核心.zip", L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 0 个", L"校验通过！"}));
+    const ToolRun given = RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", L"25f9e794323b453885f5181f1b624d0b"});
+    EXPECT_EQ(given.exitCode, 0u);
+    EXPECT_NE(given.out.find(L"\r\n" + note + L"\r\n[一致] app.zip"), std::wstring::npos) << testing::PrintToString(given.out);
+    const struct {
+        const wchar_t* list;
+        bool weak;
+    } cases[] = {{L"MD5SUMS", true}, {L"app.sha1", true}, {L"SHA256SUMS", false}};
+    for (const auto& c : cases) {
+        DWORD exitCode = 0;
+        json report;
+        FilecrcVerdicts(c.list, exitCode, &report);
+        EXPECT_EQ(exitCode, 0u) << Utf8(c.list);
+        EXPECT_EQ(report["manifest"].value("weak", false), c.weak) << Utf8(c.list);
+        EXPECT_EQ(RunFilecrc({L"verify", Path(c.list)}).out.find(note) != std::wstring::npos, c.weak) << Utf8(c.list);
+    }
+}
+
 TEST_F(FilecrcDigests, OneFileAgainstADigestPastedFromAWebPage)
 {
     std::string pasted;
@@ -349,15 +438,16 @@ TEST_F(FilecrcDigests, OneFileAgainstADigestPastedFromAWebPage)
     const ToolRun matching = RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", std::wstring(pasted.begin(), pasted.end())});
     EXPECT_EQ(matching.exitCode, 0u);
     EXPECT_EQ(matching.out, JoinedLines({L"按给定的 SHA-256 摘要校验 " + Path(L"app.zip"), L"[一致] app.zip",
-                                         L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 0 个", L"校验通过！"}));
-    EXPECT_EQ(RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", L"CBF43926"}).exitCode, 0u) << "CRC-32";
-    EXPECT_EQ(RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", L"25f9e794323b453885f5181f1b624d0b"}).exitCode, 0u)
-        << "MD5";
+                                         L"文件与给定的摘要一致", L"校验通过！"}));
 
     const ToolRun changed = RunFilecrc({L"verify", Path(L"核心.zip"), L"--digest", std::wstring(kAppSha256.begin(), kAppSha256.end())});
     EXPECT_EQ(changed.exitCode, 1u);
-    EXPECT_NE(changed.out.find(L"[已更改] 核心.zip（清单中为 15e2b0d3c33891eb…，现在为 ba7816bf8f01cfea…）"), std::wstring::npos)
-        << testing::PrintToString(changed.out);
+    EXPECT_EQ(changed.out, JoinedLines({L"按给定的 SHA-256 摘要校验 " + Path(L"核心.zip"),
+                                        L"[已更改] 核心.zip（给定的摘要为 15e2b0d3c33891eb…，现在为 ba7816bf8f01cfea…）",
+                                        L"文件与给定的摘要不一致", L"校验未通过！"}));
+    const ToolRun crcChanged = RunFilecrc({L"verify", Path(L"核心.zip"), L"--digest", L"cbf43926"});
+    EXPECT_NE(crcChanged.out.find(L"[已更改] 核心.zip（给定的摘要为 CBF43926，现在为 352441C2）"), std::wstring::npos)
+        << testing::PrintToString(crcChanged.out);
     const ToolRun json = RunFilecrc({L"verify", Path(L"核心.zip"), L"--digest", std::wstring(kAppSha256.begin(), kAppSha256.end()), L"--json"});
     const nlohmann::json report = nlohmann::json::parse(json.outBytes);
     EXPECT_EQ(report["manifest"]["algorithm"], "sha256");
@@ -372,6 +462,8 @@ TEST_F(FilecrcDigests, OneFileAgainstADigestPastedFromAWebPage)
     EXPECT_EQ(RunFilecrc({L"verify", m_root.Child(L"r.zip"), L"--digest", std::wstring(zipHex.begin(), zipHex.end())}).exitCode, 0u);
 
     EXPECT_EQ(RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", L"12345"}).exitCode, 64u);
+    EXPECT_EQ(RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", L"sha1:" + std::wstring(kAppSha256.begin(), kAppSha256.end())}).exitCode, 64u)
+        << "a tag that names another algorithm";
     EXPECT_EQ(RunFilecrc({L"verify", m_release, L"--digest", L"CBF43926"}).exitCode, 2u);
     EXPECT_EQ(RunFilecrc({L"verify", Path(L"nothing.zip"), L"--digest", L"CBF43926"}).exitCode, 2u);
     EXPECT_EQ(RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", L"CBF43926", L"--type", L"zip"}).exitCode, 64u);
@@ -545,6 +637,43 @@ TEST_F(FilecrcDigests, ExportWritesAnArchivesOwnSidecarOnlyWhenItVerifies)
     const ToolRun refused = RunFilecrc({L"export", notZip, notZip + L".sha256"});
     EXPECT_EQ(refused.exitCode, 2u);
     EXPECT_FALSE(FileExists(notZip + L".sha256"));
+}
+
+// Each form a receiver copies from a page or a tool's output, as the tool
+// wrote it for app.zip: it matches app.zip and, its name not being the
+// file's, fails 核心.zip.
+TEST_F(FilecrcDigests, EachPastedFormAsItsToolWritesIt)
+{
+    const std::vector<std::pair<const char*, std::wstring>> tools = {
+        {"sha256sum", L"sha256sum app.zip"},
+        {"sha256sum -b", L"sha256sum -b app.zip"},
+        {"sha256sum --tag", L"sha256sum --tag app.zip"},
+        {"openssl dgst", L"openssl dgst -sha256 app.zip"},
+        {"md5sum", L"md5sum app.zip"},
+        {"sha1sum --tag", L"sha1sum --tag app.zip"},
+        {"sha384sum", L"sha384sum app.zip"},
+        {"sha512sum", L"sha512sum app.zip"},
+        {"rhash --bsd --crc32", L"rhash --bsd --crc32 app.zip"},
+        {"sha256:", L"printf 'sha256:%s' $(sha256sum app.zip | cut -c1-64)"},
+        {"SHA256=", L"printf 'SHA256=%s' $(sha256sum app.zip | cut -c1-64 | tr a-f A-F)"},
+        {"digits alone", L"sha512sum app.zip | cut -c1-128"},
+    };
+    std::wstring script;
+    for (size_t at = 0; at < tools.size(); ++at)
+        script += tools[at].second + L" > form" + std::to_wstring(at) + L".txt; ";
+    ASSERT_TRUE(RunOnHost(script));
+    std::vector<std::vector<std::wstring>> runs;
+    for (size_t at = 0; at < tools.size(); ++at) {
+        const std::string form = ReadFileBytes(Path(L"form" + std::to_wstring(at) + L".txt"));
+        ASSERT_FALSE(form.empty()) << tools[at].first;
+        for (const wchar_t* file : {L"app.zip", L"核心.zip"})
+            runs.push_back({L"verify", Path(file), L"--digest", std::wstring(form.begin(), form.end())});
+    }
+    const std::vector<ToolRun> done = RunConsoleToolAtOnce(g_filecrcPath, runs);
+    for (size_t at = 0; at < tools.size(); ++at) {
+        EXPECT_EQ(done[2 * at].exitCode, 0u) << tools[at].first << testing::PrintToString(done[2 * at].err);
+        EXPECT_EQ(done[2 * at + 1].exitCode, 1u) << tools[at].first << testing::PrintToString(done[2 * at + 1].err);
+    }
 }
 
 TEST_F(FilecrcDigests, DiffPairsTwoDigestListsOfOneAlgorithmAndRefusesTwoAlgorithms)

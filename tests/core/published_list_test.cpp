@@ -220,6 +220,12 @@ TEST(PublishedLists, ExportCsvAndCertUtilAsTheyWriteThem)
          Encoding::Utf8,
          {{1, u"app.zip", Algorithm::Sha1, kSha1Abc}},
          {}},
+        {"a list named for SHA-256 holds SHA-256 alone: certutil's MD5 row in it is none", u"app.zip.sha256",
+         "MD5 hash of app.zip:\r\n" + kMd5Abc + "\r\nCertUtil: -hashfile command completed successfully.\r\n"
+         "SHA256 hash of app.zip:\r\n" + kSha256Abc + "\r\nCertUtil: -hashfile command completed successfully.\r\n",
+         Encoding::Utf8,
+         {{4, u"app.zip", Algorithm::Sha256, kSha256Abc}},
+         {{1, LineFault::OtherAlgorithm}}},
     };
     for (const PublishedCase& c : cases)
         Check(c);

@@ -3,7 +3,9 @@
 // list (formats/digest_list_reader) in whichever encoding it shows. Every
 // entry and refused line is told once, in the file's order; every entry's
 // name is one the reader lets be opened, and its digest is of the list's
-// algorithm where the name names one and the line no other. The entries,
+// algorithm where the name names one, whatever its line's tag. The same
+// bytes read as a list of any kind (formats/list_reading) are taken for the
+// kind whose reader takes the most of their lines. The entries,
 // written again in both of export's forms (formats/digest_list_writer) and
 // read back under a name that names no algorithm, are the same entries.
 // The bytes read as UTF-16 names, one a line, as a manifest would list
@@ -16,6 +18,7 @@
 #include "formats/ansi_decoder.h"
 #include "formats/digest_list_reader.h"
 #include "formats/digest_list_writer.h"
+#include "formats/list_reading.h"
 #include "lines_told.h"
 #include "manifest_names.h"
 #include "property.h"
@@ -42,7 +45,7 @@ std::string CheckEntries(const digests::ReadResult& read, std::u16string_view li
         const std::string at = "the entry of line " + std::to_string(e.line);
         if (sfv::CheckName(e.name) != sfv::LineFault::NotAnEntry)
             return at + " has a name the reader refuses";
-        if (named && !e.tagged && e.digest.algorithm != *named)
+        if (named && e.digest.algorithm != *named)
             return at + " has a digest of another algorithm than the list's name names";
         if (e.bare && !named)
             return at + " is a digest alone in a list that is no sidecar";
@@ -103,6 +106,38 @@ std::string CheckManifestNamesWritten(const uint8_t* data, size_t size, bool tag
     return {};
 }
 
+// The bytes read as whichever kind of list they are: the kind taken is one
+// whose reader takes at least as many lines as each other's, but for a
+// manifest, which its beginning makes one, and a list Windows' own tools
+// save, which its first lines make a digest list.
+std::string CheckKindTaken(std::string_view list, std::u16string_view listName, const digests::ReadResult& read)
+{
+    const lists::ListReading reading = lists::ReadList(list, listName, lists::NameRules{true}, sfv::DecodeAnsi);
+    const size_t sfvEntries = sfv::ReadSfv(list, sfv::DecodeAnsi).entries.size();
+    switch (reading.kind) {
+    case lists::Kind::Manifest:
+        return list.substr(0, 18) != std::string_view("\xFF\xFEV\0e\0r\0s\0i\0o\0n\0:\0", 18) &&
+                       (!read.entries.empty() || sfvEntries > 0)
+                   ? "taken for a manifest by its name where lines of a list are read"
+                   : std::string();
+    case lists::Kind::Sfv:
+        if (read.published)
+            return "a list Windows' tools save taken for an SFV file";
+        return reading.sfv.entries.size() < read.entries.size() ? "taken for an SFV file where more digest lines are read"
+                                                                 : std::string();
+    case lists::Kind::Digests:
+        if (reading.digests.entries.size() != read.entries.size())
+            return "taken for a digest list, read otherwise than as one";
+        return !read.published && read.entries.size() < sfvEntries ? "taken for a digest list where more SFV lines are read"
+                                                                    : std::string();
+    case lists::Kind::None:
+        if (read.published)
+            return "a list Windows' tools save taken for no list";
+        return read.entries.empty() && sfvEntries == 0 ? std::string() : "taken for no list where lines are read";
+    }
+    return {};
+}
+
 std::string CheckHashedInPieces(const uint8_t* data, size_t size, uint8_t choice)
 {
     const auto algorithm = static_cast<digests::Algorithm>(choice % 5);
@@ -127,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view list(reinterpret_cast<const char*>(data + 1), size - 1);
     const digests::ReadResult read = digests::ReadDigestList(list, listName, sfv::DecodeAnsi);
     RequireHolds(CheckEntries(read, listName));
+    RequireHolds(CheckKindTaken(list, listName, read));
     RequireHolds(CheckWrittenAgain(read, false));
     RequireHolds(CheckWrittenAgain(read, true));
     RequireHolds(CheckManifestNamesWritten(data, size, false));

@@ -29,6 +29,9 @@ one folder per target:
                      byte order mark, CR LF, upper-case hex), sidecars and
                      refused lines; the first byte of each picks the list's
                      name (as the target reads it)
+  pasted_digest/     digests as pages and tools show them for pasting (digits
+                     alone or grouped, behind a tag, a list's line, a BSD tag
+                     line), in UTF-16LE as the target reads them
 
 The corpora are kept: a stamp named after what they were made from (this
 script, release_zips.py, the fixtures' names) marks a finished folder.
@@ -259,6 +262,24 @@ def digest_seeds(out, scratch):
         save(out, name, data)
 
 
+def pasted_seeds(out):
+    """Digests as a receiver copies them from a download page or a tool."""
+    data = b"Quillfen 2.3"
+    sha256 = hashlib.sha256(data).hexdigest()
+    sha512 = hashlib.sha512(data).hexdigest()
+    crc = "%08x" % zlib.crc32(data)
+    seeds = {
+        "bare": sha256, "upper-grouped": " ".join(sha256.upper()[at:at + 8] for at in range(0, 64, 8)),
+        "wrapped": sha512[:64] + "\r\n" + sha512[64:], "crc": crc.upper(), "md5": hashlib.md5(data).hexdigest(),
+        "prefixed": "sha256:" + sha256, "equals": "SHA256=" + sha256.upper(), "full-width-colon": "SHA-256\uff1a" + sha256,
+        "list-line": sha256 + "  Quillfen-2.3.zip\n", "binary-line": sha256 + " *Quillfen-2.3.zip",
+        "escaped-line": "\\" + sha256 + "  a\\\\b\\nc", "bsd": "SHA256 (Quillfen-2.3.zip) = " + sha256,
+        "openssl": "SHA2-512(发布.zip)= " + sha512, "crc-bsd": "CRC32 (x) = " + crc, "two-lines": sha256 + "  a\n" + sha256 + "  b",
+    }
+    for name, text in seeds.items():
+        save(out, name, text.encode("utf-16-le"))
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: make_seeds.py ZIP_FIXTURES OUT_FOLDER")
@@ -275,7 +296,8 @@ def main():
         return
     shutil.rmtree(out, ignore_errors=True)
     folders = {name: os.path.join(out, name)
-               for name in ("zip_archive", "deflate64_stream", "manifest", "sfv_file", "digest_list")}
+               for name in ("zip_archive", "deflate64_stream", "manifest", "sfv_file", "digest_list",
+                            "pasted_digest")}
     for folder in folders.values():
         os.makedirs(folder)
     with tempfile.TemporaryDirectory() as scratch:
@@ -284,6 +306,7 @@ def main():
         digest_seeds(folders["digest_list"], scratch)
     deflate64_seeds(folders["zip_archive"], folders["deflate64_stream"])
     manifest_seeds(folders["manifest"])
+    pasted_seeds(folders["pasted_digest"])
     open(stamp, "w").close()
 
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -548,11 +549,170 @@ TEST_F(VerifyWindow, ChecksTheFolderChosenInTheBrowserAndGrowsItsListWithTheWind
     EXPECT_TRUE(WaitFor([&] { return ClipboardText() == expected; }, 10000)) << ClipboardText();
 }
 
+// A file that is no release, in the window: its digests held against
+// sha256sum and its kin, compared with a hash pasted into the field, found
+// on the clipboard when the file is opened, or given with --digest.
+class OneFileView : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_file = m_root.AddFile(L"Quillfen-2.3.bin", std::string(5 * 1048576 + 11, 'q') + "Quillfen");
+        // What the host's tools say of the same file, one line each.
+        ASSERT_TRUE(RunScriptOnHost(m_root.Path(), m_root.Path(),
+                                    L"f=Quillfen-2.3.bin; python3 -c \"import zlib,sys; print('%08X' % zlib.crc32(open(sys.argv[1],'rb').read()))\" $f > host.txt; "
+                                    L"for tool in md5sum sha1sum sha256sum sha384sum sha512sum; do $tool $f | cut -d' ' -f1 >> host.txt; done"));
+        m_host = SplitOnLineFeeds(Wide(ReadFileBytes(m_root.Child(L"host.txt"))));
+        ASSERT_EQ(m_host.size(), 6u);
+    }
+
+    static std::vector<std::wstring> SplitOnLineFeeds(const std::wstring& text)
+    {
+        std::vector<std::wstring> lines;
+        size_t start = 0;
+        for (size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        return lines;
+    }
+
+    static HWND View(const ProgramDriver& program) { return program.Control(IDC_ONE_FILE_VIEW); }
+    static std::wstring ViewText(const ProgramDriver& program, int id)
+    {
+        return ProgramDriver::WindowText(::GetDlgItem(View(program), id));
+    }
+    // Waits until every value is shown; false when they never are.
+    static bool WaitForValues(const ProgramDriver& program)
+    {
+        return WaitFor([&] { return !ViewText(program, IDC_ONE_VALUE_FIRST + 5).empty(); });
+    }
+    static void Paste(const ProgramDriver& program, const std::wstring& text)
+    {
+        ::SendMessageW(::GetDlgItem(View(program), IDC_ONE_GIVEN), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    static std::vector<std::wstring> Marks(const ProgramDriver& program)
+    {
+        std::vector<std::wstring> marks;
+        for (int row = 0; row < 6; ++row)
+            marks.push_back(ViewText(program, IDC_ONE_MARK_FIRST + row));
+        return marks;
+    }
+    static void SetClipboard(const std::wstring& text)
+    {
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        ::EmptyClipboard();
+        HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+        std::memcpy(::GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        ::GlobalUnlock(block);
+        ::SetClipboardData(CF_UNICODETEXT, block);
+        ::CloseClipboard();
+    }
+
+    TempFolder m_root;
+    std::wstring m_file;
+    std::vector<std::wstring> m_host; // CRC-32, MD5, SHA-1, SHA-256, SHA-384, SHA-512
+};
+
+TEST_F(OneFileView, ShowsTheDigestsTheHostToolsTakeAndComparesAPastedHash)
+{
+    SetClipboard(L"no hash here");
+    Window window(Quoted(m_file));
+    ProgramDriver& program = window.Program();
+    ASSERT_TRUE(WaitForValues(program));
+    EXPECT_TRUE(::IsWindowVisible(View(program)));
+    EXPECT_FALSE(::IsWindowVisible(program.Control(IDC_RESULTS)));
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(ViewText(program, IDC_ONE_VALUE_FIRST + row), m_host[static_cast<size_t>(row)]) << "row " << row;
+    EXPECT_EQ(ViewText(program, IDC_ONE_SIZE), L"大小：5242899 字节（5.0 MiB）");
+    EXPECT_EQ(ViewText(program, IDC_ONE_GIVEN), L"") << "text that is no hash is not taken from the clipboard";
+    EXPECT_EQ(ViewText(program, IDC_ONE_VERDICT), L"");
+
+    // Pasted as the page shows it: the row of its algorithm marked.
+    Paste(program, L"sha256:" + m_host[3]);
+    EXPECT_TRUE(WaitFor([&] { return ViewText(program, IDC_ONE_VERDICT) == L"一致"; }));
+    EXPECT_EQ(Marks(program), (std::vector<std::wstring>{L"", L"", L"", L"一致", L"", L""}));
+    ProgramDriver::Screenshot(L"filecrcw-one-file");
+    std::wstring tampered = m_host[1];
+    tampered[0] = tampered[0] == L'0' ? L'1' : L'0';
+    Paste(program, L"MD5 (Quillfen-2.3.bin) = " + tampered);
+    EXPECT_TRUE(WaitFor([&] { return ViewText(program, IDC_ONE_VERDICT) == L"不一致"; }));
+    EXPECT_EQ(Marks(program), (std::vector<std::wstring>{L"", L"不一致", L"", L"", L"", L""}));
+    Paste(program, L"12345");
+    EXPECT_TRUE(WaitFor([&] { return ViewText(program, IDC_ONE_VERDICT).empty(); }));
+    EXPECT_EQ(ViewText(program, IDC_ONE_COMPARED).find(L"无法识别"), 0u) << ViewText(program, IDC_ONE_COMPARED);
+
+    // A copy button puts its value on the clipboard.
+    ::PostMessageW(View(program), WM_COMMAND, MAKEWPARAM(IDC_ONE_COPY_FIRST + 5, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(View(program), IDC_ONE_COPY_FIRST + 5)));
+    EXPECT_TRUE(WaitFor([&] { return ClipboardText() == m_host[5]; }, 10000)) << ClipboardText();
+
+    // A release dropped onto the window shows the list again.
+    const std::wstring release = m_root.AddFolder(L"release");
+    WriteFileBytes(release + L"\\app.zip", "app");
+    ASSERT_EQ(RunFilecrc({L"generate", release, L"--version", L"1"}).exitCode, 0u);
+    EXPECT_EQ(program.Ask(ProbeDropPath, program.Dialog(), release), L"dropped");
+    ASSERT_TRUE(WaitFor([&] { return window.Text(IDC_VERDICT) == L"校验通过！"; }));
+    EXPECT_TRUE(::IsWindowVisible(program.Control(IDC_RESULTS)));
+    EXPECT_FALSE(::IsWindowVisible(View(program)));
+}
+
+TEST_F(OneFileView, ComparesTheHashOnTheClipboardOrGivenWhenTheFileIsOpened)
+{
+    struct Case {
+        std::wstring clipboard;
+        std::wstring arguments;
+        std::wstring verdict;
+        int marked;
+    };
+    std::wstring tampered = m_host[5];
+    tampered.back() = tampered.back() == L'0' ? L'1' : L'0';
+    const Case cases[] = {
+        {m_host[3] + L"  Quillfen-2.3.bin\n", Quoted(m_file), L"一致", 3},
+        {L"SHA512=" + tampered, Quoted(m_file), L"不一致", 5},
+        {L"no hash here", Quoted(m_file) + L" --digest " + Quoted(L"crc32: " + m_host[0]), L"一致", 0},
+        {m_host[3], Quoted(m_file) + L" --digest " + Quoted(tampered), L"不一致", 5},
+        {L"SHA1 (other name.zip) = " + m_host[2], L"--one-file " + Quoted(m_file), L"一致", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        SetClipboard(c.clipboard);
+        Window window(c.arguments);
+        ProgramDriver& program = window.Program();
+        ASSERT_TRUE(WaitFor([&] { return !ViewText(program, IDC_ONE_VERDICT).empty(); }));
+        EXPECT_EQ(ViewText(program, IDC_ONE_VERDICT), c.verdict);
+        std::vector<std::wstring> marks(6);
+        marks[static_cast<size_t>(c.marked)] = c.verdict;
+        EXPECT_EQ(Marks(program), marks);
+    }
+}
+
+// A ZIP without filecrc.txt is one file, its digests to compare; one that
+// holds filecrc.txt is still checked as a release.
+TEST_F(OneFileView, OpensAZipWithoutAManifestAsOneFile)
+{
+    const std::wstring plain = m_root.AddFolder(L"plain");
+    WriteFileBytes(plain + L"\\readme.txt", "read me");
+    ASSERT_TRUE(RunScriptOnHost(m_root.Path(), plain, L"zip -q ../download.zip readme.txt"));
+    Window window(Quoted(m_root.Child(L"download.zip")));
+    ASSERT_TRUE(WaitForValues(window.Program()));
+    EXPECT_EQ(ViewText(window.Program(), IDC_ONE_NOTE).find(L"这个 ZIP 文件中没有 filecrc.txt"), 0u);
+}
+
 TEST(VerifyWindowVerb, IsRegisteredForTheUserAloneAndRemovedExactly)
 {
-    const wchar_t* const keys[] = {L"Software\\Classes\\Directory\\shell\\QuillfenVerify",
-                                   L"Software\\Classes\\SystemFileAssociations\\.zip\\shell\\QuillfenVerify",
-                                   L"Software\\Classes\\SystemFileAssociations\\.sfv\\shell\\QuillfenVerify"};
+    const std::wstring lists = L"System.FileName:=\"SHA256SUMS\" OR System.FileName:=\"SHA512SUMS\" OR "
+                               L"System.FileName:=\"MD5SUMS\" OR System.FileName:=\"checksums.txt\" OR "
+                               L"System.FileName:=\"filecrc.txt\"";
+    struct Verb {
+        std::wstring key;
+        std::wstring title;
+        std::wstring options;
+        std::wstring appliesTo;
+    };
+    std::vector<Verb> verbs = {{L"Software\\Classes\\Directory\\shell\\QuillfenVerify", L"用 Quillfen 校验", L"", L"<none>"}};
+    for (const wchar_t* extension : {L".zip", L".sfv", L".sha256", L".sha512", L".sha1", L".md5"})
+        verbs.push_back({std::wstring(L"Software\\Classes\\SystemFileAssociations\\") + extension + L"\\shell\\QuillfenVerify",
+                         L"用 Quillfen 校验", L"", L"<none>"});
+    verbs.push_back({L"Software\\Classes\\*\\shell\\QuillfenVerify", L"用 Quillfen 校验", L"", lists});
+    verbs.push_back({L"Software\\Classes\\*\\shell\\QuillfenDigests", L"计算校验值", L"--one-file ", L"<none>"});
     const auto run = [](const wchar_t* option) {
         ProgramDriver program(g_filecrcwPath, kStateTimeoutMs, option);
         const std::wstring text = ProgramDriver::WindowText(::GetDlgItem(program.Dialog(), 0xFFFF));
@@ -568,22 +728,28 @@ TEST(VerifyWindowVerb, IsRegisteredForTheUserAloneAndRemovedExactly)
             return std::wstring(L"<none>");
         return std::wstring(text);
     };
-    const std::wstring command = L"\"" + g_filecrcwPath + L"\" \"%1\"";
+    const auto exists = [](const std::wstring& key) {
+        HKEY open = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &open) != ERROR_SUCCESS)
+            return false;
+        ::RegCloseKey(open);
+        return true;
+    };
     for (int round = 0; round < 2; ++round) {
-        EXPECT_NE(run(L"--register").find(command), std::wstring::npos);
-        for (const wchar_t* key : keys) {
-            EXPECT_EQ(value(key, nullptr), L"用 Quillfen 校验") << key;
-            EXPECT_EQ(value(std::wstring(key) + L"\\command", nullptr), command) << key;
+        EXPECT_NE(run(L"--register").find(L"\"" + g_filecrcwPath + L"\" \"%1\""), std::wstring::npos);
+        for (const Verb& verb : verbs) {
+            EXPECT_EQ(value(verb.key, nullptr), verb.title) << verb.key;
+            EXPECT_EQ(value(verb.key + L"\\command", nullptr), L"\"" + g_filecrcwPath + L"\" " + verb.options + L"\"%1\"")
+                << verb.key;
+            EXPECT_EQ(value(verb.key, L"AppliesTo"), verb.appliesTo) << verb.key;
         }
     }
     EXPECT_NE(run(L"--unregister").find(L"删除"), std::wstring::npos);
-    for (const wchar_t* key : keys) {
-        HKEY open = nullptr;
-        EXPECT_NE(::RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &open), ERROR_SUCCESS) << key;
-    }
-    HKEY sfv = nullptr;
-    EXPECT_NE(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\SystemFileAssociations\\.sfv", 0, KEY_READ, &sfv),
-              ERROR_SUCCESS);
+    for (const Verb& verb : verbs)
+        EXPECT_FALSE(exists(verb.key)) << verb.key;
+    for (const wchar_t* emptied : {L"Software\\Classes\\SystemFileAssociations\\.sfv", L"Software\\Classes\\SystemFileAssociations\\.sha256",
+                                   L"Software\\Classes\\*\\shell"})
+        EXPECT_FALSE(exists(emptied)) << emptied;
 }
 
 } // namespace
