@@ -94,6 +94,8 @@ public:
             return Fail(FormatText(IDS_CLI_EXPORT_NEEDED));
         if (m_line.error.IsEmpty() && m_line.digest && m_line.fileType)
             return Fail(FormatText(IDS_CLI_DIGEST_ALONE));
+        if (m_line.error.IsEmpty() && m_line.digest && m_line.ignoreMissing)
+            return Fail(FormatText(IDS_CLI_DIGEST_NO_IGNORE));
         // trust: a key file, --list or --remove, exactly one of them.
         if (m_line.error.IsEmpty() && m_line.command == Command::Trust &&
             (m_line.folder.IsEmpty() ? 0 : 1) + (m_line.trustList ? 1 : 0) + (m_line.trustRemove ? 1 : 0) != 1)
@@ -217,6 +219,8 @@ private:
             TakeText(option, m_line.trustRemove, m_line.command == Command::Trust);
         } else if (Is(option, L"--tag")) {
             TakeSwitch(option, m_line.tag, m_line.command == Command::Export);
+        } else if (Is(option, L"--ignore-missing")) {
+            TakeSwitch(option, m_line.ignoreMissing, m_line.command == Command::Verify);
         } else if (Is(option, L"--json")) {
             TakeSwitch(option, m_line.json, m_line.command != Command::Export && m_line.command != Command::Trust);
         } else if (Is(option, L"--quiet")) {

@@ -2,11 +2,12 @@
 //   filecrc generate FOLDER --version TEXT [--type zip|modules] [--json] [--progress|--no-progress] [--threads N]
 //   filecrc verify FOLDER [--type zip|modules] [--json] [--quiet] [--progress|--no-progress] [--threads N]
 //   filecrc verify FILE.sfv [--type zip|modules] [--json] [--quiet] [--progress|--no-progress] [--threads N]
-//   filecrc verify SHA256SUMS|FILE.sha256|... (the same options)
+//   filecrc verify SHA256SUMS|FILE.sha256|... (the same options, and [--ignore-missing])
 //   filecrc verify FILE --digest HEX [--json] [--quiet] [--progress|--no-progress] [--threads N]
 //   filecrc diff OLD NEW [--json] [--quiet]
 //   filecrc export SIDE OUT.sfv
 //   filecrc export SIDE OUT.sha256|SHA256SUMS|OUT.sha512|SHA512SUMS [--tag] [--type zip|modules] [--threads N]
+//   filecrc export X.zip X.zip.sha256|X.zip.sha512 (the archive's own digest)
 //   filecrc verify ... [--signature FILE] [--key FILE]... [--require-signature]
 //   filecrc trust KEYFILE | --list | --remove FINGERPRINT
 //   filecrc --help
@@ -36,6 +37,9 @@ struct CommandLine {
     std::optional<CString> digest;
     // export: a digest list in the BSD form, "SHA256 (name) = digest".
     bool tag = false;
+    // verify: a list's files that are not in its folder are not downloaded,
+    // not missing (a release's own manifest keeps every file required).
+    bool ignoreMissing = false;
     // verify: the list's signature named, the keys given, whether one is required.
     std::optional<CString> signature;
     std::vector<CString> keys;

@@ -5,6 +5,7 @@
 // digest, and nothing is written, so a published digest is always of the
 // bytes that were stamped. With --type, the files the type selects in a
 // folder that has no manifest yet.
+#include "cli/digest_export.h"
 #include "cli/list_output.h"
 
 #include "release/digest_texts.h"

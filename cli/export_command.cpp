@@ -1,14 +1,14 @@
 #include "cli/commands.h"
+#include "cli/digest_export.h"
 #include "cli/list_output.h"
+#include "cli/sidecar_export.h"
 
 #include "cli/exit_codes.h"
 #include "framework/message_text.h"
 #include "release/release_manifest.h"
-#include "release/sfv_texts.h"
 #include "release/verify_problems.h"
 #include "formats/sfv_writer.h"
 #include "release/path_units.h"
-#include "framework/file_replace.h"
 #include "res/resource.h"
 
 #include <cwchar>
@@ -24,30 +24,6 @@ bool EndsWithSfv(const CString& path)
 }
 
 } // namespace
-
-CString ShownName(const CString& name)
-{
-    CString shown = name;
-    shown.Replace(L"\r", L"\\r");
-    shown.Replace(L"\n", L"\\n");
-    return shown;
-}
-
-CString RefusalText(const sfv::WriteResult& written)
-{
-    switch (written.refusal) {
-    case sfv::NameRefusal::LineBreak:
-        return FormatText(IDS_SFV_REFUSED_LINE_BREAK);
-    case sfv::NameRefusal::HalfSurrogate:
-        return FormatText(IDS_SFV_REFUSED_HALF_SURROGATE);
-    case sfv::NameRefusal::Unsafe:
-        return FormatText(IDS_SFV_REFUSED_UNSAFE, {LineFaultText(written.fault)});
-    case sfv::NameRefusal::Empty:
-    case sfv::NameRefusal::None:
-        break;
-    }
-    return FormatText(IDS_SFV_REFUSED_EMPTY);
-}
 
 namespace {
 
@@ -68,28 +44,11 @@ sfv::WriteResult WriteList(const ReleaseManifest& side)
 
 } // namespace
 
-bool ListsFiles(const ParsedManifest& manifest, const CString& side, const CString& target, CString& refusal)
-{
-    if (!manifest.entries.empty())
-        return true;
-    refusal = FormatText(IDS_EXPORT_NO_FILES, {side, target});
-    return false;
-}
-
-bool WriteInPlace(const CString& target, const std::string& bytes, CString& failure)
-{
-    try {
-        AfxWriteFileInPlace(target, bytes.data(), bytes.size());
-        return true;
-    } catch (CException* error) {
-        failure = FormatText(IDS_SFV_OUTPUT_NOT_WRITTEN, {target, FailureText(error)});
-        error->Delete();
-        return false;
-    }
-}
-
 int RunExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
 {
+    // X.zip to X.zip.sha256: the archive's own digest, not its members'.
+    if (const std::optional<digests::Algorithm> algorithm = ArchiveSidecarAlgorithm(line.folder, line.newSide))
+        return RunSidecarExport(line, *algorithm, out, err);
     if (IsDigestListName(line.newSide))
         return RunDigestExport(line, out, err);
     if (!EndsWithSfv(line.newSide)) {

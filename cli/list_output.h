@@ -2,8 +2,6 @@
 // list): one way for both, so that a failure never leaves half a list.
 #pragma once
 
-#include "cli/command_line.h"
-#include "cli/console_writer.h"
 #include "formats/sfv_writer.h"
 #include "framework/cstring.h"
 #include "manifest/manifest_reader.h"
@@ -23,8 +21,3 @@ bool ListsFiles(const ParsedManifest& manifest, const CString& side, const CStri
 // the old file stays when this fails, and after a power loss one of the two
 // is there whole). False, with the message in `failure`, when it cannot be done.
 bool WriteInPlace(const CString& target, const std::string& bytes, CString& failure);
-
-// filecrc export SIDE OUT where OUT names a digest list (IsDigestListName):
-// the files SIDE lists read afresh, each checked against its CRC-32 while
-// it is hashed; with --type, the files of a folder without a manifest.
-int RunDigestExport(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err);

@@ -72,12 +72,15 @@ int RunVerify(const CommandLine& line, ConsoleWriter& out, ConsoleWriter& err)
         line.json ? MakeJsonOutput(out, progress) : MakeTextOutput(out, err, progress, line.quiet);
     if (line.digest)
         return VerifyGivenDigest(line, *output);
-    const NewFilesRule newFiles = [&line](const ParsedManifest&) { return line.fileType; };
+    // New files only when asked; files not downloaded only for a list, when asked.
+    const CheckRulesFor rules = [&line](const ParsedManifest&, ListedBy) {
+        return CheckRules{line.fileType, line.ignoreMissing};
+    };
     SignatureRequest signature;
     signature.signatureFile = line.signature;
     signature.keyFiles = line.keys;
     signature.required = line.requireSignature;
-    switch (CheckRelease(line.folder, newFiles, WorkersFor(line), *output, signature)) {
+    switch (CheckRelease(line.folder, rules, WorkersFor(line), *output, signature)) {
     case CheckOutcome::Verified:
         return kExitSuccess;
     case CheckOutcome::NotVerified:

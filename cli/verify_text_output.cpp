@@ -49,7 +49,7 @@ private:
     {
         std::vector<CString> lines = RowLines(row);
         // Quiet, a matching file's line goes; a note on its padded name stays.
-        if (m_quiet && !row.IsProblem())
+        if (m_quiet && !row.IsProblem() && !lines.empty())
             lines.pop_back();
         for (const CString& line : lines) {
             if (m_out.IsConsole())

@@ -15,6 +15,7 @@ set(QUILLFEN_PORTABLE_FORMATS
     formats/ssh_signature.cpp
     formats/text_lines.cpp
     formats/case_fold.cpp
+    formats/certutil_output.cpp
     formats/digest_algorithm.cpp
     formats/digest_list_reader.cpp
     formats/digest_list_writer.cpp
@@ -22,6 +23,10 @@ set(QUILLFEN_PORTABLE_FORMATS
     formats/manifest_pairing.cpp
     formats/manifest_parser.cpp
     formats/pasted_digest.cpp
+    formats/powershell_csv.cpp
+    formats/powershell_table.cpp
+    formats/published_list.cpp
+    formats/published_rows.cpp
     formats/list_lines.cpp
     formats/list_reading.cpp
     formats/sfv_reader.cpp

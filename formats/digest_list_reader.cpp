@@ -1,6 +1,9 @@
 #include "formats/digest_list_reader.h"
 
+#include "formats/published_list.h"
+
 #include <optional>
+#include <vector>
 
 namespace digests {
 
@@ -183,10 +186,28 @@ ReadResult ReadDigestList(std::string_view bytes, std::u16string_view listName, 
     list.named = AlgorithmOfListName(listName, &stem);
     if (list.named && stem > 0)
         list.sidecarOf = listName.substr(0, stem);
+    // The lines first: the lists Windows' own tools save are told by their
+    // first lines, and their rows may run over several.
     ReadResult result;
+    std::vector<published::Line> lines;
+    std::vector<int> undecodable;
     result.encoding = sfv::ReadListLines(
-        bytes, decodeAnsi, [&](std::u16string_view line, int number) { ParseLine(line, number, list, result); },
-        [&](int number) { result.badLines.push_back({number, LineFault::NotDecodable}); });
+        bytes, decodeAnsi, [&](std::u16string_view line, int number) { lines.push_back({std::u16string(line), number}); },
+        [&](int number) { undecodable.push_back(number); });
+    for (int number : undecodable)
+        result.badLines.push_back({number, LineFault::NotDecodable});
+    if (ReadPublishedList(lines, list.named, result))
+        return result;
+    result.badLines.clear();
+    // Each line alone, the undecodable ones in their place.
+    size_t next = 0;
+    for (const published::Line& line : lines) {
+        for (; next < undecodable.size() && undecodable[next] < line.number; ++next)
+            result.badLines.push_back({undecodable[next], LineFault::NotDecodable});
+        ParseLine(line.text, line.number, list, result);
+    }
+    for (; next < undecodable.size(); ++next)
+        result.badLines.push_back({undecodable[next], LineFault::NotDecodable});
     return result;
 }
 

@@ -3,8 +3,10 @@
 // name" with a text or binary marker, names escaped on a line that begins
 // with "\"), as BSD tools, shasum and RHash write them with a tag ("SHA256
 // (name) = digest"), and as PowerShell scripts write them (CR LF, UTF-16
-// with a byte order mark, upper-case hex). The encodings, line ends and
-// name rules are SFV files'. Plain C++.
+// with a byte order mark, upper-case hex); and as Windows' own tools save
+// them (formats/published_list: PowerShell's Get-FileHash table and CSV,
+// certutil -hashfile). The encodings, line ends and name rules are SFV
+// files'. Plain C++.
 #pragma once
 
 #include "formats/digest_algorithm.h"
@@ -30,6 +32,9 @@ struct ReadResult {
     sfv::Encoding encoding = sfv::Encoding::Utf8;
     std::vector<Entry> entries;         // in the file's order
     std::vector<sfv::BadLine> badLines; // in the file's order
+    // Read as a list Windows' own tools save (formats/published_list): its
+    // first lines are that tool's, so it is a digest list whatever else.
+    bool published = false;
 };
 
 // Reads a whole digest list called `listName` (its file name, without

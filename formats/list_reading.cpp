@@ -68,10 +68,12 @@ bool NamesSfv(const Input& input)
     return EndsWith(input.fileName, ".sfv");
 }
 
+// The lists Windows' own tools save (a Get-FileHash table or CSV,
+// certutil's output) are marked by their first lines, as a manifest is.
 size_t ReadDigestLines(const Input& input, ListReading& reading)
 {
     reading.digests = digests::ReadDigestList(input.bytes, input.fileName, input.decodeAnsi);
-    return reading.digests.entries.size();
+    return reading.digests.published ? kMarked : reading.digests.entries.size();
 }
 
 bool NamesDigestList(const Input& input)

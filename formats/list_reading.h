@@ -38,8 +38,11 @@ struct NameRules {
 
 // Reads the whole file `bytes` called `fileName` (without folders). Its
 // bytes decide first: a manifest's beginning (FF FE and "Version:") makes
-// it a manifest; else it is the kind whose reader takes the most of its
-// lines as entries, the kind its name names where two take as many. Where
+// it a manifest, and the first lines of a list Windows' own tools save
+// (PowerShell's Get-FileHash table or CSV, certutil -hashfile's output) a
+// digest list, however few of its rows can be checked; else it is the kind
+// whose reader takes the most of its lines as entries, the kind its name
+// names where two take as many. Where
 // no reader takes a line, its name decides (the reading then tells that
 // kind's faults); else it is Kind::None. Raises only std::bad_alloc (and
 // the manifest parser's out-of-memory error).

@@ -27,6 +27,8 @@ enum class LineFault {
     DigestLength,         // a digest list's line: a digest of no algorithm's length, or not of the list's
     BadEscape,            // a digest list's escaped name ("\\", "\n") holds another escape
     OtherAlgorithm,       // a digest list's line tagged with another algorithm than the list's name names
+    CutShort,             // a row PowerShell's table cut to its column ("...", "…"): its digest or path is not all there
+    UnknownAlgorithm,     // a row of a table, a CSV file or certutil's output names no algorithm read here
 };
 
 struct Entry {

@@ -2,16 +2,38 @@
 
 #include "manifest/selection.h"
 #include "release/archive_files.h"
+#include "release/path_units.h"
 #include "release/release_manifest.h"
 
 #include <utility>
 
 namespace {
 
+// A list's rules: its own name, and the files it lists let be missing when asked.
+ListRules ListRulesOf(const ReleaseManifest& release, const CheckRules& rules)
+{
+    ListRules list;
+    list.ignoreMissing = rules.ignoreMissing;
+    list.listName = FileNameOf(release.Path());
+    return list;
+}
+
+ListedBy ListedByOf(const ReleaseManifest& release)
+{
+    switch (release.GetKind()) {
+    case ReleaseManifest::Kind::Sfv:
+        return ListedBy::Sfv;
+    case ReleaseManifest::Kind::Digests:
+        return ListedBy::DigestList;
+    default:
+        return ListedBy::Release;
+    }
+}
+
 // The files an SFV file lists, relative to the folder that holds it: a
 // name padded with blanks is taken without them where only that is there.
 // False, with `problem` set, when that folder cannot be listed.
-bool CheckSfv(ReleaseManifest& release, std::optional<int> newFiles, unsigned workers, ReleaseCheckReport& report,
+bool CheckSfv(ReleaseManifest& release, const CheckRules& rules, unsigned workers, ReleaseCheckReport& report,
               VerifyCounts& counts, ManifestProblem& problem)
 {
     SfvManifest& list = release.Sfv();
@@ -20,14 +42,15 @@ bool CheckSfv(ReleaseManifest& release, std::optional<int> newFiles, unsigned wo
         return false;
     ResolvePaddedNames(*names, list);
     report.BeginSfv(release.Path(), release.Folder(), list);
-    counts = VerifyFolder(release.Folder(), std::move(*names), list.manifest, newFiles, report, workers);
+    counts = VerifyFolder(release.Folder(), std::move(*names), list.manifest, rules.newFiles, report, workers,
+                          ListRulesOf(release, rules));
     counts.malformed = static_cast<int>(list.badLines.size());
     return true;
 }
 
 // The files a digest list lists, relative to the folder that holds it,
 // each against its digest.
-bool CheckDigestList(ReleaseManifest& release, std::optional<int> newFiles, unsigned workers, ReleaseCheckReport& report,
+bool CheckDigestList(ReleaseManifest& release, const CheckRules& rules, unsigned workers, ReleaseCheckReport& report,
                      VerifyCounts& counts, ManifestProblem& problem)
 {
     const DigestManifest& list = release.Digests();
@@ -35,8 +58,8 @@ bool CheckDigestList(ReleaseManifest& release, std::optional<int> newFiles, unsi
     if (!ListFolderNames(release.Folder(), names, problem))
         return false;
     report.BeginDigests(release.Path(), release.Folder(), list, false);
-    counts = VerifyFolderDigests(release.Folder(), std::move(*names), list.list.manifest, list.digests, newFiles,
-                                 report, workers);
+    counts = VerifyFolderDigests(release.Folder(), std::move(*names), list.list.manifest, list.digests,
+                                 rules.newFiles, report, workers, ListRulesOf(release, rules));
     counts.malformed = static_cast<int>(list.list.badLines.size());
     return true;
 }
@@ -46,10 +69,11 @@ bool CheckDigestList(ReleaseManifest& release, std::optional<int> newFiles, unsi
 // cannot be listed, or when checking the archive's members shows bytes that
 // no record explains (a stream that ends before its packed data): the
 // archive is refused, whatever was found.
-bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::optional<int> newFiles, unsigned workers,
+bool CheckWhereListed(const CString& path, ReleaseManifest& release, const CheckRules& rules, unsigned workers,
                       ReleaseCheckReport& report, const StopRequest& stopRequested, VerifyCounts& counts,
                       ManifestProblem& problem)
 {
+    const std::optional<int> newFiles = rules.newFiles;
     if (release.GetKind() == ReleaseManifest::Kind::Folder || release.GetKind() == ReleaseManifest::Kind::ManifestFile) {
         std::optional<FolderNames> names;
         if (!ListFolderNames(release.Folder(), names, problem))
@@ -58,9 +82,9 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::option
         return true;
     }
     if (release.GetKind() == ReleaseManifest::Kind::Sfv)
-        return CheckSfv(release, newFiles, workers, report, counts, problem);
+        return CheckSfv(release, rules, workers, report, counts, problem);
     if (release.GetKind() == ReleaseManifest::Kind::Digests)
-        return CheckDigestList(release, newFiles, workers, report, counts, problem);
+        return CheckDigestList(release, rules, workers, report, counts, problem);
     ArchiveFiles files(release.Source(), release.Directory(), release.FolderInArchive(), path,
                        [&path] { return OpenArchiveAgain(path); });
     ZipDirectory refusal;
@@ -74,7 +98,7 @@ bool CheckWhereListed(const CString& path, ReleaseManifest& release, std::option
 }
 
 // The check, until a stop raises CheckStopped.
-CheckOutcome CheckUnlessStopped(const CString& path, const NewFilesRule& newFiles, unsigned workers,
+CheckOutcome CheckUnlessStopped(const CString& path, const CheckRulesFor& rulesFor, unsigned workers,
                                 ReleaseCheckReport& report, const SignatureRequest& signature,
                                 const StopRequest& stopRequested)
 {
@@ -91,17 +115,21 @@ CheckOutcome CheckUnlessStopped(const CString& path, const NewFilesRule& newFile
         report.Refused(problem);
         return CheckOutcome::Refused;
     }
-    const std::optional<int> fileType = newFiles ? newFiles(release.Manifest()) : std::nullopt;
+    const ListedBy listedBy = ListedByOf(release);
+    CheckRules rules = rulesFor ? rulesFor(release.Manifest(), listedBy) : CheckRules();
+    // Every file a release's own manifest lists must be there.
+    if (listedBy == ListedBy::Release)
+        rules.ignoreMissing = false;
     if (release.GetKind() != ReleaseManifest::Kind::Sfv && release.GetKind() != ReleaseManifest::Kind::Digests)
         report.Begin(release.Path(), release.Manifest());
     try {
         VerifyCounts counts;
-        if (!CheckWhereListed(path, release, fileType, workers, report, stopRequested, counts, problem)) {
+        if (!CheckWhereListed(path, release, rules, workers, report, stopRequested, counts, problem)) {
             report.Refused(problem);
             return CheckOutcome::Refused;
         }
         // A check stopped early has not looked for new files.
-        report.End(counts, fileType.has_value() && !counts.stopped);
+        report.End(counts, rules.newFiles.has_value() && !counts.stopped);
         if (counts.stopped)
             return CheckOutcome::Stopped;
         return counts.AllMatch() ? CheckOutcome::Verified : CheckOutcome::NotVerified;
@@ -115,11 +143,11 @@ CheckOutcome CheckUnlessStopped(const CString& path, const NewFilesRule& newFile
 
 } // namespace
 
-CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report,
+CheckOutcome CheckRelease(const CString& path, const CheckRulesFor& rulesFor, unsigned workers, ReleaseCheckReport& report,
                           const SignatureRequest& signature)
 {
     try {
-        return CheckUnlessStopped(path, newFiles, workers, report, signature, [&report] { return report.StopRequested(); });
+        return CheckUnlessStopped(path, rulesFor, workers, report, signature, [&report] { return report.StopRequested(); });
     } catch (const CheckStopped&) { // in an archive's records or its unlisted members: nothing checked yet
         VerifyCounts counts;
         counts.stopped = true;

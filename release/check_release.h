@@ -49,12 +49,23 @@ enum class CheckOutcome {
     Stopped,     // stopped on request before the end
 };
 
-// Which files of a kind are looked for that the manifest does not list,
-// decided once the manifest is read: none, or those of a file kind.
-using NewFilesRule = std::function<std::optional<int>(const ParsedManifest& manifest)>;
+// What names the files checked: a release's own manifest (a folder's
+// filecrc.txt, a release ZIP's), an SFV file or a digest list.
+enum class ListedBy { Release, Sfv, DigestList };
+
+// What a check does beyond the listed files, decided once the manifest is
+// read: which files of a kind are looked for that it does not list (none,
+// or those of a file kind), and whether a list's files that are not in its
+// folder are let be (a release's own manifest ignores that: every file it
+// lists must be there).
+struct CheckRules {
+    std::optional<int> newFiles;
+    bool ignoreMissing = false;
+};
+using CheckRulesFor = std::function<CheckRules(const ParsedManifest& manifest, ListedBy listedBy)>;
 
 // `signature` says where the list's signature lies and which keys count.
-CheckOutcome CheckRelease(const CString& path, const NewFilesRule& newFiles, unsigned workers, ReleaseCheckReport& report,
+CheckOutcome CheckRelease(const CString& path, const CheckRulesFor& rulesFor, unsigned workers, ReleaseCheckReport& report,
                           const SignatureRequest& signature = {});
 
 // The kind of file that every name the manifest lists is selected as: ZIP

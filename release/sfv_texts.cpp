@@ -31,6 +31,10 @@ CString LineFaultText(sfv::LineFault fault, bool digestList)
         return FormatText(IDS_DIGEST_FAULT_ESCAPE);
     case sfv::LineFault::OtherAlgorithm:
         return FormatText(IDS_DIGEST_FAULT_OTHER_ALGORITHM);
+    case sfv::LineFault::CutShort:
+        return FormatText(IDS_DIGEST_FAULT_CUT_SHORT);
+    case sfv::LineFault::UnknownAlgorithm:
+        return FormatText(IDS_DIGEST_FAULT_ALGORITHM);
     case sfv::LineFault::NotAnEntry:
         break;
     }

@@ -1,8 +1,10 @@
 #include "release/verify.h"
 
 #include "manifest/folder_scan.h"
+#include "release/digest_manifest.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <new>
 #include <string>
@@ -40,8 +42,25 @@ bool Locate(const FilePath& folder, const FolderNames& names, const ManifestEntr
     return false;
 }
 
-void ReportNewFiles(ReleaseFiles& files, const ParsedManifest& manifest, int fileType, VerifyReport& report,
-                    VerifyCounts& counts)
+bool EndsWithNoCase(const wchar_t* name, const wchar_t* ending)
+{
+    const size_t length = wcslen(name);
+    const size_t endingLength = wcslen(ending);
+    return length >= endingLength && _wcsicmp(name + length - endingLength, ending) == 0;
+}
+
+// A checksum list, a sidecar or a signature file, by its name: what lies
+// beside a list and is never one of the files it is about.
+bool IsListCompanion(const wchar_t* name)
+{
+    for (const wchar_t* ending : {L".sfv", L".asc", L".sig", L".minisig"})
+        if (EndsWithNoCase(name, ending))
+            return true;
+    return IsDigestListName(name);
+}
+
+void ReportNewFiles(ReleaseFiles& files, const ParsedManifest& manifest, int fileType, const ListRules& rules,
+                    VerifyReport& report, VerifyCounts& counts)
 {
     std::unordered_set<std::wstring> listed;
     try {
@@ -52,6 +71,8 @@ void ReportNewFiles(ReleaseFiles& files, const ParsedManifest& manifest, int fil
     }
     files.ForEachFileOfType(fileType, [&](const wchar_t* name) {
         if (listed.count(CaseFolded(name)) != 0)
+            return;
+        if (!rules.listName.IsEmpty() && (CaseFolded(name) == CaseFolded(rules.listName) || IsListCompanion(name)))
             return;
         ++counts.added;
         report.OnNewFile(name);
@@ -150,7 +171,7 @@ void Count(Verdict verdict, VerifyCounts& counts)
 } // namespace
 
 VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
-                         VerifyReport& report, unsigned workers)
+                         VerifyReport& report, unsigned workers, const ListRules& rules)
 {
     VerifyCounts counts;
     std::vector<uint64_t> sizes;
@@ -189,6 +210,12 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
         }
         if (files.Refused())
             return counts;
+        if (rules.ignoreMissing && verdict.verdict == Verdict::Missing) {
+            ++counts.notDownloaded;
+            report.OnNotDownloaded(entry);
+            progress.RaiseIfFailed();
+            continue;
+        }
         verdict.verdict = DigestVerdict(files, at, verdict.verdict);
         Count(verdict.verdict, counts);
         if (const digests::Digest* expected = files.DigestExpected(at))
@@ -203,7 +230,7 @@ VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, st
         if (report.StopRequested())
             counts.stopped = true;
         else
-            ReportNewFiles(files, manifest, *newFilesOfType, report, counts);
+            ReportNewFiles(files, manifest, *newFilesOfType, rules, report, counts);
     }
     return counts;
 }
@@ -224,19 +251,20 @@ VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest,
 }
 
 VerifyCounts VerifyFolder(const CString& folder, FolderNames names, const ParsedManifest& manifest,
-                          std::optional<int> newFilesOfType, VerifyReport& report, unsigned workers)
+                          std::optional<int> newFilesOfType, VerifyReport& report, unsigned workers,
+                          const ListRules& rules)
 {
     FolderFiles files(folder, std::move(names));
-    return VerifyFiles(files, manifest, newFilesOfType, report, workers);
+    return VerifyFiles(files, manifest, newFilesOfType, report, workers, rules);
 }
 
 VerifyCounts VerifyFolderDigests(const CString& folder, FolderNames names, const ParsedManifest& manifest,
                                  std::vector<digests::Digest> expected, std::optional<int> newFilesOfType,
-                                 VerifyReport& report, unsigned workers)
+                                 VerifyReport& report, unsigned workers, const ListRules& rules)
 {
     FolderFiles files(folder, std::move(names));
     files.ExpectDigests(std::move(expected));
-    return VerifyFiles(files, manifest, newFilesOfType, report, workers);
+    return VerifyFiles(files, manifest, newFilesOfType, report, workers, rules);
 }
 
 std::unique_ptr<ReleaseFiles> MakeFolderFiles(const CString& folder, FolderNames names)

@@ -33,6 +33,9 @@ public:
     virtual void OnEntry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure) = 0;
     // A selected file of the folder that the manifest does not list.
     virtual void OnNewFile(const wchar_t* name) = 0;
+    // In OnEntry's place, when the check lets them be (ListRules): a listed
+    // file that the folder does not hold, not downloaded.
+    virtual void OnNotDownloaded(const ManifestEntry& /*entry*/) {}
     // Asked now and then, from the verifying thread: true ends the check
     // early (within a second), with the findings so far.
     virtual bool StopRequested() const { return false; }
@@ -45,12 +48,28 @@ struct VerifyCounts {
     int unreadable = 0;
     int added = 0;
     int malformed = 0; // lines of a checksum list that are no entry
+    int notDownloaded = 0; // listed files not in the folder, where a list lets them be (ListRules)
     bool stopped = false; // the check was stopped before its end: it proves nothing
 
+    // Every file checked matches, nothing new, no bad line; and where listed
+    // files were let be not downloaded, at least one was checked.
     bool AllMatch() const
     {
-        return !stopped && changed == 0 && missing == 0 && unreadable == 0 && added == 0 && malformed == 0;
+        return !stopped && changed == 0 && missing == 0 && unreadable == 0 && added == 0 && malformed == 0 &&
+               (notDownloaded == 0 || matching > 0);
     }
+};
+
+// How a check through a checksum list (an SFV file, a digest list) differs
+// from a release's own manifest, whose every file must be there.
+struct ListRules {
+    // A listed file that the folder does not hold is not downloaded (one of
+    // several a page offers): counted apart, not a failure.
+    bool ignoreMissing = false;
+    // The list's own name: it, and the checksum lists, sidecars and
+    // signatures beside it (.sfv, .sha256, SHA256SUMS, .asc, .sig,
+    // .minisig ...), are never new files. Empty for a release's manifest.
+    CString listName;
 };
 
 // The names `folder` lists, for a check of the files a list names in it
@@ -66,18 +85,19 @@ bool ListFolderNames(const CString& folder, std::optional<FolderNames>& names, M
 // still follows the manifest's order; each listed file's verdict comes from
 // the place's Prepare and Judge, whatever the count.
 VerifyCounts VerifyFiles(ReleaseFiles& files, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
-                         VerifyReport& report, unsigned workers = 0);
+                         VerifyReport& report, unsigned workers = 0, const ListRules& rules = {});
 // The same over the files of `folder`.
 VerifyCounts VerifyFolder(const CString& folder, const ParsedManifest& manifest, std::optional<int> newFilesOfType,
                           VerifyReport& report, unsigned workers = 0);
 // The same over the files of `folder` that `names` lists (names that lead
 // into subfolders among them).
 VerifyCounts VerifyFolder(const CString& folder, FolderNames names, const ParsedManifest& manifest,
-                          std::optional<int> newFilesOfType, VerifyReport& report, unsigned workers = 0);
+                          std::optional<int> newFilesOfType, VerifyReport& report, unsigned workers = 0,
+                          const ListRules& rules = {});
 // The same, each listed file checked against its digest in `expected` (by
 // the manifest's index) rather than its checksum.
 VerifyCounts VerifyFolderDigests(const CString& folder, FolderNames names, const ParsedManifest& manifest,
                                  std::vector<digests::Digest> expected, std::optional<int> newFilesOfType,
-                                 VerifyReport& report, unsigned workers = 0);
+                                 VerifyReport& report, unsigned workers = 0, const ListRules& rules = {});
 // The files of `folder` that `names` lists, as VerifyFolder checks them.
 std::unique_ptr<ReleaseFiles> MakeFolderFiles(const CString& folder, FolderNames names);

@@ -11,6 +11,8 @@ const char* StatusName(const ReportRow& row)
 {
     if (row.kind == ReportRow::Kind::NewFile)
         return "new";
+    if (row.kind == ReportRow::Kind::NotDownloaded)
+        return "not-downloaded";
     switch (row.verdict) {
     case Verdict::Matching:
         return "matching";
@@ -81,9 +83,14 @@ Json VerifyJsonDocument(const ReportHeader& header, const std::vector<ReportRow>
     Json files = Json::array();
     Json malformed = Json::array();
     Json padded = Json::array();
+    Json notDownloaded = Json::array();
     for (const ReportRow& row : rows) {
         if (row.kind == ReportRow::Kind::BadLine) {
             malformed.push_back({{"line", row.line}, {"text", JsonText(row.reason)}});
+            continue;
+        }
+        if (row.kind == ReportRow::Kind::NotDownloaded) {
+            notDownloaded.push_back({{"name", JsonText(row.name)}, {"line", row.line}});
             continue;
         }
         if (row.padded)
@@ -104,7 +111,9 @@ Json VerifyJsonDocument(const ReportHeader& header, const std::vector<ReportRow>
     document["files"] = files;
     if (header.HasLines()) {
         summary["malformed"] = counts.malformed;
+        summary["not_downloaded"] = counts.notDownloaded;
         document["malformed"] = malformed;
+        document["not_downloaded"] = notDownloaded;
         document["padded"] = padded;
     }
     document["summary"] = summary;

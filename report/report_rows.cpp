@@ -74,6 +74,19 @@ void ReportRowMaker::Entry(const ManifestEntry& entry, Verdict verdict, uint32_t
     m_sink(std::move(row));
 }
 
+void ReportRowMaker::NotDownloaded(const ManifestEntry& entry)
+{
+    m_padded.reset();
+    ReportRow row;
+    row.kind = ReportRow::Kind::NotDownloaded;
+    row.line = m_notes.BeforeEntry(m_onBadLine, m_onPadded);
+    row.name = entry.name;
+    m_padded.reset();
+    m_expectedDigest.reset();
+    m_actualDigest.reset();
+    m_sink(std::move(row));
+}
+
 void ReportRowMaker::NewFile(const wchar_t* name)
 {
     m_notes.Rest(m_onBadLine, m_onPadded);

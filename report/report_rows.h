@@ -47,6 +47,9 @@ struct ReportRow {
         Entry,   // a listed file and its verdict
         NewFile, // a file of the kind looked for that the manifest does not list
         BadLine, // a line of an SFV file or a digest list that is no entry
+        // a listed file the folder does not hold, where the list lets it be
+        // (one of several a download page offers): no line of its own
+        NotDownloaded,
     };
     Kind kind = Kind::Entry;
     Verdict verdict = Verdict::Matching; // Entry
@@ -67,7 +70,10 @@ struct ReportRow {
 
     bool HasActual() const { return kind == Kind::Entry && (verdict == Verdict::Matching || verdict == Verdict::Changed); }
     // A row that needs the reader's attention: anything but a matching file.
-    bool IsProblem() const { return !(kind == Kind::Entry && verdict == Verdict::Matching); }
+    bool IsProblem() const
+    {
+        return !(kind == Kind::NotDownloaded || (kind == Kind::Entry && verdict == Verdict::Matching));
+    }
 };
 
 // Turns a verification's findings into rows, in the report's order: an SFV
@@ -88,6 +94,7 @@ public:
     void EntryDigests(const digests::Digest& expected, const digests::Digest* found);
     void Entry(const ManifestEntry& entry, Verdict verdict, uint32_t actual, CException* failure);
     void NewFile(const wchar_t* name);
+    void NotDownloaded(const ManifestEntry& entry);
     // The rows not handed out yet: a list's last bad lines.
     void End();
 

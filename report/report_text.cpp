@@ -16,6 +16,8 @@ UINT LineTextId(const ReportRow& row)
         return IDS_VERIFY_NEW;
     case ReportRow::Kind::BadLine:
         return IDS_SFV_BAD_LINE;
+    case ReportRow::Kind::NotDownloaded:
+        return IDS_VERIFY_NOT_DOWNLOADED;
     case ReportRow::Kind::Entry:
         break;
     }
@@ -73,6 +75,9 @@ std::vector<CString> HeaderLines(const ReportHeader& header)
 std::vector<CString> RowLines(const ReportRow& row)
 {
     std::vector<CString> lines;
+    // Not downloaded: told by the summary alone, as sha256sum --ignore-missing does.
+    if (row.kind == ReportRow::Kind::NotDownloaded)
+        return lines;
     if (row.padded)
         lines.push_back(FormatText(IDS_SFV_PADDED, {NumberText(static_cast<unsigned>(row.padded->line)),
                                                     row.padded->written, row.padded->used}));
@@ -122,6 +127,11 @@ CString SummaryLine(const VerifyCounts& counts, bool newFilesLooked)
         summary += FormatText(IDS_VERIFY_SUMMARY_NEW, {NumberText(counts.added)});
     if (counts.malformed > 0)
         summary += FormatText(IDS_VERIFY_SUMMARY_MALFORMED, {NumberText(counts.malformed)});
+    if (counts.notDownloaded > 0) {
+        summary += FormatText(IDS_VERIFY_SUMMARY_NOT_DOWNLOADED, {NumberText(counts.notDownloaded)});
+        if (counts.matching + counts.changed + counts.unreadable == 0)
+            summary += FormatText(IDS_VERIFY_SUMMARY_NONE_CHECKED);
+    }
     return summary;
 }
 

@@ -28,6 +28,7 @@ public:
         m_rows.Entry(entry, verdict, actual, failure);
     }
     void OnNewFile(const wchar_t* name) override { m_rows.NewFile(name); }
+    void OnNotDownloaded(const ManifestEntry& entry) override { m_rows.NotDownloaded(entry); }
     void End(const VerifyCounts& counts, bool newFilesLooked) override
     {
         m_rows.End();

@@ -205,6 +205,17 @@
 // A file given for a release that is none of the kinds a release is read as.
 #define IDS_RELEASE_NOT_A_LIST 483
 
+// A list checked in part (files not downloaded), lists as download pages
+// publish them, and an archive's own sidecar.
+#define IDS_VERIFY_NOT_DOWNLOADED 640
+#define IDS_VERIFY_SUMMARY_NOT_DOWNLOADED 641
+#define IDS_VERIFY_SUMMARY_NONE_CHECKED 642
+#define IDS_CLI_DIGEST_NO_IGNORE 643
+#define IDS_DIGEST_FAULT_CUT_SHORT 644
+#define IDS_DIGEST_FAULT_ALGORITHM 645
+#define IDS_SIDECAR_EXPORTED 646
+#define IDS_SIDECAR_NOT_VERIFIED 647
+#define IDS_SIDECAR_NO_OPTIONS 648
 // Signed lists: their signatures, the keys that count, the trusted keys.
 #define IDS_SIGNATURE_VALID 800
 #define IDS_SIGNATURE_UNSIGNED 801

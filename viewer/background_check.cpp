@@ -11,11 +11,20 @@ class BackgroundCheck::Report : public RowReport {
 public:
     Report(BackgroundCheck& owner, std::optional<int> fileType) : m_owner(owner), m_fileType(fileType) {}
 
-    // The kind of new file looked for: as asked, else by the names listed.
-    std::optional<int> NewFilesType(const ParsedManifest& manifest)
+    // The kind of new file looked for: as asked; else, for a release's own
+    // manifest, by the names it lists (a checksum list is about the files
+    // it names alone). A digest list's files not in its folder were not
+    // downloaded: a page offers several, a receiver takes the one needed.
+    CheckRules Rules(const ParsedManifest& manifest, ListedBy listedBy)
     {
-        m_newFilesType = m_fileType ? m_fileType : std::optional<int>(FileTypeOfNames(manifest));
-        return m_newFilesType;
+        CheckRules rules;
+        if (m_fileType)
+            rules.newFiles = m_fileType;
+        else if (listedBy == ListedBy::Release)
+            rules.newFiles = FileTypeOfNames(manifest);
+        rules.ignoreMissing = listedBy == ListedBy::DigestList;
+        m_newFilesType = rules.newFiles;
+        return rules;
     }
 
     void Refused(const ManifestProblem& problem) override
@@ -104,8 +113,10 @@ void BackgroundCheck::Run(const CString& path, std::optional<int> fileType)
     CheckOutcome outcome = CheckOutcome::Refused;
     try {
         Report report(*this, fileType);
-        const NewFilesRule newFiles = [&report](const ParsedManifest& manifest) { return report.NewFilesType(manifest); };
-        outcome = CheckRelease(path, newFiles, ProcessorsAvailable(), report);
+        const CheckRulesFor rules = [&report](const ParsedManifest& manifest, ListedBy listedBy) {
+            return report.Rules(manifest, listedBy);
+        };
+        outcome = CheckRelease(path, rules, ProcessorsAvailable(), report);
     } catch (CException* error) {
         // Memory ran out, or a text could not be made: said as a refusal.
         const CString text = ExceptionReportText(error);

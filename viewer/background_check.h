@@ -25,7 +25,9 @@ public:
     BackgroundCheck& operator=(const BackgroundCheck&) = delete;
 
     // Checks the release at `path`: new files of `fileType`, or when none
-    // is given, of the kind the manifest's names show. Only when no check runs.
+    // is given, for a release's own manifest, of the kind its names show; a
+    // digest list's files not in its folder are not downloaded, not missing.
+    // Only when no check runs.
     void Start(const CString& path, std::optional<int> fileType);
     // Asks the check to stop; it ends within a second, keeping what it found.
     void RequestStop() { m_stop = true; }

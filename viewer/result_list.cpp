@@ -22,6 +22,7 @@ int IconIndex(const ReportRow& row)
         return 4;
     case ReportRow::Kind::BadLine:
         return 5;
+    case ReportRow::Kind::NotDownloaded: // never shown
     case ReportRow::Kind::Entry:
         break;
     }
@@ -313,7 +314,8 @@ void ResultList::Add(std::vector<ReportRow>&& rows)
 void ResultList::Show(size_t index)
 {
     const ReportRow& row = m_rows[index];
-    if (m_problemsOnly && !row.IsProblem())
+    // A file not downloaded is told by the summary; the list shows what was checked.
+    if (row.kind == ReportRow::Kind::NotDownloaded || (m_problemsOnly && !row.IsProblem()))
         return;
     const int item = m_list.AddItem(CellText(row, kResult), IconIndex(row), static_cast<LPARAM>(index));
     for (int column = 1; column < kColumns; ++column)

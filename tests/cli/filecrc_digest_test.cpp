@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -467,6 +468,178 @@ TEST_F(FilecrcDigests, OneFileAgainstADigestPastedFromAWebPage)
     EXPECT_EQ(RunFilecrc({L"verify", m_release, L"--digest", L"CBF43926"}).exitCode, 2u);
     EXPECT_EQ(RunFilecrc({L"verify", Path(L"nothing.zip"), L"--digest", L"CBF43926"}).exitCode, 2u);
     EXPECT_EQ(RunFilecrc({L"verify", Path(L"app.zip"), L"--digest", L"CBF43926", L"--type", L"zip"}).exitCode, 64u);
+}
+
+// A list is about the files it names: beside other downloads, its sidecars
+// and signatures, a sidecar passes, and with --type only other files are
+// new; a page's SHA256SUMS of which one file was downloaded passes with
+// --ignore-missing, as sha256sum -c --ignore-missing does, and fails
+// without it. A release's own manifest still needs every file.
+// (The .asc beside it signs the other sidecar: the list checked here has no
+// signature of its own, so nothing refuses it before its files are checked.)
+TEST_F(FilecrcDigests, AListIsAboutTheFilesItNamesAndThoseNotDownloadedAreToldApart)
+{
+    ASSERT_TRUE(RunOnHost(L"sha256sum app.zip > app.zip.sha256 && printf sig > app.zip.sha512.asc && "
+                          L"printf sig > app.zip.sig && printf sig > app.zip.minisig && "
+                          L"sha512sum app.zip > app.zip.sha512"));
+    const ToolRun sidecar = RunFilecrc({L"verify", Path(L"app.zip.sha256")});
+    EXPECT_EQ(sidecar.exitCode, 0u) << testing::PrintToString(sidecar.out);
+    const ToolRun typed = RunFilecrc({L"verify", Path(L"app.zip.sha256"), L"--type", L"zip", L"--json"});
+    EXPECT_EQ(typed.exitCode, 1u);
+    std::vector<std::string> added;
+    const json typedReport = json::parse(typed.outBytes);
+    for (const json& file : typedReport.at("files"))
+        if (file.at("status") == "new")
+            added.push_back(file.at("name").get<std::string>());
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(added, (std::vector<std::string>{"a b.zip", Utf8(L"核心.zip")})) << "lists and signatures are never new";
+
+    // Two of the page's four files downloaded.
+    ASSERT_TRUE(RunOnHost(L"sha256sum app.zip 核心.zip > SHA256SUMS && printf '%s  linux.tar.gz\\n%s  mac.dmg\\n' "
+                          L"$(printf 1 | sha256sum | cut -c1-64) $(printf 2 | sha256sum | cut -c1-64) >> SHA256SUMS"));
+    const ToolRun strict = RunFilecrc({L"verify", Path(L"SHA256SUMS")});
+    EXPECT_EQ(strict.exitCode, 1u);
+    EXPECT_NE(strict.out.find(L"[缺失] linux.tar.gz\r\n"), std::wstring::npos) << testing::PrintToString(strict.out);
+    const ToolRun partial = RunFilecrc({L"verify", Path(L"SHA256SUMS"), L"--ignore-missing"});
+    EXPECT_EQ(partial.exitCode, 0u);
+    EXPECT_EQ(partial.out, JoinedLines({L"摘要清单：" + Path(L"SHA256SUMS") + L"（SHA-256，编码：UTF-8）", L"[一致] app.zip",
+                                        L"[一致] 核心.zip",
+                                        L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 0 个；清单中另有 2 个文件不在此文件夹中（未下载）",
+                                        L"校验通过！"}));
+    const json report = json::parse(RunFilecrc({L"verify", Path(L"SHA256SUMS"), L"--ignore-missing", L"--json"}).outBytes);
+    EXPECT_EQ(report["summary"]["not_downloaded"], 2);
+    EXPECT_EQ(report["summary"]["missing"], 0);
+    EXPECT_EQ(report["files"].size(), 2u);
+    EXPECT_EQ(report["not_downloaded"], json::parse(R"([{"name": "linux.tar.gz", "line": 3}, {"name": "mac.dmg", "line": 4}])"));
+    EXPECT_EQ(report["verified"], true);
+    int hostExit = -1;
+    HostVerdicts(L"sha256sum -c --ignore-missing", L"SHA256SUMS", hostExit);
+    EXPECT_EQ(hostExit, 0);
+
+    // Every file checked must match, and one at least must be checked.
+    WriteFileBytes(Path(L"核心.zip"), "abd");
+    EXPECT_EQ(RunFilecrc({L"verify", Path(L"SHA256SUMS"), L"--ignore-missing"}).exitCode, 1u);
+    HostVerdicts(L"sha256sum -c --ignore-missing", L"SHA256SUMS", hostExit);
+    EXPECT_EQ(hostExit, 1);
+    ::DeleteFileW(Path(L"app.zip").c_str());
+    ::DeleteFileW(Path(L"核心.zip").c_str());
+    const ToolRun none = RunFilecrc({L"verify", Path(L"SHA256SUMS"), L"--ignore-missing"});
+    EXPECT_EQ(none.exitCode, 1u);
+    EXPECT_NE(none.out.find(L"；清单中另有 4 个文件不在此文件夹中（未下载），此文件夹中没有清单列出的任何文件，没有校验任何文件\r\n校验未通过！"),
+              std::wstring::npos)
+        << testing::PrintToString(none.out);
+    HostVerdicts(L"sha256sum -c --ignore-missing", L"SHA256SUMS", hostExit);
+    EXPECT_EQ(hostExit, 1);
+
+    // A release's own filecrc.txt: a missing file fails, whatever is asked.
+    WriteFileBytes(Path(L"app.zip"), "123456789");
+    WriteFileBytes(Path(L"核心.zip"), "abc");
+    Stamp();
+    ::DeleteFileW(Path(L"app.zip").c_str());
+    EXPECT_EQ(RunFilecrc({L"verify", m_release, L"--ignore-missing"}).exitCode, 1u);
+    EXPECT_EQ(RunFilecrc({L"verify", Path(L"核心.zip"), L"--digest", L"CBF43926", L"--ignore-missing"}).exitCode, 64u);
+    EXPECT_EQ(RunFilecrc({L"diff", m_release, m_release, L"--ignore-missing"}).exitCode, 64u);
+}
+
+// The lists Windows' own tools save, from the bytes they write (the layouts
+// are those tests/core/published_list_test.cpp documents), under the names
+// people give them: each file found by its name in the list's folder, not
+// by the path the tool wrote.
+TEST_F(FilecrcDigests, VerifyReadsWhatGetFileHashAndCertUtilSave)
+{
+    const auto upper = [](std::string hex) {
+        for (char& c : hex)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return hex;
+    };
+    const auto utf16 = [](const std::wstring& text) {
+        std::string bytes = "\xFF\xFE";
+        for (wchar_t unit : text) {
+            bytes.push_back(static_cast<char>(unit & 0xFF));
+            bytes.push_back(static_cast<char>(unit >> 8));
+        }
+        return bytes;
+    };
+    const auto padded = [](std::wstring text, size_t width) {
+        text.resize(std::max(text.size(), width), L' ');
+        return text;
+    };
+    const std::string appUpper = upper(kAppSha256);
+    const std::string coreUpper = upper(kCoreSha256);
+    const std::wstring row = L"\r\n" + padded(L"SHA256", 15) + L" ";
+    WriteFileBytes(Path(L"hashes.txt"),
+                   utf16(L"\r\n" + padded(L"Algorithm", 15) + L" " + padded(L"Hash", 70) + L" Path\r\n" +
+                         padded(L"---------", 15) + L" " + padded(L"----", 70) + L" ----" + row +
+                         padded(std::wstring(appUpper.begin(), appUpper.end()), 70) +
+                         L" C:\\Users\\me\\Downloads\\app.zip" + row +
+                         padded(std::wstring(coreUpper.begin(), coreUpper.end()), 70) +
+                         L" C:\\Users\\me\\Downloads\\核心.zip\r\n\r\n\r\n"));
+    WriteFileBytes(Path(L"hashes.csv"), "#TYPE Microsoft.Powershell.Utility.FileHash\r\n\"Algorithm\",\"Hash\",\"Path\"\r\n"
+                                        "\"SHA256\",\"" + appUpper + "\",\"C:\\Users\\me\\Downloads\\app.zip\"\r\n");
+    WriteFileBytes(Path(L"certutil.txt"), "SHA256 hash of C:\\Users\\me\\Downloads\\app.zip:\r\n" + kAppSha256 +
+                                              "\r\nCertUtil: -hashfile command completed successfully.\r\n");
+    const struct {
+        const wchar_t* list;
+        std::map<std::string, std::string> verdicts;
+    } lists[] = {
+        {L"hashes.txt", {{"app.zip", "matching"}, {Utf8(L"核心.zip"), "matching"}}},
+        {L"hashes.csv", {{"app.zip", "matching"}}},
+        {L"certutil.txt", {{"app.zip", "matching"}}},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : lists) {
+            DWORD exitCode = 0;
+            std::map<std::string, std::string> expected = c.verdicts;
+            if (round == 1)
+                expected["app.zip"] = "changed";
+            EXPECT_EQ(FilecrcVerdicts(c.list, exitCode), expected) << Utf8(c.list) << ", round " << round;
+            EXPECT_EQ(exitCode, round == 0 ? 0u : 1u) << Utf8(c.list) << ", round " << round;
+        }
+        WriteFileBytes(Path(L"app.zip"), "12345678");
+    }
+}
+
+// filecrc export X.zip X.zip.sha256: the archive's own digest, one line that
+// sha256sum -c checks beside the uploaded archive; written only when the
+// archive verifies in full.
+TEST_F(FilecrcDigests, ExportWritesAnArchivesOwnSidecarOnlyWhenItVerifies)
+{
+    Stamp();
+    ASSERT_TRUE(RunOnHost(L"mkdir -p ../upload && zip -q ../Rel.zip app.zip 核心.zip 'a b.zip' filecrc.txt"));
+    const std::wstring archive = m_root.Child(L"Rel.zip");
+    for (const std::wstring sidecar : {L"Rel.zip.sha256", L"rel.ZIP.sha512"}) {
+        const std::wstring out = m_root.Child(L"upload\\" + sidecar);
+        const ToolRun exported = RunFilecrc({L"export", archive, out});
+        ASSERT_EQ(exported.exitCode, 0u) << testing::PrintToString(exported.err);
+        const bool sha256 = sidecar.find(L"sha256") != std::wstring::npos;
+        EXPECT_EQ(exported.out, L"已校验 " + archive + L"，并把它的 " + (sha256 ? L"SHA-256" : L"SHA-512") + L" 摘要写入 " + out + L"\r\n");
+        ASSERT_TRUE(RunOnHost(L"cp ../Rel.zip ../upload/ && cd ../upload && " + std::wstring(sha256 ? L"sha256sum" : L"sha512sum") +
+                              L" -c '" + sidecar + L"' > check.out 2>&1; echo $? > check.rc"));
+        EXPECT_EQ(ReadFileBytes(m_root.Child(L"upload\\check.rc")), "0\n") << ReadFileBytes(m_root.Child(L"upload\\check.out"));
+        const std::string line = ReadFileBytes(out);
+        EXPECT_EQ(line.size(), (sha256 ? 64u : 128u) + 2 + 8);
+        EXPECT_EQ(line.substr(line.size() - 10), "  Rel.zip\n");
+    }
+    // Any other name keeps its meaning: the members' digests.
+    const std::wstring members = m_root.Child(L"upload\\members.sha256");
+    ASSERT_EQ(RunFilecrc({L"export", archive, members}).exitCode, 0u);
+    EXPECT_NE(ReadFileBytes(members).find(kAppSha256 + "  app.zip\n"), std::string::npos);
+
+    // A member changed after stamping: the archive does not verify, nothing is written.
+    WriteFileBytes(Path(L"app.zip"), "12345678X");
+    ASSERT_TRUE(RunOnHost(L"zip -q ../Damaged.zip app.zip 核心.zip 'a b.zip' filecrc.txt"));
+    const std::wstring damagedOut = m_root.Child(L"upload\\Damaged.zip.sha256");
+    const ToolRun damaged = RunFilecrc({L"export", m_root.Child(L"Damaged.zip"), damagedOut});
+    EXPECT_EQ(damaged.exitCode, 1u);
+    EXPECT_EQ(damaged.out, L"");
+    EXPECT_NE(damaged.err.find(L"[已更改] app.zip"), std::wstring::npos) << testing::PrintToString(damaged.err);
+    EXPECT_NE(damaged.err.find(m_root.Child(L"Damaged.zip") + L" 没有通过校验，未写出 " + damagedOut), std::wstring::npos);
+    EXPECT_FALSE(FileExists(damagedOut));
+    // Not a release at all: refused, nothing written.
+    const std::wstring notZip = m_root.AddFile(L"Bare.zip", "not an archive");
+    const ToolRun refused = RunFilecrc({L"export", notZip, notZip + L".sha256"});
+    EXPECT_EQ(refused.exitCode, 2u);
+    EXPECT_FALSE(FileExists(notZip + L".sha256"));
 }
 
 // Each form a receiver copies from a page or a tool's output, as the tool

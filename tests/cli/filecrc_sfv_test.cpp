@@ -165,7 +165,9 @@ TEST_F(FilecrcSfv, TellsTheEncodingLinesAndPaddingInJson)
           {{"name", "app.zip"}, {"status", "matching"}, {"expected", 3421780262u}, {"actual", 3421780262u}, {"reason", nullptr}, {"line", 4}}}},
         {"malformed", {{{"line", 3}, {"text", Utf8(L"文件名含有“.”或“..”，会指向文件夹之外，不会打开")}}}},
         {"padded", {{{"line", 4}, {"written", "app.zip  "}, {"used", "app.zip"}}}},
-        {"summary", {{"matching", 1}, {"changed", 0}, {"missing", 1}, {"unreadable", 0}, {"new", nullptr}, {"malformed", 1}}},
+        {"not_downloaded", json::array()},
+        {"summary",
+         {{"matching", 1}, {"changed", 0}, {"missing", 1}, {"unreadable", 0}, {"new", nullptr}, {"malformed", 1}, {"not_downloaded", 0}}},
         {"verified", false},
         {"signature", UnsignedSignatureJson()}};
     EXPECT_EQ(report, expected) << run.outBytes;

@@ -90,9 +90,13 @@ TEST_F(SignedLists, MinisignSignaturesPassExactlyWhereMinisignAcceptsThemAndTheK
     ASSERT_TRUE(Host(L"minisign -G -W -p ../keys/mk.pub -s ../keys/mk.key && minisign -G -W -p ../keys/other.pub -s "
                      L"../keys/other.key"))
         << "minisign is needed";
-    // minisign prints its key id in upper case; filecrc in lower case.
+    // minisign prints its key id in upper case without leading zeros;
+    // filecrc in lower case, all 16 digits.
     const std::string pub = ReadFileBytes(Key(L"mk.pub"));
-    const std::wstring keyId = Lower(Widened(pub.substr(pub.find("key ") + 4, 16)));
+    const size_t idStart = pub.find("key ") + 4;
+    std::string printed = pub.substr(idStart, pub.find_first_of("\r\n", idStart) - idStart);
+    printed.insert(0, 16 - std::min<size_t>(printed.size(), 16), '0');
+    const std::wstring keyId = Lower(Widened(printed));
     for (const wchar_t* form : {L"", L" -l"}) {
         SCOPED_TRACE(form);
         ASSERT_TRUE(Host(L"sha256sum app.zip core.zip > SHA256SUMS && minisign -S" + std::wstring(form) +

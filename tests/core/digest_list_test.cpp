@@ -6,6 +6,8 @@
 #include "formats/digest_list_reader.h"
 #include "formats/digest_list_writer.h"
 
+#include "abc_digests.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,19 +18,6 @@ namespace {
 using digests::Algorithm;
 using sfv::Encoding;
 using sfv::LineFault;
-
-const std::string kSha256Abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-const std::string kMd5Abc = "900150983cd24fb0d6963f7d28e17f72";
-const std::string kSha1Abc = "a9993e364706816aba3e25717850c26c9cd0d89d";
-const std::string kSha384Abc =
-    "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7";
-const std::string kSha512Abc = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836"
-                               "ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
-
-bool NoAnsi(std::string_view, std::u16string&)
-{
-    return false;
-}
 
 std::string Upper(std::string text)
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -108,6 +109,44 @@ TEST(ListReading, TheNameAloneNamesAKind)
     EXPECT_EQ(lists::KindOfName(u"a.sfv", {}), Kind::Sfv);
     EXPECT_EQ(lists::KindOfName(u"app.zip.sha256", {}), Kind::Digests);
     EXPECT_EQ(lists::KindOfName(u"app.zip", lists::NameRules{true}), Kind::None);
+}
+
+// A field as PowerShell's table pads it to its column.
+std::string Padded(std::string text, size_t width)
+{
+    text.resize(std::max(text.size(), width), ' ');
+    return text;
+}
+
+TEST(ListReading, ListsWindowsToolsSaveAreDigestListsByTheirFirstLines)
+{
+    const std::string csv = "\"Algorithm\",\"Hash\",\"Path\"\r\n\"SHA256\",\"" + kSha256Abc + "\",\"C:\\dl\\app.zip\"\r\n";
+    const std::string certUtil = "MD5 hash of C:\\dl\\app.zip:\r\n" + kMd5Abc +
+                                 "\r\nCertUtil: -hashfile command completed successfully.\r\n";
+    // Every row cut to its column: nothing to check, yet a digest list that says why.
+    const std::string cutShort = "\r\n" + Padded("Algorithm", 15) + " " + Padded("Hash", 70) + " Path\r\n" +
+                                 Padded("---------", 15) + " " + Padded("----", 70) + " ----\r\n" + Padded("SHA256", 15) +
+                                 " " + Padded(kSha256Abc, 70) + " C:\\Users\\Administrator\\Downloads\\Qu...\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::u16string name;
+        size_t entries;
+    };
+    const Case cases[] = {
+        {"Export-Csv's file", csv, u"hashes.csv", 1},
+        {"... under a manifest's name where any .txt is one", csv, u"hashes.txt", 1},
+        {"certutil's output named as an SFV file", certUtil, u"old.sfv", 1},
+        {"a table of rows cut short", cutShort, u"hashes.txt", 0},
+    };
+    for (const Case& c : cases) {
+        const lists::ListReading reading = lists::ReadList(c.bytes, c.name, lists::NameRules{true}, NoAnsi);
+        EXPECT_STREQ(KindName(reading.kind), "digests") << c.what;
+        EXPECT_EQ(reading.digests.entries.size(), c.entries) << c.what;
+        EXPECT_TRUE(reading.digests.published) << c.what;
+    }
+    ASSERT_EQ(lists::ReadList(cutShort, u"hashes.txt", {}, NoAnsi).digests.badLines.size(), 1u);
+    EXPECT_EQ(lists::ReadList(cutShort, u"hashes.txt", {}, NoAnsi).digests.badLines[0].fault, sfv::LineFault::CutShort);
 }
 
 } // namespace

@@ -108,7 +108,8 @@ std::string CheckManifestNamesWritten(const uint8_t* data, size_t size, bool tag
 
 // The bytes read as whichever kind of list they are: the kind taken is one
 // whose reader takes at least as many lines as each other's, but for a
-// manifest, which its beginning makes one.
+// manifest, which its beginning makes one, and a list Windows' own tools
+// save, which its first lines make a digest list.
 std::string CheckKindTaken(std::string_view list, std::u16string_view listName, const digests::ReadResult& read)
 {
     const lists::ListReading reading = lists::ReadList(list, listName, lists::NameRules{true}, sfv::DecodeAnsi);
@@ -120,13 +121,18 @@ std::string CheckKindTaken(std::string_view list, std::u16string_view listName, 
                    ? "taken for a manifest by its name where lines of a list are read"
                    : std::string();
     case lists::Kind::Sfv:
+        if (read.published)
+            return "a list Windows' tools save taken for an SFV file";
         return reading.sfv.entries.size() < read.entries.size() ? "taken for an SFV file where more digest lines are read"
                                                                  : std::string();
     case lists::Kind::Digests:
         if (reading.digests.entries.size() != read.entries.size())
             return "taken for a digest list, read otherwise than as one";
-        return read.entries.size() < sfvEntries ? "taken for a digest list where more SFV lines are read" : std::string();
+        return !read.published && read.entries.size() < sfvEntries ? "taken for a digest list where more SFV lines are read"
+                                                                    : std::string();
     case lists::Kind::None:
+        if (read.published)
+            return "a list Windows' tools save taken for no list";
         return read.entries.empty() && sfvEntries == 0 ? std::string() : "taken for no list where lines are read";
     }
     return {};

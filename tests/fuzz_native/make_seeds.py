@@ -241,6 +241,33 @@ def digest_seeds(out, scratch):
         "wrong-length.list": picks["release.md5"] + ("%s  app.zip\n" % sha["app.zip"]).encode(),
         "odd-utf16.list": picks["SHA256SUMS"] + b"\xff\xfe" + ("%s  a\r\n" % sha["app.zip"]).encode("utf-16-le") + b"b",
     }
+    # What Windows' own tools save (the layouts tests/core/published_list_test.cpp
+    # documents): Get-FileHash's table through Out-File (UTF-16, a path and a
+    # SHA-512 cut, a path wrapped by Format-Table -Wrap), its CSV through
+    # Export-Csv, and certutil -hashfile's output, old and new.
+    def row(algorithm, digest, path):
+        return "%-15s %-70s %s" % (algorithm, digest, path)
+    table = ["", "%-15s %-70s Path" % ("Algorithm", "Hash"), "%-15s %-70s ----" % ("---------", "----"),
+             row("SHA256", sha["app.zip"].upper(), "C:\\Users\\me\\Downloads\\app.zip"),
+             row("SHA256", sha["核心.dll"].upper(), "C:\\Users\\me\\Downloads\\核心.dll"),
+             row("SHA256", sha["app.zip"].upper(), "C:\\Users\\Administrator\\Downlo..."),
+             row("SHA512", hashlib.sha512(b"x").hexdigest().upper()[:67] + "...", "C:\\Users\\me\\x.zip"),
+             row("SHA256", sha["app.zip"].upper(), "C:\\Users\\Administrator\\My Downloa"),
+             " " * 87 + "ds\\app.zip", "", ""]
+    csv = ("#TYPE Microsoft.Powershell.Utility.FileHash\r\n\"Algorithm\",\"Hash\",\"Path\"\r\n" +
+           "".join("\"SHA256\",\"%s\",\"C:\\dl\\%s\"\r\n" % (sha[name].upper(), name) for name in names[:3]))
+    certutil = ("SHA256 hash of C:\\Users\\me\\Downloads\\app.zip:\r\n%s\r\n"
+                "CertUtil: -hashfile command completed successfully.\r\n"
+                "SHA1 hash of file setup.exe:\r\n%s\r\nCertUtil: -hashfile command completed successfully.\r\n"
+                % (sha["app.zip"], " ".join(hashlib.sha1(b"MZ setup").hexdigest()[i:i + 2] for i in range(0, 40, 2))))
+    published = {
+        "get-filehash-table.list": picks["checksums.txt"] + b"\xff\xfe" + "\r\n".join(table).encode("utf-16-le"),
+        "get-filehash-table-utf8.list": picks["app.zip.sha256"] + "\r\n".join(table[:5]).encode("utf-8"),
+        "export-csv.list": picks["checksums.txt"] + csv.encode("utf-8"),
+        "certutil.list": picks["list.sha1"] + certutil.encode("ascii"),
+    }
+    for name, data in published.items():
+        save(out, name, data)
     for name, data in seeds.items():
         save(out, name, data)
 

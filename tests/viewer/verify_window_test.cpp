@@ -63,10 +63,16 @@ struct ConsoleReport {
     std::wstring error;              // a refusal, as standard error shows it
 };
 
-ConsoleReport ConsoleReportOf(const std::wstring& path, const std::wstring& type)
+// filecrc verify PATH with `options` (the window's own rules: --type zip
+// for a release as the window decides it, --ignore-missing for a digest list).
+ConsoleReport ConsoleReportOf(const std::wstring& path, const std::vector<std::wstring>& options)
 {
     ConsoleReport report;
-    const ToolRun jsonRun = RunFilecrc({L"verify", path, L"--type", type, L"--json"});
+    std::vector<std::wstring> command = {L"verify", path};
+    command.insert(command.end(), options.begin(), options.end());
+    std::vector<std::wstring> jsonCommand = command;
+    jsonCommand.push_back(L"--json");
+    const ToolRun jsonRun = RunFilecrc(jsonCommand);
     const json document = json::parse(jsonRun.outBytes);
     const bool sfv = document.contains("manifest") && document["manifest"].value("format", "") == "sfv";
     if (document.contains("files"))
@@ -81,16 +87,16 @@ ConsoleReport ConsoleReportOf(const std::wstring& path, const std::wstring& type
     if (document.contains("malformed"))
         for (const json& bad : document["malformed"])
             report.malformed.push_back({std::to_wstring(bad["line"].get<int>()), Wide(bad["text"])});
-    const ToolRun textRun = RunFilecrc({L"verify", path, L"--type", type});
+    const ToolRun textRun = RunFilecrc(command);
     report.lines = SplitLines(textRun.out);
     report.error = SplitLines(textRun.err).empty() ? std::wstring() : SplitLines(textRun.err).front();
     return report;
 }
 
 // Holds what the window shows of a finished check against the console's report.
-void ExpectSameAsConsole(Window& window, const std::wstring& path, const std::wstring& type)
+void ExpectSameAsConsole(Window& window, const std::wstring& path, const std::vector<std::wstring>& options)
 {
-    const ConsoleReport console = ConsoleReportOf(path, type);
+    const ConsoleReport console = ConsoleReportOf(path, options);
     Rows files;
     Rows malformed;
     std::vector<std::wstring> notes;
@@ -155,14 +161,14 @@ TEST_F(VerifyWindow, ShowsAFolderRowForRowAsTheConsoleToolDoes)
 {
     Window window(Quoted(m_release));
     ASSERT_TRUE(window.WaitUntilDone());
-    ExpectSameAsConsole(window, m_release, L"zip");
+    ExpectSameAsConsole(window, m_release, {L"--type", L"zip"});
     EXPECT_EQ(window.Text(IDC_MANIFEST), L"清单：" + m_release + L"\\filecrc.txt");
     EXPECT_EQ(window.Text(IDC_VERDICT), L"校验未通过！");
     ProgramDriver::Screenshot(L"filecrcw-failing-release");
 
     // The whole report, as the console prints it.
     window.Program().Click(IDC_COPY_REPORT);
-    const std::vector<std::wstring> consoleLines = ConsoleReportOf(m_release, L"zip").lines;
+    const std::vector<std::wstring> consoleLines = ConsoleReportOf(m_release, {L"--type", L"zip"}).lines;
     EXPECT_TRUE(WaitFor([&] { return SplitLines(ClipboardText()).size() == consoleLines.size() + 3; }, 10000))
         << ClipboardText();
     ExpectStampedReport(ClipboardText(), m_release, consoleLines);
@@ -215,7 +221,7 @@ TEST_F(VerifyWindow, SavesTheReportAsTextOrJsonByTheChosenType)
     save(text, 0);
     const std::string bytes = ReadFileBytes(text);
     ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
-    ExpectStampedReport(Wide(bytes.substr(3)), m_release, ConsoleReportOf(m_release, L"zip").lines);
+    ExpectStampedReport(Wide(bytes.substr(3)), m_release, ConsoleReportOf(m_release, {L"--type", L"zip"}).lines);
 
     // The console's document, after what names the path checked, the time
     // and the program's version (the console's own has none: two runs of one
@@ -250,7 +256,7 @@ TEST_F(VerifyWindow, ShowsAReleaseZipAndAnSfvFileAsTheConsoleToolDoes)
     {
         Window window(Quoted(archive));
         ASSERT_TRUE(window.WaitUntilDone());
-        ExpectSameAsConsole(window, archive, L"zip");
+        ExpectSameAsConsole(window, archive, {L"--type", L"zip"});
         EXPECT_NE(window.Text(IDC_MANIFEST).find(L"filecrc.txt"), std::wstring::npos);
     }
 
@@ -263,14 +269,16 @@ TEST_F(VerifyWindow, ShowsAReleaseZipAndAnSfvFileAsTheConsoleToolDoes)
     WriteFileBytes(m_release + L"\\tool.dll", "tool");
     Window window(Quoted(list) + L" --type modules");
     ASSERT_TRUE(window.WaitUntilDone());
-    ExpectSameAsConsole(window, list, L"modules");
-    EXPECT_EQ(ConsoleReportOf(list, L"modules").notes.size(), 1u);
-    EXPECT_EQ(ConsoleReportOf(list, L"modules").malformed.size(), 1u);
+    ExpectSameAsConsole(window, list, {L"--type", L"modules"});
+    EXPECT_EQ(ConsoleReportOf(list, {L"--type", L"modules"}).notes.size(), 1u);
+    EXPECT_EQ(ConsoleReportOf(list, {L"--type", L"modules"}).malformed.size(), 1u);
 }
 
 // A SHA256SUMS list beside the files it names: app.zip as listed,
-// setup.zip changed, notes.zip gone, extra.zip new. The window shows each
-// digest whole where the console's line shortens it.
+// setup.zip changed, notes.zip not downloaded, extra.zip another download.
+// The window checks a digest list as filecrc verify --ignore-missing does:
+// about the files it lists and finds. It shows each digest whole where the
+// console's line shortens it.
 TEST_F(VerifyWindow, ShowsADigestListAsTheConsoleToolDoes)
 {
     const std::string appSha256 = "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225";   // "123456789"
@@ -285,27 +293,63 @@ TEST_F(VerifyWindow, ShowsADigestListAsTheConsoleToolDoes)
 
     Window window(Quoted(list));
     ASSERT_TRUE(window.WaitUntilDone());
-    ExpectSameAsConsole(window, list, L"zip");
+    ExpectSameAsConsole(window, list, {L"--ignore-missing"});
     EXPECT_EQ(window.Text(IDC_MANIFEST), L"清单：" + list);
     EXPECT_NE(window.Text(IDC_HEADER).find(L"SHA-256"), std::wstring::npos) << window.Text(IDC_HEADER);
+    EXPECT_EQ(window.Text(IDC_SUMMARY), L"一致 1 个，已更改 1 个，缺失 0 个，无法读取 0 个；清单中另有 1 个文件不在此文件夹中（未下载）");
     EXPECT_EQ(window.Text(IDC_VERDICT), L"校验未通过！");
     const Rows rows = window.ShownRows();
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (std::vector<std::wstring>{L"一致", L"app.zip", Wide(appSha256), Wide(appSha256), L""}));
     EXPECT_EQ(rows[1][0], L"已更改");
     EXPECT_EQ(rows[1][2], Wide(setupSha256));
     EXPECT_EQ(rows[1][3].size(), 64u);
     EXPECT_NE(rows[1][3], rows[1][2]);
-    EXPECT_EQ(rows[2], (std::vector<std::wstring>{L"缺失", L"notes.zip", Wide(notesSha256), L"", L""}));
-    EXPECT_EQ(rows[3], (std::vector<std::wstring>{L"新增", L"extra.zip", L"", L"", L""}));
 
     // The whole report, as the console prints it: the changed digests shortened.
     window.Program().Click(IDC_COPY_REPORT);
-    const std::vector<std::wstring> consoleLines = ConsoleReportOf(list, L"zip").lines;
+    const std::vector<std::wstring> consoleLines = ConsoleReportOf(list, {L"--ignore-missing"}).lines;
     EXPECT_TRUE(WaitFor([&] { return SplitLines(ClipboardText()).size() == consoleLines.size() + 3; }, 10000))
         << ClipboardText();
     ExpectStampedReport(ClipboardText(), list, consoleLines);
     EXPECT_NE(ClipboardText().find(L"ba7816bf8f01cfea…"), std::wstring::npos);
+}
+
+// What a receiver has in a Downloads folder: the release and its sidecar
+// (made by sha256sum) among other downloads, or the one file of a page's
+// SHA256SUMS that this platform needs. Both pass, as the console passes
+// them, and neither lists the other downloads or the list itself as new.
+TEST_F(VerifyWindow, PassesAnHonestDownloadWhateverElseLiesInTheFolder)
+{
+    const std::string zipSha256 = "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225"; // "123456789"
+    const std::wstring downloads = m_root.AddFolder(L"Downloads");
+    WriteFileBytes(downloads + L"\\Quillfen-2.3.zip", "123456789");
+    WriteFileBytes(downloads + L"\\other-download.zip", "other");
+    WriteFileBytes(downloads + L"\\photos.zip", "photos");
+    const std::wstring sidecar = downloads + L"\\Quillfen-2.3.zip.sha256";
+    WriteFileBytes(sidecar, zipSha256 + "  Quillfen-2.3.zip\n");
+    const std::wstring sums = downloads + L"\\SHA256SUMS";
+    WriteFileBytes(sums, zipSha256 + "  Quillfen-2.3.zip\n" + std::string(64, 'a') + "  Quillfen-2.3-linux.tar.gz\n" +
+                             std::string(64, 'b') + "  Quillfen-2.3-macos.dmg\n");
+    const struct {
+        std::wstring list;
+        std::wstring summary;
+    } cases[] = {
+        {sidecar, L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 0 个"},
+        {sums, L"一致 1 个，已更改 0 个，缺失 0 个，无法读取 0 个；清单中另有 2 个文件不在此文件夹中（未下载）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        EXPECT_EQ(RunFilecrc({L"verify", c.list, L"--ignore-missing"}).exitCode, 0u);
+        Window window(Quoted(c.list));
+        ASSERT_TRUE(window.WaitUntilDone());
+        ExpectSameAsConsole(window, c.list, {L"--ignore-missing"});
+        EXPECT_EQ(window.ShownRows(), (Rows{{L"一致", L"Quillfen-2.3.zip", Wide(zipSha256), Wide(zipSha256), L""}}));
+        EXPECT_EQ(window.Text(IDC_SUMMARY), c.summary);
+        EXPECT_EQ(window.Text(IDC_VERDICT), L"校验通过！");
+    }
+    // The sidecar alone needs no --ignore-missing in the console either.
+    EXPECT_EQ(RunFilecrc({L"verify", sidecar}).exitCode, 0u);
 }
 
 TEST_F(VerifyWindow, RefusesWhatTheConsoleToolRefusesWithItsText)
@@ -319,7 +363,7 @@ TEST_F(VerifyWindow, RefusesWhatTheConsoleToolRefusesWithItsText)
     const std::wstring nothing = m_root.Child(L"nowhere");
     for (const std::wstring& path : {malformed, notZip, nothing}) {
         SCOPED_TRACE(path);
-        const ConsoleReport console = ConsoleReportOf(path, L"zip");
+        const ConsoleReport console = ConsoleReportOf(path, {L"--type", L"zip"});
         ASSERT_FALSE(console.error.empty());
         Window window(Quoted(path));
         ASSERT_TRUE(window.WaitUntilDone());
@@ -327,7 +371,7 @@ TEST_F(VerifyWindow, RefusesWhatTheConsoleToolRefusesWithItsText)
         EXPECT_EQ(window.Text(IDC_VERDICT), L"无法校验！");
         EXPECT_TRUE(window.ShownRows().empty());
     }
-    const ConsoleReport console = ConsoleReportOf(malformed, L"zip");
+    const ConsoleReport console = ConsoleReportOf(malformed, {L"--type", L"zip"});
     EXPECT_NE(console.error.find(L"第 3 行"), std::wstring::npos) << console.error;
 }
 
@@ -343,7 +387,7 @@ TEST_F(VerifyWindow, ChecksEachListedNameAgainstTheFileItSpells)
                                                                 L"app.zip ;3421780262", L"Folder:D:\\rel"}));
     Window window(Quoted(release));
     ASSERT_TRUE(window.WaitUntilDone());
-    ExpectSameAsConsole(window, release, L"zip");
+    ExpectSameAsConsole(window, release, {L"--type", L"zip"});
     const Rows rows = window.ShownRows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ((std::vector<std::wstring>{rows[0][0], rows[1][0], rows[2][0]}),
@@ -364,7 +408,7 @@ TEST_F(VerifyWindow, RefusesAFolderWhoseListingFailsPartWay)
                                 L"for i in $(seq 0 399); do printf abc > file-$i-with-a-name-long-enough-to-fill-a-batch.zip; done"));
     WriteFileBytes(release + L"\\filecrc.txt",
                    ManifestBytes({L"Version:1.0", L"file-0-with-a-name-long-enough-to-fill-a-batch.zip;891568578", L"Folder:D:\\rel"}));
-    const ConsoleReport console = ConsoleReportOf(release, L"zip");
+    const ConsoleReport console = ConsoleReportOf(release, {L"--type", L"zip"});
     ASSERT_NE(console.error.find(L"无法列出文件夹 " + release), std::wstring::npos) << console.error;
     Window window(Quoted(release));
     ASSERT_TRUE(window.WaitUntilDone());
@@ -448,7 +492,7 @@ TEST_F(VerifyWindow, StartsEmptyAndChecksEachFolderDroppedOntoIt)
     EXPECT_TRUE(window.ShownRows().empty());
     EXPECT_EQ(window.Program().Ask(ProbeDropPath, window.Program().Dialog(), m_release), L"dropped");
     ASSERT_TRUE(window.WaitUntilDone());
-    ExpectSameAsConsole(window, m_release, L"zip");
+    ExpectSameAsConsole(window, m_release, {L"--type", L"zip"});
     EXPECT_FALSE(::IsWindowVisible(window.Program().Control(IDC_PROMPT)));
 
     // Another drop checks anew: a release that verifies, dropped as its
@@ -458,7 +502,7 @@ TEST_F(VerifyWindow, StartsEmptyAndChecksEachFolderDroppedOntoIt)
     ASSERT_EQ(RunFilecrc({L"generate", intact, L"--version", L"1"}).exitCode, 0u);
     EXPECT_EQ(window.Program().Ask(ProbeDropPath, window.Program().Dialog(), intact + L"\\filecrc.txt"), L"dropped");
     ASSERT_TRUE(WaitFor([&] { return window.Text(IDC_VERDICT) == L"校验通过！"; }));
-    ExpectSameAsConsole(window, intact, L"zip");
+    ExpectSameAsConsole(window, intact, {L"--type", L"zip"});
 }
 
 // The folder button opens the shell's folder browser; the folder chosen
@@ -481,7 +525,7 @@ TEST_F(VerifyWindow, ChecksTheFolderChosenInTheBrowserAndGrowsItsListWithTheWind
     ASSERT_TRUE(window.Program().SelectInBrowser(browser, release));
     ASSERT_TRUE(ProgramDriver::PressBrowserOk(browser));
     ASSERT_TRUE(window.WaitUntilDone());
-    ExpectSameAsConsole(window, release, L"zip");
+    ExpectSameAsConsole(window, release, {L"--type", L"zip"});
 
     const HWND list = window.Program().Control(IDC_RESULTS);
     RECT before{};
@@ -507,7 +551,7 @@ TEST_F(VerifyWindow, ChecksTheFolderChosenInTheBrowserAndGrowsItsListWithTheWind
     const std::wstring row = window.ShownRows()[2][1];
     EXPECT_EQ(window.Program().Ask(ProbeControlKey, list, L"C"), L"pressed");
     std::wstring expected;
-    for (const std::wstring& line : ConsoleReportOf(release, L"zip").lines)
+    for (const std::wstring& line : ConsoleReportOf(release, {L"--type", L"zip"}).lines)
         if (line.find(L"] " + row) != std::wstring::npos)
             expected = line + L"\r\n";
     ASSERT_FALSE(expected.empty());
