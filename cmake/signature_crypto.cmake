@@ -23,7 +23,6 @@ find_library(QUILLFEN_DELAYIMP_LIBRARY NAMES libdelayimp.a REQUIRED)
 string(REGEX REPLACE "windres$" "dlltool" QUILLFEN_DLLTOOL "${CMAKE_RC_COMPILER}")
 set(delay_folder ${CMAKE_BINARY_DIR}/delay-imports)
 file(MAKE_DIRECTORY ${delay_folder})
-set(QUILLFEN_DELAY_LIBRARIES)
 foreach(dll user32 advapi32 ws2_32)
     find_library(import_${dll} NAMES lib${dll}.a REQUIRED)
     execute_process(COMMAND ${CMAKE_NM} ${import_${dll}} OUTPUT_VARIABLE symbols ERROR_QUIET)
@@ -43,8 +42,17 @@ foreach(dll user32 advapi32 ws2_32)
     if(NOT made EQUAL 0)
         message(FATAL_ERROR "dlltool could not make the delay imports of ${dll}.dll")
     endif()
-    list(APPEND QUILLFEN_DELAY_LIBRARIES ${delay_folder}/lib${dll}_delay.a)
+    set(QUILLFEN_DELAY_${dll}_LIBRARY ${delay_folder}/lib${dll}_delay.a)
 endforeach()
+
+# The console tool takes all three as delay imports. The windows call user32
+# and advapi32 themselves (the registry, the window): bound through delay
+# thunks those calls failed in the 32-bit build (a jump to address 0 on the
+# first RegCloseKey), so there they stay ordinary imports and only ws2_32,
+# which no window calls, is delayed.
+set(console "$<STREQUAL:$<TARGET_PROPERTY:NAME>,filecrc>")
+set(QUILLFEN_DELAY_LIBRARIES "$<${console}:${QUILLFEN_DELAY_user32_LIBRARY}>"
+                             "$<${console}:${QUILLFEN_DELAY_advapi32_LIBRARY}>" ${QUILLFEN_DELAY_ws2_32_LIBRARY})
 
 add_library(quillfen_gcrypt INTERFACE)
 # Debian builds the libraries with debug information, which would be most of
