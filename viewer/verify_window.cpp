@@ -576,6 +576,10 @@ LRESULT CVerifyWindow::OnNews(WPARAM, LPARAM)
         m_newFilesType = news.newFilesType;
         ShowHeader();
     }
+    // The signature is told before the files, perhaps in an earlier batch
+    // of news than the end.
+    if (news.signature)
+        m_finished.signature = std::move(news.signature);
     if (!news.rows.empty())
         m_results.Add(std::move(news.rows));
     if (news.ended)
@@ -589,7 +593,6 @@ void CVerifyWindow::Finish(BackgroundCheck::News& news)
     m_finished.counts = news.counts;
     m_finished.newFilesLooked = news.newFilesLooked;
     m_finished.problem = std::move(news.problem);
-    m_finished.signature = std::move(news.signature);
     SetState(State::Done);
     m_results.FitColumns();
     if (m_closeWhenStopped) {
