@@ -52,7 +52,8 @@ struct ChecksumWorkers::Job {
     // A digest's: the hasher, the next piece it takes, the pieces read and
     // waiting for it (their buffers), and whether a thread is hashing.
     std::unique_ptr<DigestHasher> hasher;
-    uint64_t hashed = 0;
+    uint64_t hashed = 0;     // pieces taken to be hashed
+    uint64_t hashedDone = 0; // pieces whose hashing has ended
     std::map<uint64_t, CMemoryBlock*> ready;
     bool hashing = false;
 
@@ -211,7 +212,7 @@ bool ChecksumWorkers::NextStep(Step& step)
             step = {Step::Kind::Open, at, 0, nullptr, nullptr};
             return true;
         }
-        if (job.state == Job::State::Reading && job.file && !m_freeBuffers.empty()) {
+        if (job.state == Job::State::Reading && job.file && !m_freeBuffers.empty() && !HashBacklogFull(job)) {
             step = {Step::Kind::Piece, at, job.claimed++, m_freeBuffers.back(), job.file};
             m_freeBuffers.pop_back();
             if (job.claimed == job.pieces)
@@ -220,6 +221,19 @@ bool ChecksumWorkers::NextStep(Step& step)
         }
     }
     return false;
+}
+
+// Whether a digest's file has as many pieces out as it can use: its hash
+// takes one piece at a time on one core, so that more pieces read ahead
+// would only hold buffers (and threads) that the next files could use. With
+// one worker a piece is read while the one before it is hashed; with more,
+// each file has one piece out, read and hashed on the same thread while it
+// is in that core's cache, and the other workers take on the next files:
+// every core hashes.
+bool ChecksumWorkers::HashBacklogFull(const Job& job) const
+{
+    const uint64_t mostOut = m_workers == 1 ? 2 : 1;
+    return job.hasher && job.claimed - job.hashedDone >= mostOut;
 }
 
 void ChecksumWorkers::WorkerLoop()
@@ -352,6 +366,7 @@ void ChecksumWorkers::HashReadyPieces(Job& job, std::unique_lock<std::mutex>& lo
             failure.reset(error);
         }
         lock.lock();
+        ++job.hashedDone;
         if (failure)
             job.Failed(piece, std::move(failure));
         PieceLetGo(job, buffer);
