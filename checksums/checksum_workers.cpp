@@ -209,7 +209,13 @@ bool ChecksumWorkers::NextStep(Step& step)
                 return true;
             }
             job.state = Job::State::Opening;
-            step = {Step::Kind::Open, at, 0, nullptr, nullptr};
+            // A buffer, when one is free, for a file that turns out to fit in one piece.
+            CMemoryBlock* buffer = nullptr;
+            if (!m_freeBuffers.empty()) {
+                buffer = m_freeBuffers.back();
+                m_freeBuffers.pop_back();
+            }
+            step = {Step::Kind::Open, at, 0, buffer, nullptr};
             return true;
         }
         if (job.state == Job::State::Reading && job.file && !m_freeBuffers.empty() && !HashBacklogFull(job)) {
@@ -248,7 +254,7 @@ void ChecksumWorkers::WorkerLoop()
         lock.unlock();
         switch (step.kind) {
         case Step::Kind::Open:
-            OpenFile(step.job);
+            OpenFile(step);
             break;
         case Step::Kind::Piece:
             ChecksumPiece(step);
@@ -263,16 +269,18 @@ void ChecksumWorkers::WorkerLoop()
 
 // Opens the file as GetFileCrc does. One that cannot be opened ends the job
 // with the open's own failure; an empty one with the checksum 0; a length
-// that cannot be had is the job's failure. While a file another process
-// holds is tried again, the other readers go on.
-void ChecksumWorkers::OpenFile(size_t index)
+// that cannot be had is the job's failure. A file of one piece is read and
+// checksummed at once, with the buffer the step came with, and ends here:
+// no other thread takes it up. While a file another process holds is tried
+// again, the other readers go on.
+void ChecksumWorkers::OpenFile(Step& step)
 {
-    Job& job = m_jobs[index];
+    Job& job = m_jobs[step.job];
     std::shared_ptr<PieceReader> file;
     ChecksumResult ended; // the job's result when it ends here
     std::vector<uint32_t> crcs;
     std::unique_ptr<DigestHasher> hasher;
-    std::optional<digests::Digest> emptyDigest;
+    std::optional<digests::Digest> wholeDigest;
     try {
         file = std::make_shared<PieceReader>();
         RaisedException openError(new CFileException());
@@ -281,8 +289,15 @@ void ChecksumWorkers::OpenFile(size_t index)
             crcs.resize(static_cast<size_t>(file->Pieces()));
             if (job.what.digest)
                 hasher = std::make_unique<DigestHasher>(*job.what.digest);
+            if (crcs.size() == 1 && step.buffer != nullptr) {
+                ended.crc = file->ChecksumPiece(0, step.buffer->Data());
+                m_bytesDone += file->Length();
+                if (hasher)
+                    hasher->Update(step.buffer->Data(), static_cast<size_t>(file->Length()));
+                crcs.clear();
+            }
             if (hasher && crcs.empty())
-                emptyDigest = hasher->Finish();
+                wholeDigest = hasher->Finish();
         } else {
             ended.outcome = ChecksumResult::Outcome::NotOpened;
             ended.failure = std::move(openError);
@@ -298,10 +313,14 @@ void ChecksumWorkers::OpenFile(size_t index)
     if (ended.failure || crcs.empty())
         file.reset(); // closed before the job ends: a job for the same file may open it then
     const std::lock_guard<std::mutex> hold(m_lock);
+    if (step.buffer != nullptr) {
+        m_freeBuffers.push_back(step.buffer);
+        m_workersWake.notify_one();
+    }
     if (!file) {
         job.result = std::move(ended);
         if (!job.result.failure)
-            job.result.digest = emptyDigest;
+            job.result.digest = wholeDigest;
         Ended(job);
         return;
     }

@@ -113,7 +113,7 @@ private:
     bool MayStart(const Job& job) const;
     bool HashBacklogFull(const Job& job) const;
     void WorkerLoop();
-    void OpenFile(size_t index);
+    void OpenFile(Step& step);
     void ChecksumPiece(Step& step);
     void HashReadyPieces(Job& job, std::unique_lock<std::mutex>& lock);
     void PieceLetGo(Job& job, CMemoryBlock* buffer);
