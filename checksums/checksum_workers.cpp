@@ -290,7 +290,7 @@ void ChecksumWorkers::OpenFile(Step& step)
             if (job.what.digest)
                 hasher = std::make_unique<DigestHasher>(*job.what.digest);
             if (crcs.size() == 1 && step.buffer != nullptr) {
-                ended.crc = ReadPiece(job, *file, 0, step.buffer->Data());
+                ended.crc = ReadPiece(job, *file, 0, step.buffer->Data(), true);
                 m_bytesDone += file->Length();
                 if (hasher)
                     hasher->Update(step.buffer->Data(), static_cast<size_t>(file->Length()));
@@ -334,13 +334,14 @@ void ChecksumWorkers::OpenFile(Step& step)
 }
 
 // Reads the piece and gives its CRC-32 (0 for a job that reads only).
-uint32_t ChecksumWorkers::ReadPiece(const Job& job, const PieceReader& file, uint64_t piece, unsigned char* buffer)
+uint32_t ChecksumWorkers::ReadPiece(const Job& job, const PieceReader& file, uint64_t piece, unsigned char* buffer,
+                                    bool soleReader)
 {
     if (job.what.readOnly) {
-        file.ReadPiece(piece, buffer);
+        file.ReadPiece(piece, buffer, soleReader);
         return 0;
     }
-    return file.ChecksumPiece(piece, buffer);
+    return file.ChecksumPiece(piece, buffer, soleReader);
 }
 
 // One read request for the piece, then its CRC-32 on the same thread, while

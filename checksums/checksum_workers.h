@@ -117,7 +117,8 @@ private:
     bool HashBacklogFull(const Job& job) const;
     void WorkerLoop();
     void OpenFile(Step& step);
-    static uint32_t ReadPiece(const Job& job, const PieceReader& file, uint64_t piece, unsigned char* buffer);
+    static uint32_t ReadPiece(const Job& job, const PieceReader& file, uint64_t piece, unsigned char* buffer,
+                              bool soleReader = false);
     void ChecksumPiece(Step& step);
     void HashReadyPieces(Job& job, std::unique_lock<std::mutex>& lock);
     void PieceLetGo(Job& job, CMemoryBlock* buffer);

@@ -37,10 +37,12 @@ public:
     // Reads piece `piece` into `buffer` (kChecksumPiece bytes) with one read
     // request; what the read does not deliver counts as zero bytes, as in the
     // dialog's reading in pieces. Raises CFileException* when the read
-    // fails. Safe from several threads.
-    void ReadPiece(uint64_t piece, unsigned char* buffer) const;
+    // fails. Safe from several threads, unless `soleReader` says that no
+    // other thread reads the file meanwhile (a file of one piece, read by the
+    // thread that opened it), which spares the read its event.
+    void ReadPiece(uint64_t piece, unsigned char* buffer, bool soleReader = false) const;
     // The same, giving the piece's CRC-32.
-    uint32_t ChecksumPiece(uint64_t piece, unsigned char* buffer) const;
+    uint32_t ChecksumPiece(uint64_t piece, unsigned char* buffer, bool soleReader = false) const;
 
 private:
     CFile m_file;
