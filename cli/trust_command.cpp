@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint64_t kKeyFileLimit = 64 * 1024;
-
 CString Described(const PublicKey& key)
 {
     return FormatText(IDS_TRUST_LISTED, {key.fingerprint, FormatName(key.format), key.name});

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint64_t kKeyFileLimit = 64 * 1024;
-
 // A fingerprint as a file name: SSH's base64 with the characters a name
 // cannot hold replaced as base64url writes them.
 CString FileNameOf(const PublicKey& key)
