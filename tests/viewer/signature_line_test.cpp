@@ -157,7 +157,8 @@ TEST_F(SignedListWindow, TellsTheSignatureBeforeAnyFileIsReadAndNotForOneFile)
 TEST_F(SignedListWindow, TrustsTheKeyThatSignedOnlyOnTheUsersWord)
 {
     // Signed by a key not trusted: an SSH signature carries its key; a
-    // minisign key lies beside the list, as publishers put it there. The
+    // minisign key lies beside the list, as publishers put it there, or
+    // beside the filecrc.txt of a release ZIP, signed in the ZIP. The
     // fingerprint as each tool prints it: ssh-keygen -l; minisign's key id
     // (upper case, no leading zeros) in lower case, all 16 digits.
     ASSERT_TRUE(RunScriptOnHost(m_root.Path(), m_keys,
@@ -170,21 +171,32 @@ TEST_F(SignedListWindow, TrustsTheKeyThatSignedOnlyOnTheUsersWord)
     struct Case {
         const wchar_t* name;
         const wchar_t* script;
+        bool zip; // the folder stamped, then its filecrc.txt signed and packed in NAME.zip
         std::wstring fingerprint;
         std::wstring signer; // as the question names it
     };
     const Case cases[] = {
-        {L"ssh", L"ssh-keygen -q -Y sign -f ../keys/ed25519 -n file SHA256SUMS", Wide(ReadFileBytes(m_keys + L"\\ssh.fp")),
-         L"签名者：（未注明）"},
+        {L"ssh", L"ssh-keygen -q -Y sign -f ../keys/ed25519 -n file SHA256SUMS", false,
+         Wide(ReadFileBytes(m_keys + L"\\ssh.fp")), L"签名者：（未注明）"},
         {L"minisign", L"minisign -S -s ../keys/mk.key -m SHA256SUMS -t 'release 1.0' && cp ../keys/mk.pub minisign.pub",
-         Wide(minisignId), L"签名者：minisign public key "},
+         false, Wide(minisignId), L"签名者：minisign public key "},
+        {L"zip", L"minisign -S -s ../keys/mk.key -m filecrc.txt -t 'stamped 1.0' && cp ../keys/mk.pub minisign.pub && "
+                 L"python3 -c \"import zipfile; z = zipfile.ZipFile('../zip.zip', 'w'); [z.write(n, 'rel/' + n) for n in "
+                 L"('app.zip', 'core.zip', 'filecrc.txt', 'filecrc.txt.minisig', 'minisign.pub')]\"",
+         true, Wide(minisignId), L"签名者：minisign public key "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << Utf8(c.name));
-        const std::wstring list = Release(c.name, c.script);
+        std::wstring path = Release(c.name, c.zip ? L"" : c.script);
+        if (c.zip) {
+            const std::wstring folder = m_root.Child(c.name);
+            ASSERT_EQ(RunFilecrc({L"generate", folder, L"--version", L"1.0"}).exitCode, 0u);
+            ASSERT_TRUE(RunScriptOnHost(m_root.Path(), folder, c.script));
+            path = m_root.Child(std::wstring(c.name) + L".zip");
+        }
         const std::wstring appData = m_root.AddFolder(std::wstring(L"appdata ") + c.name);
         ::SetEnvironmentVariableW(L"APPDATA", appData.c_str());
-        Window window(Quoted(list));
+        Window window(Quoted(path));
         ASSERT_TRUE(window.WaitUntilDone());
         EXPECT_EQ(window.Text(IDC_VERDICT), kCannotVerify);
         EXPECT_NE(window.Text(IDC_SIGNATURE).find(c.fingerprint), std::wstring::npos) << window.Text(IDC_SIGNATURE);
