@@ -201,6 +201,8 @@ TEST_F(SignedListWindow, TrustsTheKeyThatSignedOnlyOnTheUsersWord)
         EXPECT_EQ(window.Text(IDC_VERDICT), kCannotVerify);
         EXPECT_NE(window.Text(IDC_SIGNATURE).find(c.fingerprint), std::wstring::npos) << window.Text(IDC_SIGNATURE);
         ASSERT_TRUE(Shown(window, IDC_TRUST_KEY));
+        if (!c.zip)
+            ProgramDriver::Screenshot(std::wstring(L"filecrcw-untrusted-") + c.name);
         // No: nothing is trusted, the list stays refused.
         window.Program().Click(IDC_TRUST_KEY);
         MessageBoxSeen box = window.Program().WaitForMessageBox();
@@ -224,6 +226,8 @@ TEST_F(SignedListWindow, TrustsTheKeyThatSignedOnlyOnTheUsersWord)
         EXPECT_EQ(Colour(window, IDC_SIGNATURE), kGreen);
         EXPECT_FALSE(Shown(window, IDC_TRUST_KEY));
         EXPECT_EQ(window.ShownRows().size(), 2u);
+        if (!c.zip)
+            ProgramDriver::Screenshot(std::wstring(L"filecrcw-signed-") + c.name);
     }
 }
 
