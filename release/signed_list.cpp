@@ -266,3 +266,15 @@ bool CheckSignatureOfList(ReleaseManifest& release, const CString& path, const S
         return false;
     }
 }
+
+bool ListSignedByKey(const CString& path, const CString& keyFile, SignatureVerdict& verdict, ManifestProblem& problem)
+{
+    ReleaseManifest release;
+    if (!release.Read(path, false, problem))
+        return false;
+    SignatureRequest request;
+    request.keyFiles.push_back(keyFile);
+    request.trustedKeys = false;
+    request.required = true;
+    return CheckSignatureOfList(release, path, request, verdict, problem);
+}

@@ -326,6 +326,8 @@
 #define IDS_VIEWER_TRUST_QUESTION 577
 #define IDS_VIEWER_TRUST_NO_NAME 578
 #define IDS_VIEWER_TRUST_FAILED 579
+#define IDS_VIEWER_KEY_FILTER 580
+#define IDS_VIEWER_KEY_NOT_SIGNER 581
 
 // One file against a digest given to filecrc verify --digest or pasted
 // into the verifying window (res/filecrc.rc).

@@ -10,7 +10,9 @@
 #include "framework/shell_drop.h"
 #include "framework/window_dpi.h"
 #include "manifest/selection.h"
+#include "manifest/small_file.h"
 #include "release/file_shown.h"
+#include "release/signed_list.h"
 #include "release/trusted_keys.h"
 #include "report/report_text.h"
 #include "report/signature_report.h"
@@ -270,10 +272,40 @@ void CVerifyWindow::ShowOneFileView(bool shown)
     ShowSignature();
 }
 
-bool CVerifyWindow::KeyOffered() const
+bool CVerifyWindow::KeyNotTrusted() const
 {
-    return m_finished.signature && m_finished.signature->status == SignatureStatus::Untrusted &&
-           !m_finished.signature->signingKey.empty();
+    return m_finished.signature && m_finished.signature->status == SignatureStatus::Untrusted;
+}
+
+bool CVerifyWindow::ChooseSigningKey(std::string& bytes)
+{
+    const std::wstring filter = FilterText(IDS_VIEWER_KEY_FILTER);
+    CString file;
+    if (!AfxChooseFileToOpen(m_hWnd, filter.c_str(), file))
+        return false;
+    CFileException openError;
+    const SmallFileRead read = ReadSmallFile(file, kKeyFileLimit, openError, [&bytes](const unsigned char* data, size_t count) {
+        bytes.assign(reinterpret_cast<const char*>(data), count);
+    });
+    PublicKey key;
+    CString reason;
+    if (read == SmallFileRead::Unopened) {
+        AfxMessageBox(ExceptionReportText(&openError), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    if (read == SmallFileRead::TooLarge || !ReadPublicKey(bytes, key, reason)) {
+        const CString why = read == SmallFileRead::TooLarge ? FormatText(IDS_KEY_NOT_A_KEY) : reason;
+        AfxMessageBox(FormatText(IDS_KEY_UNREADABLE, {file, why}), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    // Kept only when it is the key that made the signature.
+    SignatureVerdict verdict;
+    ManifestProblem problem;
+    if (!ListSignedByKey(m_path, file, verdict, problem)) {
+        AfxMessageBox(FormatText(IDS_VIEWER_KEY_NOT_SIGNER, {file, key.fingerprint, problem.message}), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    return true;
 }
 
 void CVerifyWindow::ShowSignature()
@@ -286,17 +318,20 @@ void CVerifyWindow::ShowSignature()
                             : verdict->status == SignatureStatus::Unsigned ? ::GetSysColor(COLOR_GRAYTEXT)
                                                                            : kFailedColour;
     SetText(IDC_SIGNATURE, verdict ? SignatureLine(*verdict) : CString());
-    const bool offered = KeyOffered() && !::IsWindowVisible(m_oneFile.m_hWnd);
+    const bool offered = KeyNotTrusted() && !::IsWindowVisible(m_oneFile.m_hWnd);
     ::ShowWindow(GetDlgItem(IDC_TRUST_KEY).m_hWnd, offered ? SW_SHOW : SW_HIDE);
 }
 
 void CVerifyWindow::OnTrustKey()
 {
     // The key that signed the list, trusted only on the user's word, after
-    // they have seen its fingerprint; then the list is checked again.
-    if (!KeyOffered())
+    // they have seen its fingerprint; then the list is checked again. Where
+    // the check did not find the key, the user names its file.
+    if (!KeyNotTrusted())
         return;
-    const std::string bytes = m_finished.signature->signingKey;
+    std::string bytes = m_finished.signature->signingKey;
+    if (bytes.empty() && !ChooseSigningKey(bytes))
+        return;
     PublicKey key;
     CString reason;
     if (!ReadPublicKey(bytes, key, reason))

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 class CVerifyWindow : public CDialog {
 public:
@@ -61,9 +62,12 @@ private:
     void ShowProgress();
     void ShowHeader();
     // The list's signature line, coloured by its verdict, and the button
-    // that trusts the key that made it where that key is offered.
+    // that trusts the key that made it where it was refused for its key.
     void ShowSignature();
-    bool KeyOffered() const;
+    bool KeyNotTrusted() const;
+    // A key file the user chooses, read into `bytes` when it holds the key
+    // that made the list's signature; false, having said why, when not.
+    bool ChooseSigningKey(std::string& bytes);
     void SetState(State state);
     void SetText(int id, const CString& text) { GetDlgItem(id).SetWindowText(text); }
     void CopySelectedRows();

@@ -2,8 +2,10 @@
 // ssh-keygen -Y sign): the signature's line above the list, told before any
 // file is read, in the console's words and coloured by its verdict; the
 // key that signed, offered to be trusted only where the signature was
-// refused for its key, kept only when the user answers Yes to a question
-// that shows its fingerprint, and then the list checked again.
+// refused for its key (found by the check, or a key file the user names,
+// kept only when it made the signature), kept only when the user answers
+// Yes to a question that shows its fingerprint, and then the list checked
+// again.
 #include "filecrc_runner.h"
 #include "probe_protocol.h"
 #include "program_driver.h"
@@ -16,6 +18,7 @@
 #include <cctype>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,7 +55,7 @@ protected:
         m_appData = m_root.AddFolder(L"appdata");
         ::SetEnvironmentVariableW(L"APPDATA", m_appData.c_str());
         ASSERT_TRUE(RunScriptOnHost(m_root.Path(), m_keys,
-                                    L"minisign -G -W -p mk.pub -s mk.key && ssh-keygen -q -t ed25519 -N '' -C release@example -f ed25519"))
+                                    L"minisign -G -W -p mk.pub -s mk.key && minisign -G -W -p other.pub -s other.key && ssh-keygen -q -t ed25519 -N '' -C release@example -f ed25519"))
             << "minisign and ssh-keygen are needed";
     }
     void TearDown() override { ::SetEnvironmentVariableW(L"APPDATA", nullptr); }
@@ -85,15 +88,16 @@ TEST_F(SignedListWindow, ShowsTheSignatureLineAsTheConsoleToolTellsIt)
         const wchar_t* line;   // how the line begins
         std::wstring verdict;
         std::wstring colour;
+        bool trustOffered; // 信任此密钥… shown
     };
     const std::wstring gray = Hex(::GetSysColor(COLOR_GRAYTEXT));
     const wchar_t* const sign = L"minisign -S -s ../keys/mk.key -m SHA256SUMS -t 'release 1.0'";
     const Case cases[] = {
-        {L"unsigned", L"", false, L"清单未签名", L"校验通过！", gray},
-        {L"signed", sign, true, L"签名有效：minisign 签名，签名者 release 1.0，密钥 ", kPassedSigned, kGreen},
+        {L"unsigned", L"", false, L"清单未签名", L"校验通过！", gray, false},
+        {L"signed", sign, true, L"签名有效：minisign 签名，签名者 release 1.0，密钥 ", kPassedSigned, kGreen, false},
         {L"tampered", L"minisign -S -s ../keys/mk.key -m SHA256SUMS -t 'release 1.0' && echo '# changed' >> SHA256SUMS",
-         true, L"签名 ", kCannotVerify, kRed},
-        {L"unknown signer", sign, false, L"签名 ", kCannotVerify, kRed},
+         true, L"签名 ", kCannotVerify, kRed, false},
+        {L"unknown signer", sign, false, L"签名 ", kCannotVerify, kRed, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << Utf8(c.name));
@@ -118,12 +122,11 @@ TEST_F(SignedListWindow, ShowsTheSignatureLineAsTheConsoleToolTellsIt)
         }
         EXPECT_EQ(window.Text(IDC_VERDICT), c.verdict);
         EXPECT_EQ(Colour(window, IDC_SIGNATURE), c.colour);
-        // A refused list is refused before any file is read. The key that
-        // made the signature is not known here (no key lies beside the
-        // list), so none is offered to be trusted.
+        // A refused list is refused before any file is read; only a
+        // signature refused for its key offers to trust one.
         EXPECT_EQ(window.ShownRows().empty(), c.verdict == kCannotVerify);
         EXPECT_TRUE(Shown(window, IDC_SIGNATURE));
-        EXPECT_FALSE(Shown(window, IDC_TRUST_KEY));
+        EXPECT_EQ(Shown(window, IDC_TRUST_KEY), c.trustOffered);
     }
 }
 
@@ -158,7 +161,8 @@ TEST_F(SignedListWindow, TrustsTheKeyThatSignedOnlyOnTheUsersWord)
 {
     // Signed by a key not trusted: an SSH signature carries its key; a
     // minisign key lies beside the list, as publishers put it there, or
-    // beside the filecrc.txt of a release ZIP, signed in the ZIP. The
+    // beside the filecrc.txt of a release ZIP, signed in the ZIP; or the
+    // user names the key's file (another key's file is refused). The
     // fingerprint as each tool prints it: ssh-keygen -l; minisign's key id
     // (upper case, no leading zeros) in lower case, all 16 digits.
     ASSERT_TRUE(RunScriptOnHost(m_root.Path(), m_keys,
@@ -171,19 +175,22 @@ TEST_F(SignedListWindow, TrustsTheKeyThatSignedOnlyOnTheUsersWord)
     struct Case {
         const wchar_t* name;
         const wchar_t* script;
-        bool zip; // the folder stamped, then its filecrc.txt signed and packed in NAME.zip
+        bool zip;    // the folder stamped, then its filecrc.txt signed and packed in NAME.zip
+        bool chosen; // the key's file named in the open dialog
         std::wstring fingerprint;
         std::wstring signer; // as the question names it
     };
     const Case cases[] = {
-        {L"ssh", L"ssh-keygen -q -Y sign -f ../keys/ed25519 -n file SHA256SUMS", false,
+        {L"ssh", L"ssh-keygen -q -Y sign -f ../keys/ed25519 -n file SHA256SUMS", false, false,
          Wide(ReadFileBytes(m_keys + L"\\ssh.fp")), L"签名者：（未注明）"},
         {L"minisign", L"minisign -S -s ../keys/mk.key -m SHA256SUMS -t 'release 1.0' && cp ../keys/mk.pub minisign.pub",
-         false, Wide(minisignId), L"签名者：minisign public key "},
+         false, false, Wide(minisignId), L"签名者：minisign public key "},
+        {L"chosen", L"minisign -S -s ../keys/mk.key -m SHA256SUMS -t 'release 1.0'", false, true, Wide(minisignId),
+         L"签名者：minisign public key "},
         {L"zip", L"minisign -S -s ../keys/mk.key -m filecrc.txt -t 'stamped 1.0' && cp ../keys/mk.pub minisign.pub && "
                  L"python3 -c \"import zipfile; z = zipfile.ZipFile('../zip.zip', 'w'); [z.write(n, 'rel/' + n) for n in "
                  L"('app.zip', 'core.zip', 'filecrc.txt', 'filecrc.txt.minisig', 'minisign.pub')]\"",
-         true, Wide(minisignId), L"签名者：minisign public key "},
+         true, false, Wide(minisignId), L"签名者：minisign public key "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << Utf8(c.name));
@@ -201,10 +208,29 @@ TEST_F(SignedListWindow, TrustsTheKeyThatSignedOnlyOnTheUsersWord)
         EXPECT_EQ(window.Text(IDC_VERDICT), kCannotVerify);
         EXPECT_NE(window.Text(IDC_SIGNATURE).find(c.fingerprint), std::wstring::npos) << window.Text(IDC_SIGNATURE);
         ASSERT_TRUE(Shown(window, IDC_TRUST_KEY));
-        if (!c.zip)
-            ProgramDriver::Screenshot(std::wstring(L"filecrcw-untrusted-") + c.name);
+        // The key's file named in the open dialog, where the check did not find the key.
+        const auto choose = [&](const std::wstring& file) {
+            const HWND dialog = window.Program().WaitForOtherDialog();
+            ASSERT_NE(dialog, nullptr) << "no open dialog";
+            ::SendMessageW(::GetDlgItem(dialog, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str())); // cmb13
+            ::PostMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+            EXPECT_TRUE(ProgramDriver::WaitUntilClosed(dialog));
+        };
+        if (c.chosen) {
+            window.Program().Click(IDC_TRUST_KEY);
+            ASSERT_NO_FATAL_FAILURE(choose(m_keys + L"\\other.pub"));
+            const std::vector<std::wstring> refused = window.Program().DismissMessageBoxes();
+            ASSERT_EQ(refused.size(), 1u);
+            EXPECT_NE(refused[0].find(L"不是这份清单的签名密钥"), std::wstring::npos) << refused[0];
+            EXPECT_EQ(TrustedKeys(), L"还没有信任任何密钥\r\n");
+        }
+        if (c.name == std::wstring(L"ssh"))
+            ProgramDriver::Screenshot(L"filecrcw-untrusted-ssh");
         // No: nothing is trusted, the list stays refused.
         window.Program().Click(IDC_TRUST_KEY);
+        if (c.chosen) {
+            ASSERT_NO_FATAL_FAILURE(choose(m_keys + L"\\mk.pub"));
+        }
         MessageBoxSeen box = window.Program().WaitForMessageBox();
         ASSERT_TRUE(box.hwnd);
         EXPECT_NE(box.text.find(c.fingerprint), std::wstring::npos) << box.text;
@@ -216,6 +242,9 @@ TEST_F(SignedListWindow, TrustsTheKeyThatSignedOnlyOnTheUsersWord)
         // Yes: the key is kept as filecrc trust keeps it, the list checked
         // again and now passed as signed.
         window.Program().Click(IDC_TRUST_KEY);
+        if (c.chosen) {
+            ASSERT_NO_FATAL_FAILURE(choose(m_keys + L"\\mk.pub"));
+        }
         box = window.Program().WaitForMessageBox();
         ASSERT_TRUE(box.hwnd);
         ::PostMessageW(box.hwnd, WM_COMMAND, IDYES, 0);
@@ -226,8 +255,8 @@ TEST_F(SignedListWindow, TrustsTheKeyThatSignedOnlyOnTheUsersWord)
         EXPECT_EQ(Colour(window, IDC_SIGNATURE), kGreen);
         EXPECT_FALSE(Shown(window, IDC_TRUST_KEY));
         EXPECT_EQ(window.ShownRows().size(), 2u);
-        if (!c.zip)
-            ProgramDriver::Screenshot(std::wstring(L"filecrcw-signed-") + c.name);
+        if (c.name == std::wstring(L"minisign"))
+            ProgramDriver::Screenshot(L"filecrcw-signed-minisign");
     }
 }
 
