@@ -10,7 +10,6 @@
 #include "framework/shell_drop.h"
 #include "framework/window_dpi.h"
 #include "manifest/selection.h"
-#include "manifest/small_file.h"
 #include "release/file_shown.h"
 #include "release/signed_list.h"
 #include "release/trusted_keys.h"
@@ -283,19 +282,10 @@ bool CVerifyWindow::ChooseSigningKey(std::string& bytes)
     CString file;
     if (!AfxChooseFileToOpen(m_hWnd, filter.c_str(), file))
         return false;
-    CFileException openError;
-    const SmallFileRead read = ReadSmallFile(file, kKeyFileLimit, openError, [&bytes](const unsigned char* data, size_t count) {
-        bytes.assign(reinterpret_cast<const char*>(data), count);
-    });
     PublicKey key;
-    CString reason;
-    if (read == SmallFileRead::Unopened) {
-        AfxMessageBox(ExceptionReportText(&openError), MB_OK | MB_ICONSTOP);
-        return false;
-    }
-    if (read == SmallFileRead::TooLarge || !ReadPublicKey(bytes, key, reason)) {
-        const CString why = read == SmallFileRead::TooLarge ? FormatText(IDS_KEY_NOT_A_KEY) : reason;
-        AfxMessageBox(FormatText(IDS_KEY_UNREADABLE, {file, why}), MB_OK | MB_ICONSTOP);
+    CString error;
+    if (!ReadKeyFile(file, bytes, key, error)) {
+        AfxMessageBox(error, MB_OK | MB_ICONSTOP);
         return false;
     }
     // Kept only when it is the key that made the signature.
