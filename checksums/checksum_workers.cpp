@@ -290,7 +290,7 @@ void ChecksumWorkers::OpenFile(Step& step)
             if (job.what.digest)
                 hasher = std::make_unique<DigestHasher>(*job.what.digest);
             if (crcs.size() == 1 && step.buffer != nullptr) {
-                ended.crc = file->ChecksumPiece(0, step.buffer->Data());
+                ended.crc = ReadPiece(job, *file, 0, step.buffer->Data());
                 m_bytesDone += file->Length();
                 if (hasher)
                     hasher->Update(step.buffer->Data(), static_cast<size_t>(file->Length()));
@@ -333,6 +333,16 @@ void ChecksumWorkers::OpenFile(Step& step)
     m_workersWake.notify_all();
 }
 
+// Reads the piece and gives its CRC-32 (0 for a job that reads only).
+uint32_t ChecksumWorkers::ReadPiece(const Job& job, const PieceReader& file, uint64_t piece, unsigned char* buffer)
+{
+    if (job.what.readOnly) {
+        file.ReadPiece(piece, buffer);
+        return 0;
+    }
+    return file.ChecksumPiece(piece, buffer);
+}
+
 // One read request for the piece, then its CRC-32 on the same thread, while
 // the piece is still in its core's cache; for a digest, the piece waits for
 // the ones before it, and whichever thread finds the next one to hash ready
@@ -342,7 +352,7 @@ void ChecksumWorkers::ChecksumPiece(Step& step)
     uint32_t crc = 0;
     RaisedException failure;
     try {
-        crc = step.file->ChecksumPiece(step.piece, step.buffer->Data());
+        crc = ReadPiece(m_jobs[step.job], *step.file, step.piece, step.buffer->Data());
         m_bytesDone += PieceReader::PieceLength(step.file->Length(), step.piece);
     } catch (CException* error) {
         failure.reset(error);

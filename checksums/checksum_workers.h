@@ -48,6 +48,9 @@ struct ChecksumJob {
     // When set, the file's digest of this algorithm is taken too, from the
     // same reading of its bytes.
     std::optional<digests::Algorithm> digest;
+    // The file is read as for its checksum, but none is taken (crc 0): what
+    // the reading alone costs, for the benchmark.
+    bool readOnly = false;
 };
 
 struct ExceptionRelease {
@@ -114,6 +117,7 @@ private:
     bool HashBacklogFull(const Job& job) const;
     void WorkerLoop();
     void OpenFile(Step& step);
+    static uint32_t ReadPiece(const Job& job, const PieceReader& file, uint64_t piece, unsigned char* buffer);
     void ChecksumPiece(Step& step);
     void HashReadyPieces(Job& job, std::unique_lock<std::mutex>& lock);
     void PieceLetGo(Job& job, CMemoryBlock* buffer);

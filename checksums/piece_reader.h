@@ -12,7 +12,7 @@
 #include <vector>
 
 // Files are read in pieces of this length.
-constexpr uint32_t kChecksumPiece = 1u << 20;
+constexpr uint32_t kChecksumPiece = 4u << 20;
 
 class PieceReader {
 public:
@@ -35,9 +35,11 @@ public:
     static uint32_t PieceLength(uint64_t length, uint64_t piece);
 
     // Reads piece `piece` into `buffer` (kChecksumPiece bytes) with one read
-    // request and returns its CRC-32; what the read does not deliver counts
-    // as zero bytes, as in the dialog's reading in pieces. Raises
-    // CFileException* when the read fails. Safe from several threads.
+    // request; what the read does not deliver counts as zero bytes, as in the
+    // dialog's reading in pieces. Raises CFileException* when the read
+    // fails. Safe from several threads.
+    void ReadPiece(uint64_t piece, unsigned char* buffer) const;
+    // The same, giving the piece's CRC-32.
     uint32_t ChecksumPiece(uint64_t piece, unsigned char* buffer) const;
 
 private:
