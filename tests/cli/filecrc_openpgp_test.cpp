@@ -216,6 +216,76 @@ TEST_F(OpenPgpLists, ASigningSubkeyTextAndCleartextSignaturesNameThePrimaryKey)
     EXPECT_TRUE(signature["created"].is_string() && signature["created"].get<std::string>().size() == 20) << signature;
 }
 
+// A signing subkey whose binding signature carries no back-signature (the
+// subkey's own 0x19 signature over the primary key) does not count: gpg and
+// sqv refuse what it signed, and so does filecrc. The key is gpg's own with
+// the back-signature taken out of the binding's unhashed area, so the
+// binding itself stays valid, as gpg --check-sigs shows.
+TEST_F(OpenPgpLists, ASigningSubkeyWithoutItsBackSignatureDoesNotCount)
+{
+    const std::wstring fingerprint = MakeKey(L"cross", L"ed25519");
+    ASSERT_TRUE(Gpg(L"gpg --quick-add-key " + fingerprint + L" ed25519 sign never"));
+    Export(L"cross");
+    ASSERT_TRUE(Host(L"python3 '" QUILLFEN_SOURCE_DIR L"/tests/cli/strip_back_signature.py' < ../keys/cross.pgp > "
+                     L"../keys/unbound.pgp"));
+    Sign(L"cross", L"--detach-sign", L"SHA256SUMS.sig");
+    // gpg with the one key in a home of its own: the signature's check, and the subkey binding's.
+    const auto gpgWithOnly = [this](const std::wstring& name, const std::wstring& command) {
+        return GpgStatus(L"(GNUPGHOME=$(mktemp -d /tmp/quillfen-gpg.XXXXXX) && export GNUPGHOME && gpg --import ../keys/" +
+                         name + L".pgp && " + command + L"; status=$?; gpgconf --kill all; rm -rf \"$GNUPGHOME\"; exit $status)");
+    };
+    const std::wstring bindingHolds = L"gpg --with-colons --check-sigs | grep -q '^sig:!:.*:18x:'";
+    EXPECT_EQ(gpgWithOnly(L"cross", L"gpg --verify SHA256SUMS.sig SHA256SUMS"), 0);
+    EXPECT_EQ(SqvVerify(L"cross", L"SHA256SUMS.sig"), 0);
+    ExpectValid(Verify({L"--key", Key(L"cross.pgp")}), L"cross", fingerprint);
+
+    EXPECT_EQ(gpgWithOnly(L"unbound", bindingHolds), 0);
+    EXPECT_NE(gpgWithOnly(L"unbound", L"gpg --verify SHA256SUMS.sig SHA256SUMS"), 0);
+    EXPECT_NE(SqvVerify(L"unbound", L"SHA256SUMS.sig"), 0);
+    ExpectRefused(Verify({L"--key", Key(L"unbound.pgp")}), L"签名的密钥不能用于签名");
+}
+
+// A cleartext-signed list given itself (as Node.js publishes SHASUMS256.txt.asc)
+// is both the list and its signature: its files are checked and its
+// signature with them. The text read is the text signed: a dash-escaped line
+// (an SFV line of a name that begins with "-") as it was before escaping,
+// and a line added after the signature, which gpg lets be, read by no one.
+TEST_F(OpenPgpLists, ACleartextSignedListIsBothTheListAndItsSignature)
+{
+    const std::wstring fingerprint = MakeKey(L"clear", L"ed25519");
+    ASSERT_TRUE(Gpg(L"printf x > ./-first.zip && rhash --sfv -- -first.zip app.zip > release.sfv && "
+                    L"gpg -u clear@example.org --clearsign -o release.sfv.asc release.sfv && "
+                    L"rm release.sfv && grep -q '^- -first.zip ' release.sfv.asc && "
+                    L"gpg -u clear@example.org --clearsign -o SHA256SUMS.asc SHA256SUMS && rm SHA256SUMS"))
+        << "rhash is needed";
+    for (const std::wstring name : {L"release.sfv.asc", L"SHA256SUMS.asc"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(GpgStatus(L"gpg --verify " + name), 0);
+        const std::wstring list = m_release + L"\\" + name;
+        const ToolRun valid = RunFilecrc({L"verify", list, L"--key", Key(L"clear.pgp")});
+        ExpectValid(valid, L"clear", fingerprint);
+        EXPECT_TRUE(Has(valid.out, L"\r\n[一致] app.zip\r\n")) << valid.out;
+        EXPECT_TRUE(Has(valid.out, L"\r\n校验通过（签名有效）！\r\n")) << valid.out;
+        const ToolRun json = RunFilecrc({L"verify", list, L"--key", Key(L"clear.pgp"), L"--json"});
+        EXPECT_EQ(nlohmann::json::parse(json.outBytes)["signature"]["file"], Utf8(list));
+        ExpectRefused(RunFilecrc({L"verify", list}), fingerprint);
+    }
+    const ToolRun sfv = RunFilecrc({L"verify", m_release + L"\\release.sfv.asc", L"--key", Key(L"clear.pgp")});
+    EXPECT_TRUE(Has(sfv.out, L"\r\n[一致] -first.zip\r\n")) << sfv.out;
+    EXPECT_TRUE(Has(sfv.out, L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 0 个\r\n")) << sfv.out;
+
+    ASSERT_TRUE(Host(L"echo 'evil.zip 12345678' >> release.sfv.asc"));
+    EXPECT_EQ(GpgStatus(L"gpg --verify release.sfv.asc"), 0);
+    const ToolRun added = RunFilecrc({L"verify", m_release + L"\\release.sfv.asc", L"--key", Key(L"clear.pgp")});
+    EXPECT_EQ(added.exitCode, 0u) << added.out << added.err;
+    EXPECT_FALSE(Has(added.out, L"evil.zip")) << added.out;
+
+    // A signed line changed: gpg refuses it, and filecrc before any file.
+    ASSERT_TRUE(Host(L"sed -i 's/^app.zip /app.zap /' release.sfv.asc"));
+    EXPECT_NE(GpgStatus(L"gpg --verify release.sfv.asc"), 0);
+    ExpectRefused(RunFilecrc({L"verify", m_release + L"\\release.sfv.asc", L"--key", Key(L"clear.pgp")}), kTampered);
+}
+
 TEST_F(OpenPgpLists, WeakHashesAndKeysExpiredOrRevokedWhenTheySignedAreRefused)
 {
     // SHA-1: gpg 2.2 still takes it; sqv refuses it as too weak, and so does filecrc.
