@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <bcrypt.h>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -19,8 +21,8 @@
 namespace {
 
 constexpr DWORD kSettleMs = 200;
-// One CNG round hashes the 16 MiB buffer this many times (256 MiB).
-constexpr int kCngPasses = 16;
+// One round of a hash on its own hashes the 16 MiB buffer this many times (256 MiB).
+constexpr int kHashPasses = 16;
 constexpr int kOpensslBlock = 16384;
 
 // Lower-case hex digests by file name.
@@ -31,7 +33,7 @@ std::string Hex(const digests::Digest& digest)
     return digests::HexText(digest);
 }
 
-// The framework's exceptions, which CNG raises, as the benchmark's.
+// The framework's exceptions, which the hasher raises, as the benchmark's.
 template <typename Work>
 auto Hashing(const char* what, Work work)
 {
@@ -39,9 +41,47 @@ auto Hashing(const char* what, Work work)
         return work();
     } catch (CException* error) {
         error->Delete();
-        throw std::runtime_error(std::string("CNG failed ") + what);
+        throw std::runtime_error(std::string("the hasher failed ") + what);
     }
 }
+
+// SHA-256 through the system's CNG (bcrypt.dll), which the programs' hasher
+// (libgcrypt) is measured against: under Wine, Wine's own.
+class CngSha256 {
+public:
+    CngSha256()
+    {
+        if (!BCRYPT_SUCCESS(::BCryptOpenAlgorithmProvider(&m_provider, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) ||
+            !BCRYPT_SUCCESS(::BCryptCreateHash(m_provider, &m_hash, nullptr, 0, nullptr, 0, 0)))
+            throw std::runtime_error("CNG gave no SHA-256");
+    }
+    ~CngSha256()
+    {
+        if (m_hash != nullptr)
+            ::BCryptDestroyHash(m_hash);
+        if (m_provider != nullptr)
+            ::BCryptCloseAlgorithmProvider(m_provider, 0);
+    }
+    CngSha256(const CngSha256&) = delete;
+    CngSha256& operator=(const CngSha256&) = delete;
+
+    void Update(const std::vector<BYTE>& bytes)
+    {
+        if (!BCRYPT_SUCCESS(::BCryptHashData(m_hash, const_cast<PUCHAR>(bytes.data()), ULONG(bytes.size()), 0)))
+            throw std::runtime_error("CNG failed hashing");
+    }
+    uint8_t Finish()
+    {
+        UCHAR digest[32];
+        if (!BCRYPT_SUCCESS(::BCryptFinishHash(m_hash, digest, sizeof digest, 0)))
+            throw std::runtime_error("CNG failed finishing a hash");
+        return digest[0];
+    }
+
+private:
+    BCRYPT_ALG_HANDLE m_provider = nullptr;
+    BCRYPT_HASH_HANDLE m_hash = nullptr;
+};
 
 // Every file's SHA-256, read whole and hashed in this process.
 DigestTable HashFolder(const FixtureFolder& folder, std::vector<BYTE>& buffer)
@@ -103,24 +143,29 @@ double ThreadCpuSeconds()
     return seconds(kernel) + seconds(user);
 }
 
-// Seconds for SHA-256 through CNG over the buffer, kCngPasses times, on
-// this thread: what a worker's hashing can do at most; the CPU seconds it
-// took go to `cpu`, which the machine's load does not stretch.
-double TimeCng(const std::vector<BYTE>& buffer, std::vector<double>& cpu)
+// Seconds for SHA-256 through `Hasher` over the buffer, kHashPasses times,
+// on this thread: what a worker's hashing can do at most; the CPU seconds
+// it took go to `cpu`, which the machine's load does not stretch.
+template <typename Hasher>
+double TimeHash(Hasher& hasher, const std::vector<BYTE>& buffer, std::vector<double>& cpu)
 {
-    return Hashing("timing SHA-256", [&] {
-        DigestHasher hasher(digests::Algorithm::Sha256);
-        const double cpuStart = ThreadCpuSeconds();
-        const double start = Now();
-        for (int pass = 0; pass < kCngPasses; ++pass)
-            hasher.Update(buffer.data(), buffer.size());
-        volatile uint8_t sink = hasher.Finish().bytes[0];
-        (void)sink;
-        const double seconds = Now() - start;
-        cpu.push_back(ThreadCpuSeconds() - cpuStart);
-        return seconds;
-    });
+    const double cpuStart = ThreadCpuSeconds();
+    const double start = Now();
+    for (int pass = 0; pass < kHashPasses; ++pass)
+        hasher.Update(buffer);
+    volatile uint8_t sink = hasher.Finish();
+    (void)sink;
+    const double seconds = Now() - start;
+    cpu.push_back(ThreadCpuSeconds() - cpuStart);
+    return seconds;
 }
+
+// The programs' own hasher in the shape TimeHash takes.
+struct ProgramSha256 {
+    DigestHasher hasher{digests::Algorithm::Sha256};
+    void Update(const std::vector<BYTE>& bytes) { hasher.Update(bytes.data(), bytes.size()); }
+    uint8_t Finish() { return hasher.Finish().bytes[0]; }
+};
 
 // What a CPU second of one core hashes through OpenSSL, from `openssl speed
 // sha256`'s line "sha256  NNNN.NNk" (thousands of bytes a second).
@@ -164,7 +209,7 @@ DigestTimings TimeDigests(Report& report, const FixtureFolder& large, const Peer
          large.names.size(), MiB(large.fileSize), rounds);
     const DigestTable expected = HashFolder(large, buffer);
     DigestTimings timings;
-    timings.cngBytes = uint64_t(kCngPasses) * buffer.size();
+    timings.hashBytes = uint64_t(kHashPasses) * buffer.size();
     try {
         timings.coreBytesPerSecond = OpensslSpeed(peers, large);
     } catch (const std::exception& error) {
@@ -204,13 +249,26 @@ DigestTimings TimeDigests(Report& report, const FixtureFolder& large, const Peer
         {"digest (rhash, one a core)", &timings.rhashAll, [&] {
             return peer(L"/bin/bash", {split, processes, L"1", options.rhash, L"--sha256"}, "rhash --sha256 (one a core)");
         }},
-        {"digest (cng)", &timings.cng, [&] { return TimeCng(buffer, timings.cngCpu); }},
+        {"digest (libgcrypt)", &timings.gcrypt, [&] {
+            return Hashing("timing SHA-256", [&] {
+                ProgramSha256 hasher;
+                return TimeHash(hasher, buffer, timings.gcryptCpu);
+            });
+        }},
+        {"digest (cng)", &timings.cng, [&] {
+            CngSha256 hasher;
+            return TimeHash(hasher, buffer, timings.cngCpu);
+        }},
     };
     TakeTurns(report, std::move(measurements), rounds, [] { ::Sleep(kSettleMs); });
-    if (timings.cng.empty()) // failed
-        timings.cngCpu.clear();
-    else // the warm-up round's
-        timings.cngCpu.erase(timings.cngCpu.begin());
+    // The CPU seconds of the measured rounds: none after a failure, else
+    // without the warm-up round's.
+    for (auto [wall, cpu] : {std::pair(&timings.gcrypt, &timings.gcryptCpu), std::pair(&timings.cng, &timings.cngCpu)}) {
+        if (wall->empty())
+            cpu->clear();
+        else
+            cpu->erase(cpu->begin());
+    }
     return timings;
 }
 
@@ -227,8 +285,8 @@ void PrintDigests(Report& report, const FixtureFolder& large, const DigestTiming
         return Fixed(ratio.median, 2) + " (rounds " + Fixed(ratio.lowest, 2) + " to " + Fixed(ratio.highest, 2) +
                ", best " + Fixed(ratio.best, 2) + ")";
     };
-    const double cng = MBps(timings.cngBytes, Median(timings.cng));
-    const double cngCpu = MBps(timings.cngBytes, Median(timings.cngCpu));
+    const double gcryptCpu = MBps(timings.hashBytes, Median(timings.gcryptCpu));
+    const double cngCpu = MBps(timings.hashBytes, Median(timings.cngCpu));
     const double core = timings.coreBytesPerSecond > 0 ? timings.coreBytesPerSecond / 1e6 : std::numeric_limits<double>::quiet_NaN();
 
     Line("digest: export, 1 worker:   %s MB/s  filecrc export . OUT.sha256 --threads 1 (CRC-32 checked beside); "
@@ -245,15 +303,17 @@ void PrintDigests(Report& report, const FixtureFolder& large, const DigestTiming
          cores, speed(timings.rhashAll).c_str());
     Line("digest: for scale, CRC-32: filecrc verify . (%u workers) %s MB/s; the SHA-256 list takes %s times its time",
          cores, speed(timings.verify).c_str(), Fixed(RatioOf(timings.exportAll, timings.verify).median, 2).c_str());
-    Line("digest: one core's SHA-256, in a CPU second: Wine's CNG (bcrypt.dll) in this process over a 16 MiB buffer "
-         "%s MB/s (%s MiB/s; %s MB/s of the wall clock); openssl speed sha256 (%d-byte blocks) %s MB/s; CNG/openssl %s",
-         Fixed(cngCpu, 0).c_str(), Fixed(cngCpu * 1e6 / (1 << 20), 0).c_str(), Fixed(cng, 0).c_str(), kOpensslBlock,
-         Fixed(core, 0).c_str(), Fixed(cngCpu / core, 2).c_str());
+    Line("digest: one core's SHA-256, in a CPU second, over a 16 MiB buffer in this process: libgcrypt (the programs' "
+         "hasher) %s MB/s (%s MB/s of the wall clock); the system's CNG (bcrypt.dll; under Wine, Wine's own) %s MB/s; "
+         "openssl speed sha256 (%d-byte blocks) %s MB/s; libgcrypt/CNG %s, libgcrypt/openssl %s",
+         Fixed(gcryptCpu, 0).c_str(), Fixed(MBps(timings.hashBytes, Median(timings.gcrypt)), 0).c_str(),
+         Fixed(cngCpu, 0).c_str(), kOpensslBlock, Fixed(core, 0).c_str(), Fixed(gcryptCpu / cngCpu, 2).c_str(),
+         Fixed(gcryptCpu / core, 2).c_str());
     report.Closing(Format("digest: export-vs-sha256sum 1-worker %s all %s export-vs-rhash 1-worker %s all %s "
-                          "cng %s MB/s openssl %s MB/s (a CPU second)",
+                          "libgcrypt %s MB/s cng %s MB/s openssl %s MB/s (a CPU second)",
                           Fixed(RatioOf(timings.sha256sum, timings.exportOne).best, 2).c_str(),
                           Fixed(RatioOf(timings.sha256sumAll, timings.exportAll).best, 2).c_str(),
                           Fixed(RatioOf(timings.rhash, timings.exportOne).best, 2).c_str(),
                           Fixed(RatioOf(timings.rhashAll, timings.exportAll).best, 2).c_str(),
-                          Fixed(cngCpu, 0).c_str(), Fixed(core, 0).c_str()));
+                          Fixed(gcryptCpu, 0).c_str(), Fixed(cngCpu, 0).c_str(), Fixed(core, 0).c_str()));
 }

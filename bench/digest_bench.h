@@ -4,8 +4,9 @@
 // one process a core (each over its share of the files), all whole
 // processes timed from start to end and taking turns; the CRC-32
 // verification of the same folder beside them for scale; and, for what the
-// hashing itself costs, SHA-256 through CNG in this process on one core
-// against what OpenSSL (openssl speed sha256) takes from one core.
+// hashing itself costs, SHA-256 through the programs' hasher (libgcrypt)
+// and through CNG in this process on one core, against what OpenSSL
+// (openssl speed sha256) takes from one core.
 #pragma once
 
 #include "bench_files.h"
@@ -18,9 +19,9 @@
 
 // Seconds per round of each contender; a failed one's stay empty.
 struct DigestTimings {
-    std::vector<double> exportOne, exportAll, verify, sha256sum, sha256sumAll, rhash, rhashAll, cng;
-    std::vector<double> cngCpu; // the CPU seconds of each CNG round
-    uint64_t cngBytes = 0;      // what one CNG round hashes
+    std::vector<double> exportOne, exportAll, verify, sha256sum, sha256sumAll, rhash, rhashAll, gcrypt, cng;
+    std::vector<double> gcryptCpu, cngCpu; // the CPU seconds of each round of the hash on its own
+    uint64_t hashBytes = 0;                // what one such round hashes
     double coreBytesPerSecond = 0; // openssl speed sha256, a CPU second of one core; 0 when it failed
 };
 

@@ -52,7 +52,8 @@ struct ChecksumWorkers::Job {
     // A digest's: the hasher, the next piece it takes, the pieces read and
     // waiting for it (their buffers), and whether a thread is hashing.
     std::unique_ptr<DigestHasher> hasher;
-    uint64_t hashed = 0;
+    uint64_t hashed = 0;     // pieces taken to be hashed
+    uint64_t hashedDone = 0; // pieces whose hashing has ended
     std::map<uint64_t, CMemoryBlock*> ready;
     bool hashing = false;
 
@@ -208,10 +209,16 @@ bool ChecksumWorkers::NextStep(Step& step)
                 return true;
             }
             job.state = Job::State::Opening;
-            step = {Step::Kind::Open, at, 0, nullptr, nullptr};
+            // A buffer, when one is free, for a file that turns out to fit in one piece.
+            CMemoryBlock* buffer = nullptr;
+            if (!m_freeBuffers.empty()) {
+                buffer = m_freeBuffers.back();
+                m_freeBuffers.pop_back();
+            }
+            step = {Step::Kind::Open, at, 0, buffer, nullptr};
             return true;
         }
-        if (job.state == Job::State::Reading && job.file && !m_freeBuffers.empty()) {
+        if (job.state == Job::State::Reading && job.file && !m_freeBuffers.empty() && !HashBacklogFull(job)) {
             step = {Step::Kind::Piece, at, job.claimed++, m_freeBuffers.back(), job.file};
             m_freeBuffers.pop_back();
             if (job.claimed == job.pieces)
@@ -220,6 +227,19 @@ bool ChecksumWorkers::NextStep(Step& step)
         }
     }
     return false;
+}
+
+// Whether a digest's file has as many pieces out as it can use: its hash
+// takes one piece at a time on one core, so that more pieces read ahead
+// would only hold buffers (and threads) that the next files could use. With
+// one worker a piece is read while the one before it is hashed; with more,
+// each file has one piece out, read and hashed on the same thread while it
+// is in that core's cache, and the other workers take on the next files:
+// every core hashes.
+bool ChecksumWorkers::HashBacklogFull(const Job& job) const
+{
+    const uint64_t mostOut = m_workers == 1 ? 2 : 1;
+    return job.hasher && job.claimed - job.hashedDone >= mostOut;
 }
 
 void ChecksumWorkers::WorkerLoop()
@@ -234,7 +254,7 @@ void ChecksumWorkers::WorkerLoop()
         lock.unlock();
         switch (step.kind) {
         case Step::Kind::Open:
-            OpenFile(step.job);
+            OpenFile(step);
             break;
         case Step::Kind::Piece:
             ChecksumPiece(step);
@@ -249,16 +269,18 @@ void ChecksumWorkers::WorkerLoop()
 
 // Opens the file as GetFileCrc does. One that cannot be opened ends the job
 // with the open's own failure; an empty one with the checksum 0; a length
-// that cannot be had is the job's failure. While a file another process
-// holds is tried again, the other readers go on.
-void ChecksumWorkers::OpenFile(size_t index)
+// that cannot be had is the job's failure. A file of one piece is read and
+// checksummed at once, with the buffer the step came with, and ends here:
+// no other thread takes it up. While a file another process holds is tried
+// again, the other readers go on.
+void ChecksumWorkers::OpenFile(Step& step)
 {
-    Job& job = m_jobs[index];
+    Job& job = m_jobs[step.job];
     std::shared_ptr<PieceReader> file;
     ChecksumResult ended; // the job's result when it ends here
     std::vector<uint32_t> crcs;
     std::unique_ptr<DigestHasher> hasher;
-    std::optional<digests::Digest> emptyDigest;
+    std::optional<digests::Digest> wholeDigest;
     try {
         file = std::make_shared<PieceReader>();
         RaisedException openError(new CFileException());
@@ -267,8 +289,15 @@ void ChecksumWorkers::OpenFile(size_t index)
             crcs.resize(static_cast<size_t>(file->Pieces()));
             if (job.what.digest)
                 hasher = std::make_unique<DigestHasher>(*job.what.digest);
+            if (crcs.size() == 1 && step.buffer != nullptr) {
+                ended.crc = file->ChecksumPiece(0, step.buffer->Data());
+                m_bytesDone += file->Length();
+                if (hasher)
+                    hasher->Update(step.buffer->Data(), static_cast<size_t>(file->Length()));
+                crcs.clear();
+            }
             if (hasher && crcs.empty())
-                emptyDigest = hasher->Finish();
+                wholeDigest = hasher->Finish();
         } else {
             ended.outcome = ChecksumResult::Outcome::NotOpened;
             ended.failure = std::move(openError);
@@ -284,10 +313,14 @@ void ChecksumWorkers::OpenFile(size_t index)
     if (ended.failure || crcs.empty())
         file.reset(); // closed before the job ends: a job for the same file may open it then
     const std::lock_guard<std::mutex> hold(m_lock);
+    if (step.buffer != nullptr) {
+        m_freeBuffers.push_back(step.buffer);
+        m_workersWake.notify_one();
+    }
     if (!file) {
         job.result = std::move(ended);
         if (!job.result.failure)
-            job.result.digest = emptyDigest;
+            job.result.digest = wholeDigest;
         Ended(job);
         return;
     }
@@ -352,6 +385,7 @@ void ChecksumWorkers::HashReadyPieces(Job& job, std::unique_lock<std::mutex>& lo
             failure.reset(error);
         }
         lock.lock();
+        ++job.hashedDone;
         if (failure)
             job.Failed(piece, std::move(failure));
         PieceLetGo(job, buffer);

@@ -3,10 +3,9 @@
 // step of the jobs in order (opening a file, reading and checksumming one
 // of its pieces through a PieceReader, or running a task whole), and hand
 // the results back in the jobs' order on the caller's thread. A job may ask
-// for a digest beside the CRC-32: its pieces, read by several threads at
-// once, go through one hasher in the file's order, each piece's buffer kept
-// until it is hashed, so that reading overlaps hashing within the workers'
-// buffers.
+// for a digest beside the CRC-32: its pieces go through one hasher in the
+// file's order, each piece's buffer kept until it is hashed; with one worker
+// reading overlaps hashing, with more each worker hashes a file of its own.
 #pragma once
 
 #include "checksums/piece_reader.h"
@@ -112,8 +111,9 @@ private:
     void StartThread(Loop loop);
     bool NextStep(Step& step);
     bool MayStart(const Job& job) const;
+    bool HashBacklogFull(const Job& job) const;
     void WorkerLoop();
-    void OpenFile(size_t index);
+    void OpenFile(Step& step);
     void ChecksumPiece(Step& step);
     void HashReadyPieces(Job& job, std::unique_lock<std::mutex>& lock);
     void PieceLetGo(Job& job, CMemoryBlock* buffer);

@@ -1,9 +1,8 @@
 // One digest (MD5, SHA-1, SHA-256, SHA-384, SHA-512) taken over bytes handed
-// in order, through the system's own cryptography: CNG (bcrypt.dll, a
-// system library that uses the processor's SHA instructions) in the
-// programs, OpenSSL's libcrypto in the native build (digest_hasher_cng.cpp,
-// digest_hasher_posix.cpp). A digest cannot be joined from pieces taken
-// apart, as CRC-32s can: a file's bytes go through one hasher in order.
+// in order, through libgcrypt in every build (digest_hasher_gcrypt.cpp; it
+// takes the processor's SHA instructions, which Wine's CNG does not). A
+// digest cannot be joined from pieces taken apart, as CRC-32s can: a file's
+// bytes go through one hasher in order.
 #pragma once
 
 #include "formats/digest_algorithm.h"
@@ -14,15 +13,14 @@
 class DigestHasher {
 public:
     // Raises the system's out-of-memory error (RaiseOutOfMemory) when no
-    // hash can be had; on Windows a failure that is not for memory raises
-    // CFileException* naming bcrypt.dll with the system's reason.
+    // hash can be had.
     explicit DigestHasher(digests::Algorithm algorithm);
     ~DigestHasher();
     DigestHasher(const DigestHasher&) = delete;
     DigestHasher& operator=(const DigestHasher&) = delete;
 
     digests::Algorithm GetAlgorithm() const { return m_algorithm; }
-    // Hashes the next `length` bytes. Raises as the constructor does.
+    // Hashes the next `length` bytes.
     void Update(const unsigned char* data, size_t length);
     // The digest of every byte handed in; the hasher is then done with.
     digests::Digest Finish();

@@ -1,24 +1,13 @@
 // The checks through libgcrypt's S-expressions: a key, a signature and the
-// data built from bytes, then gcry_pk_verify. The library is readied once
-// per process, before its first use (gcry_check_version, no secure memory:
-// nothing secret passes through here, only public keys and signatures).
+// data built from bytes, then gcry_pk_verify.
 #include "digest/signature_crypto.h"
+
+#include "digest/gcrypt_library.h"
 
 #include <gcrypt.h>
 
 namespace sigcrypto {
 namespace {
-
-void ReadyLibrary()
-{
-    static const bool ready = [] {
-        gcry_check_version(nullptr);
-        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-        return true;
-    }();
-    (void)ready;
-}
 
 int Algorithm(Hash hash)
 {
@@ -84,7 +73,7 @@ int Size(const Bytes& bytes)
 
 Bytes HashOf(Hash hash, const uint8_t* data, size_t length)
 {
-    ReadyLibrary();
+    ReadyGcrypt();
     const int algorithm = Algorithm(hash);
     Bytes digest(gcry_md_get_algo_dlen(algorithm));
     gcry_md_hash_buffer(algorithm, digest.data(), data, length);
@@ -93,7 +82,7 @@ Bytes HashOf(Hash hash, const uint8_t* data, size_t length)
 
 bool VerifyEd25519(const Bytes& publicKey, const Bytes& signature, const uint8_t* message, size_t length)
 {
-    ReadyLibrary();
+    ReadyGcrypt();
     if (publicKey.size() != 32 || signature.size() != 64 || length >= (1u << 31))
         return false;
     Expression key, sig, data;
@@ -106,7 +95,7 @@ bool VerifyEd25519(const Bytes& publicKey, const Bytes& signature, const uint8_t
 
 bool VerifyEcdsa(Curve curve, const Bytes& point, const Bytes& r, const Bytes& s, const Bytes& digest)
 {
-    ReadyLibrary();
+    ReadyGcrypt();
     const size_t coordinate = curve == Curve::P256 ? 32 : 48;
     if (point.size() != 1 + 2 * coordinate || point[0] != 0x04 || !Fits(r) || !Fits(s) || !Fits(digest) ||
         r.empty() || s.empty() || digest.empty())
@@ -121,7 +110,7 @@ bool VerifyEcdsa(Curve curve, const Bytes& point, const Bytes& r, const Bytes& s
 
 bool VerifyRsaPkcs1(const Bytes& n, const Bytes& e, const Bytes& s, Hash hash, const Bytes& digest)
 {
-    ReadyLibrary();
+    ReadyGcrypt();
     if (hash == Hash::Blake2b512 || hash == Hash::Sha1 || !Fits(n) || !Fits(e) || !Fits(s) || n.empty() || e.empty() || s.empty() ||
         digest.size() != gcry_md_get_algo_dlen(Algorithm(hash)))
         return false;

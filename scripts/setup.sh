@@ -19,7 +19,7 @@ packages=(
     p7zip-full
     libarchive-tools zip unzip default-jdk-headless
     libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
-    clang-16 libclang-rt-16-dev zlib1g-dev libssl-dev libgcrypt20-dev
+    clang-16 libclang-rt-16-dev zlib1g-dev libgcrypt20-dev
     minisign openssh-client openssl gpg sqv
     cksfv rhash golang-go
     nsis python3-yaml
