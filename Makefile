@@ -1,10 +1,10 @@
 # make run    builds Quillfen and opens it (under Wine on Linux)
 # make test   runs the whole test suite
-# make bench  runs the benchmark (make bench-sfv, make bench-digest: only its sfv: or digest: lines)
+# make bench  runs the benchmark (make bench-sfv, make bench-digest, make bench-folders: only its sfv:, digest: or folders' lines)
 # make fuzz   fuzzes the manifest reader and the ZIP reader (FUZZ_SECONDS=60 each; REPLAY=FILE checks one saved input)
 # make dist   builds the release ZIP build/dist/Quillfen-1.0.0.1.zip, its setup, SHA256SUMS and the winget and Scoop manifests
 # make pictures  draws the README's pictures in docs/ from the 32-bit programs
-.PHONY: run test bench bench-sfv bench-digest fuzz dist pictures build setup clean bench-build
+.PHONY: run test bench bench-sfv bench-digest bench-folders fuzz dist pictures build setup clean bench-build
 
 BUILD := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release
@@ -52,6 +52,14 @@ bench-digest:
 	@cmake -S . -B $(BUILD)/x64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-mingw.cmake $(CMAKE_FLAGS) -DQUILLFEN_TESTS=ON -DQUILLFEN_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)/x64 -j2 --target generate_bench filecrc
 	@bash scripts/bench.sh digest
+
+# The large and small folders' lines alone, from the x86_64 build (the
+# workers' stages, gen and verify against the limit, 7-Zip and RHash).
+bench-folders:
+	@bash scripts/setup.sh bench
+	@cmake -S . -B $(BUILD)/x64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-mingw.cmake $(CMAKE_FLAGS) -DQUILLFEN_TESTS=ON -DQUILLFEN_BENCH=ON >/dev/null
+	@cmake --build $(BUILD)/x64 -j2 --target generate_bench
+	@bash scripts/bench.sh folders
 
 fuzz: build
 	@bash scripts/fuzz.sh

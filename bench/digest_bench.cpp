@@ -309,6 +309,11 @@ void PrintDigests(Report& report, const FixtureFolder& large, const DigestTiming
          Fixed(gcryptCpu, 0).c_str(), Fixed(MBps(timings.hashBytes, Median(timings.gcrypt)), 0).c_str(),
          Fixed(cngCpu, 0).c_str(), kOpensslBlock, Fixed(core, 0).c_str(), Fixed(gcryptCpu / cngCpu, 2).c_str(),
          Fixed(gcryptCpu / core, 2).c_str());
+    const double allOverOne = RatioOf(timings.exportOne, timings.exportAll).best;
+    const double allVsRhash = RatioOf(timings.rhashAll, timings.exportAll).best;
+    report.Target(Format("targets (digest: every worker >= 1.80 x one worker, >= 1.00 x one rhash --sha256 a core, "
+                         "best rounds): %s",
+                         TargetVerdict(allOverOne >= 1.8 && allVsRhash >= 1.0, {allOverOne, allVsRhash})));
     report.Closing(Format("digest: export-vs-sha256sum 1-worker %s all %s export-vs-rhash 1-worker %s all %s "
                           "libgcrypt %s MB/s cng %s MB/s openssl %s MB/s (a CPU second)",
                           Fixed(RatioOf(timings.sha256sum, timings.exportOne).best, 2).c_str(),

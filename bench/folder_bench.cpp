@@ -4,6 +4,7 @@
 #include "rounds.h"
 #include "timed_runs.h"
 
+#include "checksums/checksum_workers.h"
 #include "checksums/piece_reader.h"
 #include "crc/crc32_clmul.h"
 #include "manifest/crc32.h"
@@ -43,6 +44,30 @@ double TimeReading(const FixtureFolder& folder, std::vector<BYTE>& buffer)
     for (const std::wstring& name : folder.names) {
         if (ReadWholeFile(folder.path + L"\\" + name, buffer) != folder.fileSize)
             throw std::runtime_error("short read of " + Utf8(name));
+    }
+    return Now() - start;
+}
+
+// The folder's files through the console tool's workers (every core), as
+// generate hands them over but without the listing and the manifest: read
+// alone (`readOnly`: the same pieces, handles and overlapped reads, no CRC)
+// or read and checksummed. The stages between the limit and gen.
+double TimeWorkers(const FixtureFolder& folder, const CrcTable& expected, bool readOnly)
+{
+    const double start = Now();
+    std::vector<ChecksumJob> jobs;
+    for (const std::wstring& name : folder.names) {
+        ChecksumJob& job = jobs.emplace_back();
+        job.path = FilePath((folder.path + L"\\" + name).c_str());
+        job.readOnly = readOnly;
+    }
+    ChecksumWorkers workers(DefaultWorkers());
+    workers.Start(std::move(jobs));
+    ProgressFeed progress;
+    for (const std::wstring& name : folder.names) {
+        const ChecksumResult result = workers.TakeNext(progress);
+        if (result.outcome != ChecksumResult::Outcome::Read || (!readOnly && result.crc != expected.at(name)))
+            throw std::runtime_error("the workers' reading of " + Utf8(name) + " failed or differs");
     }
     return Now() - start;
 }
@@ -187,6 +212,8 @@ Timings TimeFolder(Report& report, const char* folderName, const FixtureFolder& 
         {name("verify"), &timings.verify, [&] { return TimeMatchingVerification(folder.path, folder.names.size(), DefaultWorkers()); }},
         {name("inturn"), &timings.inTurn, [&] { return TimeGeneration(folder, expected, 0); }},
         {name("read"), &timings.read, [&] { return TimeReading(folder, buffer); }},
+        {name("workers read"), &timings.workersRead, [&] { return TimeWorkers(folder, expected, true); }},
+        {name("workers crc"), &timings.workersCrc, [&] { return TimeWorkers(folder, expected, false); }},
         {name("crc zlib"), &timings.crc, [&] { return withCrc ? TimeCrc(Crc32Path::Zlib, buffer, buffer.size(), crcPasses) : 0.0; }},
         {name("crc pclmul"), &timings.crcPclmul, [&] {
             return withCrc && pclmul ? TimeCrc(Crc32Path::Pclmul, buffer, buffer.size(), crcPasses) : 0.0;
@@ -226,6 +253,30 @@ Timings TimeFolder(Report& report, const char* folderName, const FixtureFolder& 
     return timings;
 }
 
+
+namespace {
+
+// The workers' stages: reading alone, reading and checksumming, and all of
+// generate, in `unit` (of `amount`, bytes as MB or files), each over the one
+// before it.
+void PrintWorkerStages(const Timings& timings, uint64_t amount, const char* unit, unsigned cores)
+{
+    const double scale = std::string(unit) == "MB/s" ? 1e6 : 1;
+    const auto rate = [&](const std::vector<double>& seconds) { return Fixed(amount / scale / Median(seconds), 0, 6); };
+    // The speed of the stage timed `x` over that of the one timed `y`.
+    const auto over = [](const std::vector<double>& x, const std::vector<double>& y) {
+        return Fixed(RatioOf(y, x).median, 2);
+    };
+    Line("stages: %s %s  the workers (%u) reading alone, the same handles, pieces and overlapped reads, no CRC; "
+         "over read %s, over limit %s",
+         rate(timings.workersRead).c_str(), unit, cores, over(timings.workersRead, timings.read).c_str(),
+         over(timings.workersRead, timings.limit).c_str());
+    Line("stages: %s %s  the workers reading and checksumming; over reading alone %s; gen over this %s",
+         rate(timings.workersCrc).c_str(), unit, over(timings.workersCrc, timings.workersRead).c_str(),
+         over(timings.gen, timings.workersCrc).c_str());
+}
+
+} // namespace
 
 void PrintLargeFolder(Report& report, const FixtureFolder& large, const Timings& big, const Options& options)
 {
@@ -274,6 +325,7 @@ void PrintLargeFolder(Report& report, const FixtureFolder& large, const Timings&
     Line("inturn: %s MB/s  GenerateCrcFile the dialog's way, each file read whole in turn; inturn/7z %s",
          Fixed(MBps(bytes, Median(big.inTurn)), 0, 6).c_str(), Fixed(inTurnVs7zip.median, 2).c_str());
     Line("read:   %s MB/s  whole-file reads into one reused buffer", Fixed(read, 0, 6).c_str());
+    PrintWorkerStages(big, bytes, "MB/s", cores);
     Line("crc:    %s MB/s  zlib crc32 over a 16 MiB buffer in memory, one core",
          Fixed(MBps(bytes, Median(big.crc)), 0, 6).c_str());
     Line("crc:    %s MB/s  zlib crc32 over a worker's %u KiB piece, again and again (in the core's cache), one core",
@@ -391,6 +443,11 @@ void PrintLargeFolder(Report& report, const FixtureFolder& large, const Timings&
 void PrintSmallFolder(const FixtureFolder& small, const Timings& many, const Options& options)
 {
     const double files = double(small.names.size());
+    PrintWorkerStages(many, small.names.size(), "files/s", DefaultWorkers());
+    const Ratio genToRead = RatioOf(many.read, many.gen);
+    Line("small:  gen/read %s (rounds %s to %s), best %s; target >= 0.85: %s", Fixed(genToRead.median, 2).c_str(),
+         Fixed(genToRead.lowest, 2).c_str(), Fixed(genToRead.highest, 2).c_str(), Fixed(genToRead.best, 2).c_str(),
+         TargetVerdict(genToRead.median >= 0.85, {genToRead.median}));
     Line("small:  gen %s files/s, read %s files/s, 7z %s files/s (gen/7z %s), rhash %s files/s (gen/rhash %s)",
          Fixed(files / Median(many.gen), 0).c_str(), Fixed(files / Median(many.read), 0).c_str(),
          Fixed(files / Median(many.sevenZip), 0).c_str(), Fixed(RatioOf(many.sevenZip, many.gen).median, 2).c_str(),

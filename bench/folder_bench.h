@@ -25,7 +25,7 @@ struct BoundSplit {
 // when the shipped 32-bit build is left out, and a failed measurement's too;
 // bound32Splits holds what the bound reports of its measured rounds.
 struct Timings {
-    std::vector<double> gen, verify, inTurn, read, crc, crcPclmul, crcVpclmul, crcPiece, crcPiecePclmul, crcPieceVpclmul,
+    std::vector<double> gen, verify, inTurn, read, workersRead, workersCrc, crc, crcPclmul, crcVpclmul, crcPiece, crcPiecePclmul, crcPieceVpclmul,
         limit, mapped, sevenZip, rhash, gen32, bound32, gen64;
     std::vector<BoundSplit> bound32Splits;
 };

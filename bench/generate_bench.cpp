@@ -27,7 +27,9 @@
 //   generate_bench --sfv <fixture folder>
 // runs the SFV part alone (make bench-sfv), and
 //   generate_bench --digest <fixture folder> <bench-peer.sh> [OPTIONS]
-// the digest part alone (make bench-digest), with the options above.
+// the digest part alone (make bench-digest), with the options above, and
+//   generate_bench --folders <fixture folder> <bench-peer.sh> [OPTIONS]
+// the large and small folders' lines alone (make bench-folders).
 //
 // A part is a call of Report::Run with the name its failure goes by: it
 // measures, prints its lines with Line() and hands its closing lines to the
@@ -193,6 +195,33 @@ int RunAlone(const std::wstring& root, const char* name, const std::function<voi
     return report.Finish();
 }
 
+// `generate_bench --folders <fixture folder> <bench-peer.sh> [OPTIONS]`: the
+// large and the small folder's lines alone (make bench-folders), without the
+// shipped 32-bit build.
+int RunFolderParts(const std::wstring& root, const std::wstring& wrapper, Options options)
+{
+    options.shipped32LeftOut = "the folders' part alone";
+    CreateFolder(root);
+    NameFixturesFrom(root);
+    Report report;
+    report.Run("folders", [&] {
+        std::vector<BYTE> buffer(kLargeSize);
+        int written = 0;
+        const FixtureFolder large = PrepareFixture(root + L"\\large", L"large", kLargeFiles, kLargeSize, 1, written);
+        const FixtureFolder small = PrepareFixture(root + L"\\small", L"small", kSmallFiles, kSmallSize, 2, written);
+        const CrcTable largeCrcs = WarmUp(large, buffer);
+        const CrcTable smallCrcs = WarmUp(small, buffer);
+        const PeerRunner peers(wrapper, root);
+        const Timings big = TimeFolder(report, "large", large, largeCrcs, peers, buffer, true, options,
+                                       options.Rounds(kRepetitions));
+        PrintLargeFolder(report, large, big, options);
+        const Timings many = TimeFolder(report, "small", small, smallCrcs, peers, buffer, false, options,
+                                        options.Rounds(kRepetitions));
+        PrintSmallFolder(small, many, options);
+    });
+    return report.Finish();
+}
+
 // `generate_bench --sfv <fixture folder>`: verified through filecrc.txt and
 // an SFV file in turns.
 int RunSfvPart(const std::wstring& root)
@@ -266,6 +295,13 @@ int wmain(int argc, wchar_t** argv)
         if (argc == 5 && std::wstring(argv[1]) == L"--peer-runner")
             return ServePeerRuns(argv[2], argv[3], static_cast<DWORD>(std::wcstoul(argv[4], nullptr, 10)));
         Options options;
+        if (argc >= 4 && std::wstring(argv[1]) == L"--folders") {
+            if (!ParseOptions(argc - 1, argv + 1, options)) {
+                std::fprintf(stderr, "usage: generate_bench --folders <fixture folder> <bench-peer.sh> [OPTIONS]\n");
+                return 2;
+            }
+            return RunFolderParts(argv[2], argv[3], options);
+        }
         if (argc >= 4 && std::wstring(argv[1]) == L"--digest") {
             if (!ParseOptions(argc - 1, argv + 1, options)) {
                 std::fprintf(stderr, "usage: generate_bench --digest <fixture folder> <bench-peer.sh> [OPTIONS]\n");

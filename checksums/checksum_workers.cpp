@@ -133,11 +133,11 @@ void ChecksumWorkers::Start(std::vector<ChecksumJob> jobs)
 template <typename Loop>
 void ChecksumWorkers::StartThread(Loop loop)
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<CSlimLock> lock(m_lock);
     const size_t before = m_running;
     m_threads.emplace_back([this, loop] {
         {
-            const std::lock_guard<std::mutex> hold(m_lock);
+            const std::lock_guard<CSlimLock> hold(m_lock);
             ++m_running;
         }
         m_threadStarted.notify_all();
@@ -156,7 +156,7 @@ ChecksumResult ChecksumWorkers::TakeNext(ProgressFeed& progress)
 
 bool ChecksumWorkers::TakeNextUnlessStopped(ProgressFeed& progress, ChecksumResult& taken)
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<CSlimLock> lock(m_lock);
     if (m_stopping) // no worker is left to end a job
         return false;
     Job& job = m_jobs.at(m_next);
@@ -244,7 +244,7 @@ bool ChecksumWorkers::HashBacklogFull(const Job& job) const
 
 void ChecksumWorkers::WorkerLoop()
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<CSlimLock> lock(m_lock);
     while (!m_stopping) {
         Step step;
         if (!NextStep(step)) {
@@ -290,7 +290,7 @@ void ChecksumWorkers::OpenFile(Step& step)
             if (job.what.digest)
                 hasher = std::make_unique<DigestHasher>(*job.what.digest);
             if (crcs.size() == 1 && step.buffer != nullptr) {
-                ended.crc = file->ChecksumPiece(0, step.buffer->Data());
+                ended.crc = ReadPiece(job, *file, 0, step.buffer->Data(), true);
                 m_bytesDone += file->Length();
                 if (hasher)
                     hasher->Update(step.buffer->Data(), static_cast<size_t>(file->Length()));
@@ -312,7 +312,7 @@ void ChecksumWorkers::OpenFile(Step& step)
     const uint64_t length = file ? file->Length() : 0;
     if (ended.failure || crcs.empty())
         file.reset(); // closed before the job ends: a job for the same file may open it then
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard<CSlimLock> hold(m_lock);
     if (step.buffer != nullptr) {
         m_freeBuffers.push_back(step.buffer);
         m_workersWake.notify_one();
@@ -333,6 +333,17 @@ void ChecksumWorkers::OpenFile(Step& step)
     m_workersWake.notify_all();
 }
 
+// Reads the piece and gives its CRC-32 (0 for a job that reads only).
+uint32_t ChecksumWorkers::ReadPiece(const Job& job, const PieceReader& file, uint64_t piece, unsigned char* buffer,
+                                    bool soleReader)
+{
+    if (job.what.readOnly) {
+        file.ReadPiece(piece, buffer, soleReader);
+        return 0;
+    }
+    return file.ChecksumPiece(piece, buffer, soleReader);
+}
+
 // One read request for the piece, then its CRC-32 on the same thread, while
 // the piece is still in its core's cache; for a digest, the piece waits for
 // the ones before it, and whichever thread finds the next one to hash ready
@@ -342,13 +353,13 @@ void ChecksumWorkers::ChecksumPiece(Step& step)
     uint32_t crc = 0;
     RaisedException failure;
     try {
-        crc = step.file->ChecksumPiece(step.piece, step.buffer->Data());
+        crc = ReadPiece(m_jobs[step.job], *step.file, step.piece, step.buffer->Data());
         m_bytesDone += PieceReader::PieceLength(step.file->Length(), step.piece);
     } catch (CException* error) {
         failure.reset(error);
     }
     step.file.reset();
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<CSlimLock> lock(m_lock);
     Job& job = m_jobs[step.job];
     if (failure)
         job.Failed(step.piece, std::move(failure));
@@ -367,7 +378,7 @@ void ChecksumWorkers::ChecksumPiece(Step& step)
 
 // Hashes the job's pieces that are ready, in order, unless another thread
 // is doing so; after a failure, lets go of them unhashed.
-void ChecksumWorkers::HashReadyPieces(Job& job, std::unique_lock<std::mutex>& lock)
+void ChecksumWorkers::HashReadyPieces(Job& job, std::unique_lock<CSlimLock>& lock)
 {
     if (job.hashing)
         return;
@@ -428,7 +439,7 @@ void ChecksumWorkers::RunTask(size_t index)
     } catch (const Abandoned&) { // the workers stop: nothing was checksummed
         result.outcome = ChecksumResult::Outcome::Abandoned;
     }
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard<CSlimLock> hold(m_lock);
     --m_tasksRunning;
     job.result = std::move(result);
     Ended(job);
@@ -460,14 +471,17 @@ void ChecksumWorkers::PieceEnded(Job& job)
 void ChecksumWorkers::Ended(Job& job)
 {
     job.state = Job::State::Done;
-    m_resultReady.notify_all();
+    // Only the job whose result is taken next is waited for: the caller
+    // takes those after it, ended by then, without waiting.
+    if (m_next < m_jobs.size() && &m_jobs[m_next] == &job)
+        m_resultReady.notify_all();
     m_workersWake.notify_all(); // a task may run now
 }
 
 void ChecksumWorkers::Stop()
 {
     {
-        const std::lock_guard<std::mutex> hold(m_lock);
+        const std::lock_guard<CSlimLock> hold(m_lock);
         m_stopping = true;
     }
     m_workersWake.notify_all();

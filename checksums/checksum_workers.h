@@ -13,13 +13,12 @@
 #include "formats/digest_algorithm.h"
 #include "framework/cstring.h"
 #include "framework/exceptions.h"
+#include "framework/slim_lock.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -48,6 +47,9 @@ struct ChecksumJob {
     // When set, the file's digest of this algorithm is taken too, from the
     // same reading of its bytes.
     std::optional<digests::Algorithm> digest;
+    // The file is read as for its checksum, but none is taken (crc 0): what
+    // the reading alone costs, for the benchmark.
+    bool readOnly = false;
 };
 
 struct ExceptionRelease {
@@ -114,8 +116,10 @@ private:
     bool HashBacklogFull(const Job& job) const;
     void WorkerLoop();
     void OpenFile(Step& step);
+    static uint32_t ReadPiece(const Job& job, const PieceReader& file, uint64_t piece, unsigned char* buffer,
+                              bool soleReader = false);
     void ChecksumPiece(Step& step);
-    void HashReadyPieces(Job& job, std::unique_lock<std::mutex>& lock);
+    void HashReadyPieces(Job& job, std::unique_lock<CSlimLock>& lock);
     void PieceLetGo(Job& job, CMemoryBlock* buffer);
     void RunTask(size_t index);
     void PieceEnded(Job& job);
@@ -131,10 +135,10 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<uint64_t> m_bytesDone{0};
 
-    std::mutex m_lock;
-    std::condition_variable m_workersWake;
-    std::condition_variable m_resultReady;
-    std::condition_variable m_threadStarted;
+    CSlimLock m_lock;
+    CConditionVariable m_workersWake;
+    CConditionVariable m_resultReady;
+    CConditionVariable m_threadStarted;
     size_t m_running = 0;
     std::vector<std::thread> m_threads;
 };

@@ -23,12 +23,17 @@ uint32_t PieceReader::PieceLength(uint64_t length, uint64_t piece)
     return static_cast<uint32_t>(std::min<uint64_t>(kChecksumPiece, length - piece * kChecksumPiece));
 }
 
-uint32_t PieceReader::ChecksumPiece(uint64_t piece, unsigned char* buffer) const
+void PieceReader::ReadPiece(uint64_t piece, unsigned char* buffer, bool soleReader) const
 {
     const uint32_t length = PieceLength(m_length, piece);
-    const UINT got = m_file.ReadAt(piece * kChecksumPiece, buffer, length);
+    const UINT got = m_file.ReadAt(piece * kChecksumPiece, buffer, length, soleReader);
     std::memset(buffer + got, 0, length - got);
-    return Crc32Update(0, buffer, length);
+}
+
+uint32_t PieceReader::ChecksumPiece(uint64_t piece, unsigned char* buffer, bool soleReader) const
+{
+    ReadPiece(piece, buffer, soleReader);
+    return Crc32Update(0, buffer, PieceLength(m_length, piece));
 }
 
 uint32_t JoinPieceCrcs(const std::vector<uint32_t>& crcs, uint64_t length)

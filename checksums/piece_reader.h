@@ -12,7 +12,7 @@
 #include <vector>
 
 // Files are read in pieces of this length.
-constexpr uint32_t kChecksumPiece = 1u << 20;
+constexpr uint32_t kChecksumPiece = 4u << 20;
 
 class PieceReader {
 public:
@@ -35,10 +35,14 @@ public:
     static uint32_t PieceLength(uint64_t length, uint64_t piece);
 
     // Reads piece `piece` into `buffer` (kChecksumPiece bytes) with one read
-    // request and returns its CRC-32; what the read does not deliver counts
-    // as zero bytes, as in the dialog's reading in pieces. Raises
-    // CFileException* when the read fails. Safe from several threads.
-    uint32_t ChecksumPiece(uint64_t piece, unsigned char* buffer) const;
+    // request; what the read does not deliver counts as zero bytes, as in the
+    // dialog's reading in pieces. Raises CFileException* when the read
+    // fails. Safe from several threads, unless `soleReader` says that no
+    // other thread reads the file meanwhile (a file of one piece, read by the
+    // thread that opened it), which spares the read its event.
+    void ReadPiece(uint64_t piece, unsigned char* buffer, bool soleReader = false) const;
+    // The same, giving the piece's CRC-32.
+    uint32_t ChecksumPiece(uint64_t piece, unsigned char* buffer, bool soleReader = false) const;
 
 private:
     CFile m_file;

@@ -4,15 +4,11 @@
 #include "cli/commands.h"
 
 #include "cli/exit_codes.h"
-#include "framework/exception_report.h"
 #include "framework/message_text.h"
-#include "manifest/small_file.h"
 #include "release/trusted_keys.h"
 #include "res/resource.h"
 
 namespace {
-
-constexpr uint64_t kKeyFileLimit = 64 * 1024;
 
 CString Described(const PublicKey& key)
 {
@@ -22,18 +18,10 @@ CString Described(const PublicKey& key)
 int AddKey(const CString& file, ConsoleWriter& out, ConsoleWriter& err)
 {
     std::string bytes;
-    CFileException openError;
-    const SmallFileRead read = ReadSmallFile(file, kKeyFileLimit, openError, [&bytes](const unsigned char* data, size_t count) {
-        bytes.assign(reinterpret_cast<const char*>(data), count);
-    });
     PublicKey key;
-    CString reason;
-    if (read == SmallFileRead::Unopened) {
-        err.WriteLine(ExceptionReportText(&openError));
-        return kExitManifestUnusable;
-    }
-    if (read == SmallFileRead::TooLarge || !ReadPublicKey(bytes, key, reason)) {
-        err.WriteLine(FormatText(IDS_KEY_UNREADABLE, {file, read == SmallFileRead::TooLarge ? FormatText(IDS_KEY_NOT_A_KEY) : reason}));
+    CString error;
+    if (!ReadKeyFile(file, bytes, key, error)) {
+        err.WriteLine(error);
         return kExitManifestUnusable;
     }
     const CString kept = KeepTrustedKey(key, bytes);

@@ -154,14 +154,14 @@ UINT CFile::Read(void* buffer, UINT count)
     return read;
 }
 
-UINT CFile::ReadAt(ULONGLONG offset, void* buffer, UINT count) const
+UINT CFile::ReadAt(ULONGLONG offset, void* buffer, UINT count, bool soleRequest) const
 {
     if (count == 0)
         return 0;
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    if (m_bOverlapped) {
+    if (m_bOverlapped && !soleRequest) {
         thread_local ThreadReadEvent event;
         at.hEvent = event.Get();
         if (!at.hEvent)

@@ -62,7 +62,11 @@ public:
     // threads may read one file this way at once (on Windows they are served
     // one after another unless the file was opened with osOverlapped).
     // Returns the count of bytes delivered (0 at or past the end).
-    UINT ReadAt(ULONGLONG offset, void* buffer, UINT count) const;
+    // `soleRequest`: no other request is in progress on this handle, so an
+    // overlapped read is waited for on the handle itself, without the
+    // thread's event (under Wine each read through an event costs two
+    // round trips to the wineserver, to reset it and to set it).
+    UINT ReadAt(ULONGLONG offset, void* buffer, UINT count, bool soleRequest = false) const;
     // Writes every byte or raises (a short write is a full disk).
     void Write(const void* buffer, UINT count);
     // Returns once what was written is on the disk (FlushFileBuffers);

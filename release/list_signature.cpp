@@ -106,6 +106,9 @@ SignatureVerdict CheckSsh(SignatureVerdict verdict, const std::string& list, con
     });
     if (key != keys.end())
         verdict.signer = key->name;
+    else
+        verdict.signingKey = std::string(signed_lists::SshKeyTypeName(signature.key.type)) + ' ' +
+                             signed_lists::EncodeBase64(signature.key.blob) + '\n';
     return Verified(verdict, key != keys.end());
 }
 

@@ -15,7 +15,6 @@ enum class SignatureStatus {
     Unsigned,  // no signature was found
     Invalid,   // it does not verify, or cannot be read
     Untrusted, // it verifies, but by a key that does not count
-    Unchecked, // an OpenPGP signature: found, not checked
 };
 
 struct SignatureVerdict {
@@ -26,11 +25,15 @@ struct SignatureVerdict {
     CString created;     // ISO 8601 where the format says when; empty when not
     CString file;        // the signature's path
     CString reason;      // Invalid, Untrusted: why, as a sentence
+    // Untrusted: the key that made it, as a key file holds it, where it is
+    // known (an SSH signature carries its key; a key file may lie beside the
+    // list), for the user to trust on their word; empty where it is not.
+    std::string signingKey;
 };
 
 // Checks the signature `signatureBytes` (read from `signatureFile`) over
 // `list` against `keys`. A signature whose own key (SSH, which names it)
 // is not among the keys is checked all the same and then Untrusted, with
-// its fingerprint.
+// its fingerprint and the key.
 SignatureVerdict CheckListSignature(const std::string& list, const std::string& signatureBytes,
                                     const CString& signatureFile, const std::vector<PublicKey>& keys);

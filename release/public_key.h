@@ -11,8 +11,12 @@
 #include "formats/ssh_signature.h"
 #include "framework/cstring.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// A key file is smaller than this; a larger file is read as none.
+constexpr uint64_t kKeyFileLimit = 64 * 1024;
 
 enum class SignatureFormat { OpenPgp, Minisign, Ssh, Cosign };
 

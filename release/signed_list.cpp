@@ -13,10 +13,14 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 namespace {
 
 // Lists, signatures and keys are small; a larger file is none of them.
 constexpr uint64_t kSignedFileLimit = 64 * 1024 * 1024;
+// Key files beside a list, looked at only to offer the key that signed it.
+constexpr size_t kKeyFilesLooked = 32;
 
 struct FoundSignature {
     CString path; // as shown
@@ -142,9 +146,77 @@ ManifestProblem RefusalOf(const CString& listPath, const SignatureVerdict& verdi
 {
     if (verdict.status == SignatureStatus::Untrusted)
         return TextProblem(listPath, IDS_SIGNATURE_UNTRUSTED, {verdict.file, verdict.reason});
-    if (verdict.status == SignatureStatus::Unchecked)
-        return TextProblem(listPath, IDS_SIGNATURE_UNCHECKED_REQUIRED, {verdict.file});
     return TextProblem(listPath, IDS_SIGNATURE_INVALID, {verdict.file, verdict.reason});
+}
+
+// Whether a file by this name may hold a public key: as publishers name
+// them (minisign.pub, cosign.pub, KEYS, release-key.asc, key.gpg, .pem).
+bool MayBeKeyName(const std::wstring& name)
+{
+    const std::wstring folded = CaseFolded(name.c_str());
+    if (folded == L"KEYS")
+        return true;
+    for (const wchar_t* end : {L".PUB", L".ASC", L".GPG", L".KEY", L".PEM"}) {
+        const size_t length = std::wcslen(end);
+        if (folded.size() > length && folded.compare(folded.size() - length, length, end) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The key files beside a list on disk, as many as are looked at.
+std::vector<std::string> KeyFilesBeside(const CString& listPath)
+{
+    CString folder, name;
+    SplitFilePath(listPath, folder, name);
+    std::vector<CString> paths;
+    ForEachFolderEntry(folder, PathReach::AnyLength, [&](const WIN32_FIND_DATAW& entry) {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && entry.nFileSizeHigh == 0 &&
+            entry.nFileSizeLow < kKeyFileLimit && MayBeKeyName(entry.cFileName) && paths.size() < kKeyFilesLooked)
+            paths.push_back(folder + L"\\" + entry.cFileName);
+    });
+    std::vector<std::string> keys;
+    for (const CString& path : paths) {
+        try {
+            keys.push_back(ReadWhole(path));
+        } catch (CException* error) { // one that cannot be read is passed over
+            error->Delete();
+        }
+    }
+    return keys;
+}
+
+// In a release ZIP: the key files beside its filecrc.txt.
+std::vector<std::string> KeyMembersBeside(ReleaseManifest& release)
+{
+    const std::wstring folder = release.FolderInArchive();
+    std::vector<std::string> keys;
+    for (const ZipMember& member : release.Directory().members) {
+        std::string bytes;
+        if (!member.directory && member.size < kKeyFileLimit && member.name.size() > folder.size() &&
+            member.name.compare(0, folder.size(), folder) == 0 && member.name.find(L'/', folder.size()) == std::wstring::npos &&
+            MayBeKeyName(member.name.substr(folder.size())) && keys.size() < kKeyFilesLooked &&
+            ReadMemberBytes(release.Source(), member, bytes))
+            keys.push_back(std::move(bytes));
+    }
+    return keys;
+}
+
+// For a signature made by a key that does not count: the key that made it,
+// where it lies beside the list (what the signature made of that key alone
+// says), offered to the user; it counts only once the user trusts it.
+void OfferSigningKey(SignatureVerdict& verdict, const std::string& list, const FoundSignature& signature,
+                     const std::vector<std::string>& keyFiles)
+{
+    for (const std::string& bytes : keyFiles) {
+        PublicKey key;
+        CString reason;
+        if (ReadPublicKey(bytes, key, reason) &&
+            CheckListSignature(list, signature.bytes, signature.path, {key}).status == SignatureStatus::Valid) {
+            verdict.signingKey = bytes;
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -180,26 +252,16 @@ bool CheckSignatureOfList(ReleaseManifest& release, const CString& path, const S
             return false;
         }
         // Each signature found must hold; the first that does not refuses the list.
-        bool unchecked = false;
         for (const FoundSignature& signature : signatures) {
-            const SignatureVerdict one = CheckListSignature(list, signature.bytes, signature.path, keys);
-            if (one.status == SignatureStatus::Unchecked) {
-                if (request.required) {
-                    verdict = one;
-                    problem = RefusalOf(listPath, one);
-                    return false;
-                }
-                if (!unchecked && verdict.status != SignatureStatus::Valid)
-                    verdict = one;
-                unchecked = true;
+            verdict = CheckListSignature(list, signature.bytes, signature.path, keys);
+            if (verdict.status == SignatureStatus::Valid)
                 continue;
-            }
-            if (one.status != SignatureStatus::Valid) {
-                verdict = one;
-                problem = RefusalOf(listPath, one);
-                return false;
-            }
-            verdict = one;
+            if (verdict.status == SignatureStatus::Untrusted && verdict.signingKey.empty())
+                OfferSigningKey(verdict, list, signature,
+                                release.GetKind() == ReleaseManifest::Kind::Archive ? KeyMembersBeside(release)
+                                                                                    : KeyFilesBeside(listPath));
+            problem = RefusalOf(listPath, verdict);
+            return false;
         }
         return true;
     } catch (CException* error) {
@@ -207,4 +269,16 @@ bool CheckSignatureOfList(ReleaseManifest& release, const CString& path, const S
         error->Delete();
         return false;
     }
+}
+
+bool ListSignedByKey(const CString& path, const CString& keyFile, SignatureVerdict& verdict, ManifestProblem& problem)
+{
+    ReleaseManifest release;
+    if (!release.Read(path, false, problem))
+        return false;
+    SignatureRequest request;
+    request.keyFiles.push_back(keyFile);
+    request.trustedKeys = false;
+    request.required = true;
+    return CheckSignatureOfList(release, path, request, verdict, problem);
 }

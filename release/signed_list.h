@@ -27,3 +27,7 @@ struct SignatureRequest {
 // (the first refused signature, else the last valid one).
 bool CheckSignatureOfList(ReleaseManifest& release, const CString& path, const SignatureRequest& request,
                           SignatureVerdict& verdict, ManifestProblem& problem);
+// Whether the key in `keyFile` alone made the signatures of the release at
+// `path` (read as CheckRelease reads it): false, with `problem` telling
+// why, when the list is unsigned or a signature is not valid by that key.
+bool ListSignedByKey(const CString& path, const CString& keyFile, SignatureVerdict& verdict, ManifestProblem& problem);

@@ -1,8 +1,11 @@
 #include "release/trusted_keys.h"
 
+#include "framework/exception_report.h"
 #include "framework/file_replace.h"
+#include "framework/message_text.h"
 #include "manifest/folder_scan.h"
 #include "manifest/small_file.h"
+#include "res/resource.h"
 
 #include <windows.h>
 
@@ -10,8 +13,6 @@
 #include <cwctype>
 
 namespace {
-
-constexpr uint64_t kKeyFileLimit = 64 * 1024;
 
 // A fingerprint as a file name: SSH's base64 with the characters a name
 // cannot hold replaced as base64url writes them.
@@ -52,6 +53,24 @@ CString QuillfenFolder()
 }
 
 } // namespace
+
+bool ReadKeyFile(const CString& file, std::string& bytes, PublicKey& key, CString& error)
+{
+    CFileException openError;
+    const SmallFileRead read = ReadSmallFile(file, kKeyFileLimit, openError, [&bytes](const unsigned char* data, size_t count) {
+        bytes.assign(reinterpret_cast<const char*>(data), count);
+    });
+    if (read == SmallFileRead::Unopened) {
+        error = ExceptionReportText(&openError);
+        return false;
+    }
+    CString reason;
+    if (read == SmallFileRead::TooLarge || !ReadPublicKey(bytes, key, reason)) {
+        error = FormatText(IDS_KEY_UNREADABLE, {file, read == SmallFileRead::TooLarge ? FormatText(IDS_KEY_NOT_A_KEY) : reason});
+        return false;
+    }
+    return true;
+}
 
 CString TrustedKeysFolder()
 {

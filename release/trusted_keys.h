@@ -6,6 +6,7 @@
 
 #include "release/public_key.h"
 
+#include <string>
 #include <vector>
 
 struct TrustedKey {
@@ -13,6 +14,10 @@ struct TrustedKey {
     CString file; // where it is kept
 };
 
+// Reads the key file `file` the user names: its bytes and the key they
+// hold. False, with `error` the message to show, when it cannot be opened
+// or holds no key.
+bool ReadKeyFile(const CString& file, std::string& bytes, PublicKey& key, CString& error);
 // The folder the keys are kept in (not made here).
 CString TrustedKeysFolder();
 // Every key kept there that can still be read, in the folder's order by

@@ -16,8 +16,6 @@ const char* StatusName(SignatureStatus status)
         return "invalid";
     case SignatureStatus::Untrusted:
         return "untrusted";
-    case SignatureStatus::Unchecked:
-        return "unchecked";
     case SignatureStatus::Unsigned:
         break;
     }
@@ -38,8 +36,6 @@ CString SignatureLine(const SignatureVerdict& verdict)
     switch (verdict.status) {
     case SignatureStatus::Valid:
         return FormatText(IDS_SIGNATURE_VALID, {FormatName(*verdict.format), verdict.signer, verdict.fingerprint});
-    case SignatureStatus::Unchecked:
-        return FormatText(IDS_SIGNATURE_FOUND_UNCHECKED, {verdict.file});
     case SignatureStatus::Untrusted:
         return FormatText(IDS_SIGNATURE_UNTRUSTED, {verdict.file, verdict.reason});
     case SignatureStatus::Invalid:
@@ -52,7 +48,7 @@ CString SignatureLine(const SignatureVerdict& verdict)
 
 bool SignatureLineShown(const SignatureVerdict& verdict)
 {
-    return verdict.status == SignatureStatus::Valid || verdict.status == SignatureStatus::Unchecked;
+    return verdict.status == SignatureStatus::Valid;
 }
 
 CString SignedVerdictLine(const VerifyCounts& counts, const SignatureVerdict* verdict)

@@ -7,8 +7,8 @@
 #include "release/verify.h"
 #include "report/json.h"
 
-// 签名有效：… for a valid signature; the note on an OpenPGP signature not
-// checked; 清单未签名; for a refused list, the reason.
+// 签名有效：… for a valid signature; 清单未签名; for a refused list, the
+// reason.
 CString SignatureLine(const SignatureVerdict& verdict);
 // Whether the line is news to the console's reader: a signature found and
 // the list used (a refusal is told by its message alone, an unsigned list

@@ -219,10 +219,8 @@
 // Signed lists: their signatures, the keys that count, the trusted keys.
 #define IDS_SIGNATURE_VALID 800
 #define IDS_SIGNATURE_UNSIGNED 801
-#define IDS_SIGNATURE_FOUND_UNCHECKED 802
 #define IDS_SIGNATURE_INVALID 803
 #define IDS_SIGNATURE_UNTRUSTED 804
-#define IDS_SIGNATURE_UNCHECKED_REQUIRED 805
 #define IDS_SIGNATURE_REQUIRED 806
 #define IDS_SIGNATURE_TAMPERED 807
 #define IDS_SIGNATURE_COMMENT_TAMPERED 808
@@ -235,7 +233,6 @@
 #define IDS_SIGNATURE_UNSUPPORTED_KEY 815
 #define IDS_SIGNATURE_WRONG_NAMESPACE 816
 #define IDS_SIGNATURE_KEYLESS 817
-#define IDS_SIGNATURE_OPENPGP_NOT_CHECKED 818
 #define IDS_SIGNATURE_MEMBER_UNREADABLE 819
 #define IDS_KEY_UNREADABLE 820
 #define IDS_KEY_NOT_A_KEY 821
@@ -280,6 +277,8 @@
 #define IDC_COPY_REPORT 1112
 #define IDC_SAVE_REPORT 1113
 #define IDC_STOP 1114
+#define IDC_SIGNATURE 1115
+#define IDC_TRUST_KEY 1116
 // Commands of the window's shortcut menu and keys.
 #define IDC_CHECK_AGAIN 1140
 #define IDC_MENU_COPY_ROW 1141
@@ -323,6 +322,12 @@
 #define IDS_VIEWER_REPORT_CHECKED 574
 #define IDS_VIEWER_REPORT_TIME 575
 #define IDS_VIEWER_REPORT_PROGRAM 576
+// The question before a list's signing key is trusted.
+#define IDS_VIEWER_TRUST_QUESTION 577
+#define IDS_VIEWER_TRUST_NO_NAME 578
+#define IDS_VIEWER_TRUST_FAILED 579
+#define IDS_VIEWER_KEY_FILTER 580
+#define IDS_VIEWER_KEY_NOT_SIGNER 581
 
 // One file against a digest given to filecrc verify --digest or pasted
 // into the verifying window (res/filecrc.rc).

@@ -7,7 +7,7 @@
 # written. The peers are the 7z and rhash found on PATH; BENCH_7Z and
 # BENCH_RHASH name others (a part whose peer cannot run says so on its line);
 # BENCH_ROUNDS=N runs N measured rounds in every part instead of its own.
-# `bench.sh sfv` and `bench.sh digest` run one part alone.
+# `bench.sh sfv`, `bench.sh digest` and `bench.sh folders` run one part alone.
 set -eu
 source "$(dirname "$0")/wine-session.sh"
 trap wine_session_stop EXIT
@@ -59,6 +59,17 @@ peers=(--peers "$sevenzip" "$rhash" --filecrc "$(windows_path "$filecrc64")")
 # BENCH_ROUNDS=N: N measured rounds in every part, a quick look at every line.
 rounds=()
 [ -z "${BENCH_ROUNDS:-}" ] || rounds=(--rounds "$BENCH_ROUNDS")
+
+# `bench.sh folders`: the large and small folders' lines alone (make bench-folders).
+if [ "${1:-}" = folders ]; then
+    [ -f "$exe" ] || { echo "$exe is not built: run make bench-folders"; exit 1; }
+    report="$logs/bench-folders.txt"
+    wine_session_start
+    status=0
+    run_shown --folders "$(windows_path "$data")" "$(windows_path "$root/scripts/bench-peer.sh")" "${rounds[@]}" \
+        "${peers[@]}" || status=$?
+    exit "$status"
+fi
 
 # `bench.sh digest`: the digest: lines alone (make bench-digest).
 if [ "${1:-}" = digest ]; then

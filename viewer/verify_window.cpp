@@ -11,6 +11,8 @@
 #include "framework/window_dpi.h"
 #include "manifest/selection.h"
 #include "release/file_shown.h"
+#include "release/signed_list.h"
+#include "release/trusted_keys.h"
 #include "report/report_text.h"
 #include "report/signature_report.h"
 #include "res/resource.h"
@@ -128,6 +130,7 @@ BEGIN_MESSAGE_MAP(CVerifyWindow, CDialog)
     ON_BN_CLICKED(IDC_COPY_REPORT, OnCopyReport)
     ON_BN_CLICKED(IDC_SAVE_REPORT, OnSaveReport)
     ON_BN_CLICKED(IDC_STOP, OnStop)
+    ON_BN_CLICKED(IDC_TRUST_KEY, OnTrustKey)
     ON_MESSAGE(WM_SIZE, OnSize)
     ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfo)
     ON_MESSAGE(WM_DROPFILES, OnDropFiles)
@@ -166,8 +169,9 @@ BOOL CVerifyWindow::OnInitDialog()
 
     for (int id : {IDC_OPEN_FOLDER, IDC_OPEN_FILE})
         m_layout.Add(m_hWnd, id, kAnchorLeft | kAnchorTop);
-    for (int id : {IDC_PROMPT, IDC_MANIFEST, IDC_HEADER})
+    for (int id : {IDC_PROMPT, IDC_MANIFEST, IDC_HEADER, IDC_SIGNATURE})
         m_layout.Add(m_hWnd, id, kAnchorLeft | kAnchorTop | kAnchorRight);
+    m_layout.Add(m_hWnd, IDC_TRUST_KEY, kAnchorRight | kAnchorTop);
     m_layout.Add(m_hWnd, IDC_RESULTS, kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom);
     for (int id : {IDC_PROGRESS, IDC_PROGRESS_TEXT, IDC_SUMMARY, IDC_VERDICT})
         m_layout.Add(m_hWnd, id, kAnchorLeft | kAnchorRight | kAnchorBottom);
@@ -244,6 +248,7 @@ void CVerifyWindow::Check(const CString& path, std::optional<int> fileType)
     m_newFilesType.reset();
     m_finished = FinishedCheck();
     m_finished.stamp = StampNow(m_path, L"filecrcw");
+    ShowSignature();
     m_results.Clear();
     for (int id : {IDC_MANIFEST, IDC_HEADER, IDC_SUMMARY, IDC_VERDICT})
         SetText(id, CString());
@@ -259,10 +264,81 @@ void CVerifyWindow::ShowOneFileView(bool shown)
         m_oneFile.StopReading();
     if (shown == (::IsWindowVisible(m_oneFile.m_hWnd) != FALSE))
         return;
-    for (int id : {IDC_PROMPT, IDC_MANIFEST, IDC_HEADER, IDC_RESULTS, IDC_PROGRESS, IDC_PROGRESS_TEXT, IDC_SUMMARY,
-                   IDC_VERDICT, IDC_PROBLEMS_ONLY, IDC_COPY_REPORT, IDC_SAVE_REPORT, IDC_STOP})
+    for (int id : {IDC_PROMPT, IDC_MANIFEST, IDC_HEADER, IDC_SIGNATURE, IDC_RESULTS, IDC_PROGRESS, IDC_PROGRESS_TEXT,
+                   IDC_SUMMARY, IDC_VERDICT, IDC_PROBLEMS_ONLY, IDC_COPY_REPORT, IDC_SAVE_REPORT, IDC_STOP})
         ::ShowWindow(GetDlgItem(id).m_hWnd, shown || (id == IDC_PROMPT && m_state != State::Empty) ? SW_HIDE : SW_SHOW);
     ::ShowWindow(m_oneFile.m_hWnd, shown ? SW_SHOW : SW_HIDE);
+    ShowSignature();
+}
+
+bool CVerifyWindow::KeyNotTrusted() const
+{
+    return m_finished.signature && m_finished.signature->status == SignatureStatus::Untrusted;
+}
+
+bool CVerifyWindow::ChooseSigningKey(std::string& bytes)
+{
+    const std::wstring filter = FilterText(IDS_VIEWER_KEY_FILTER);
+    CString file;
+    if (!AfxChooseFileToOpen(m_hWnd, filter.c_str(), file))
+        return false;
+    PublicKey key;
+    CString error;
+    if (!ReadKeyFile(file, bytes, key, error)) {
+        AfxMessageBox(error, MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    // Kept only when it is the key that made the signature.
+    SignatureVerdict verdict;
+    ManifestProblem problem;
+    if (!ListSignedByKey(m_path, file, verdict, problem)) {
+        AfxMessageBox(FormatText(IDS_VIEWER_KEY_NOT_SIGNER, {file, key.fingerprint, problem.message}), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    return true;
+}
+
+void CVerifyWindow::ShowSignature()
+{
+    // Nothing is said before the signature has been looked at: an empty
+    // line, not an unsigned one.
+    const std::optional<SignatureVerdict>& verdict = m_finished.signature;
+    if (verdict)
+        m_signatureColour = verdict->status == SignatureStatus::Valid      ? kPassedColour
+                            : verdict->status == SignatureStatus::Unsigned ? ::GetSysColor(COLOR_GRAYTEXT)
+                                                                           : kFailedColour;
+    SetText(IDC_SIGNATURE, verdict ? SignatureLine(*verdict) : CString());
+    const bool offered = KeyNotTrusted() && !::IsWindowVisible(m_oneFile.m_hWnd);
+    ::ShowWindow(GetDlgItem(IDC_TRUST_KEY).m_hWnd, offered ? SW_SHOW : SW_HIDE);
+}
+
+void CVerifyWindow::OnTrustKey()
+{
+    // The key that signed the list, trusted only on the user's word, after
+    // they have seen its fingerprint; then the list is checked again. Where
+    // the check did not find the key, the user names its file.
+    if (!KeyNotTrusted())
+        return;
+    std::string bytes = m_finished.signature->signingKey;
+    if (bytes.empty() && !ChooseSigningKey(bytes))
+        return;
+    PublicKey key;
+    CString reason;
+    if (!ReadPublicKey(bytes, key, reason))
+        return;
+    const CString signer = key.name.IsEmpty() ? FormatText(IDS_VIEWER_TRUST_NO_NAME) : key.name;
+    const CString question = FormatText(IDS_VIEWER_TRUST_QUESTION, {FormatName(key.format), key.fingerprint, signer});
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    try {
+        KeepTrustedKey(key, bytes);
+    } catch (CException* error) {
+        const CString text = FormatText(IDS_VIEWER_TRUST_FAILED, {ExceptionReportText(error)});
+        error->Delete();
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    OnCheckAgain();
 }
 
 void CVerifyWindow::OnOK()
@@ -470,11 +546,13 @@ LRESULT CVerifyWindow::OnNotify(WPARAM, LPARAM lParam)
 
 LRESULT CVerifyWindow::OnCtlColorStatic(WPARAM wParam, LPARAM lParam)
 {
-    if (reinterpret_cast<HWND>(lParam) != GetDlgItem(IDC_VERDICT).m_hWnd) {
-        Default();
-        return 0;
-    }
-    return AfxColouredStaticText(wParam, m_verdictColour);
+    const HWND control = reinterpret_cast<HWND>(lParam);
+    if (control == GetDlgItem(IDC_VERDICT).m_hWnd)
+        return AfxColouredStaticText(wParam, m_verdictColour);
+    if (control == GetDlgItem(IDC_SIGNATURE).m_hWnd)
+        return AfxColouredStaticText(wParam, m_signatureColour);
+    Default();
+    return 0;
 }
 
 LRESULT CVerifyWindow::OnSize(WPARAM, LPARAM)
@@ -577,9 +655,11 @@ LRESULT CVerifyWindow::OnNews(WPARAM, LPARAM)
         ShowHeader();
     }
     // The signature is told before the files, perhaps in an earlier batch
-    // of news than the end.
-    if (news.signature)
+    // of news than the end: its line is shown at once.
+    if (news.signature) {
         m_finished.signature = std::move(news.signature);
+        ShowSignature();
+    }
     if (!news.rows.empty())
         m_results.Add(std::move(news.rows));
     if (news.ended)

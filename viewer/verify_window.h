@@ -1,7 +1,8 @@
 // CVerifyWindow: filecrcw.exe's one window. Empty, it asks for a release
 // (a folder, a file, or one dropped onto it); given one, it checks it on a
-// thread of its own and shows each file's verdict as it comes, the
-// progress, then the summary and the verdict. It can stop a check, filter
+// thread of its own and shows the list's signature, each file's verdict as
+// it comes, the progress, then the summary and the verdict; a list signed
+// by a key not trusted offers to trust that key. It can stop a check, filter
 // and sort the list, and copy or save the report; F5 checks again, and a
 // row's shortcut menu copies it or its name or opens its folder.
 #pragma once
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 class CVerifyWindow : public CDialog {
 public:
@@ -38,6 +40,7 @@ protected:
     void OnSaveReport();
     void OnStop();
     void OnCheckAgain();
+    void OnTrustKey();
     LRESULT OnSize(WPARAM, LPARAM);
     LRESULT OnGetMinMaxInfo(WPARAM, LPARAM);
     LRESULT OnDropFiles(WPARAM, LPARAM);
@@ -58,6 +61,13 @@ private:
     void Finish(BackgroundCheck::News& news);
     void ShowProgress();
     void ShowHeader();
+    // The list's signature line, coloured by its verdict, and the button
+    // that trusts the key that made it where it was refused for its key.
+    void ShowSignature();
+    bool KeyNotTrusted() const;
+    // A key file the user chooses, read into `bytes` when it holds the key
+    // that made the list's signature; false, having said why, when not.
+    bool ChooseSigningKey(std::string& bytes);
     void SetState(State state);
     void SetText(int id, const CString& text) { GetDlgItem(id).SetWindowText(text); }
     void CopySelectedRows();
@@ -84,6 +94,7 @@ private:
     CGdiFont m_verdictFont;
     CDialogShortcut m_checkAgainKey;
     COLORREF m_verdictColour = 0;
+    COLORREF m_signatureColour = 0;
     HICON m_icon = nullptr;
 
     State m_state = State::Empty;

@@ -41,6 +41,9 @@ enum ProbeQuestion : WPARAM {
     // it now, differ from its most frequent colour (0: blank), as a number.
     // For a list view, which Wine's WM_PRINT paints only in part.
     ProbeInkPixels = 8,
+    // lParam: a static control. The colour its parent has it draw its text
+    // in (the parent's answer to WM_CTLCOLORSTATIC), as "RRGGBB" in hex.
+    ProbeTextColour = 9,
 };
 
 struct ProbeAnswer {

@@ -22,9 +22,9 @@
 
 namespace {
 
-const int kControls[] = {IDC_OPEN_FOLDER, IDC_OPEN_FILE,  IDC_MANIFEST,      IDC_HEADER,      IDC_RESULTS,
-                         IDC_PROGRESS,    IDC_PROGRESS_TEXT, IDC_SUMMARY,     IDC_VERDICT,     IDC_PROBLEMS_ONLY,
-                         IDC_COPY_REPORT, IDC_SAVE_REPORT, IDC_STOP,          IDCANCEL};
+const int kControls[] = {IDC_OPEN_FOLDER, IDC_OPEN_FILE,   IDC_MANIFEST,    IDC_HEADER,  IDC_SIGNATURE,
+                         IDC_RESULTS,     IDC_PROGRESS,    IDC_PROGRESS_TEXT, IDC_SUMMARY, IDC_VERDICT,
+                         IDC_PROBLEMS_ONLY, IDC_COPY_REPORT, IDC_SAVE_REPORT, IDC_STOP,  IDCANCEL};
 
 // A name far wider than its column can be at the window's sizes.
 const std::wstring kLongName = L"一个名字很长很长的发布文件，长得在窗口里无论如何都放不下，只能截断显示，"
