@@ -36,9 +36,12 @@ foreach(dll user32 advapi32 ws2_32)
         endif()
     endforeach()
     file(WRITE ${delay_folder}/${dll}.def "${def}")
-    execute_process(COMMAND ${QUILLFEN_DLLTOOL} --kill-at --input-def ${delay_folder}/${dll}.def
-                            --dllname ${dll}.dll --output-delaylib ${delay_folder}/lib${dll}_delay.a
-                    RESULT_VARIABLE made)
+    # dlltool names the library's symbols after its output path: given
+    # relative to the folder, no path of the build tree goes into them (the
+    # programs keep their symbol table).
+    execute_process(COMMAND ${QUILLFEN_DLLTOOL} --kill-at --input-def ${dll}.def
+                            --dllname ${dll}.dll --output-delaylib lib${dll}_delay.a
+                    WORKING_DIRECTORY ${delay_folder} RESULT_VARIABLE made)
     if(NOT made EQUAL 0)
         message(FATAL_ERROR "dlltool could not make the delay imports of ${dll}.dll")
     endif()

@@ -1,5 +1,7 @@
 #include "formats/list_reading.h"
 
+#include "formats/openpgp_cleartext.h"
+
 #include <limits>
 
 namespace lists {
@@ -100,6 +102,11 @@ constexpr KindRow kKinds[] = {
 
 ListReading ReadList(std::string_view bytes, std::u16string_view fileName, NameRules rules, sfv::AnsiDecoder decodeAnsi)
 {
+    // A cleartext-signed list is the text its signature signs, and no more:
+    // a blank or tab that ends a line, and whatever lies outside the message, are not signed.
+    std::string signedLines;
+    if (openpgp::SignedTextLines(bytes, signedLines))
+        bytes = signedLines;
     const Input input{bytes, fileName, rules, decodeAnsi};
     ListReading reading;
     const KindRow* best = nullptr;

@@ -36,8 +36,9 @@ struct NameRules {
     bool textIsManifest = false;
 };
 
-// Reads the whole file `bytes` called `fileName` (without folders). Its
-// bytes decide first: a manifest's beginning (FF FE and "Version:") makes
+// Reads the whole file `bytes` called `fileName` (without folders); of an
+// OpenPGP cleartext-signed list, the text it signs (its lines without
+// trailing blanks, numbered as in the file). Its bytes decide first: a manifest's beginning (FF FE and "Version:") makes
 // it a manifest, and the first lines of a list Windows' own tools save
 // (PowerShell's Get-FileHash table or CSV, certutil -hashfile's output) a
 // digest list, however few of its rows can be checked; else it is the kind

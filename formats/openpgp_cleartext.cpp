@@ -73,6 +73,7 @@ CleartextFault ReadCleartext(std::string_view text, Cleartext& cleartext)
         }
     }
     std::vector<std::string_view> body;
+    cleartext.textLine = i + 1;
     for (++i;; ++i) {
         if (i == lines.size())
             return CleartextFault::NoSignature;
@@ -103,6 +104,17 @@ CleartextFault ReadCleartext(std::string_view text, Cleartext& cleartext)
         return CleartextFault::BadSignatureArmor;
     cleartext.signature = std::move(armored.data);
     return CleartextFault::None;
+}
+
+bool SignedTextLines(std::string_view bytes, std::string& lines)
+{
+    Cleartext cleartext;
+    if (!LooksLikeCleartext(bytes) || ReadCleartext(bytes, cleartext) != CleartextFault::None)
+        return false;
+    lines.assign(cleartext.textLine, '\n');
+    lines += cleartext.signedText;
+    lines += "\r\n";
+    return true;
 }
 
 } // namespace openpgp

@@ -18,10 +18,18 @@ struct Cleartext {
     std::string signedText; // what its signatures are made over: each line without trailing blanks and tabs, joined by CR LF
     std::vector<std::string> hashes; // the "Hash:" headers' names
     Bytes signature;         // the armored signature's packets
+    size_t textLine = 0;     // the line of the file (counted from 0) that the text begins on
 };
 
 bool LooksLikeCleartext(std::string_view text);
 CleartextFault ReadCleartext(std::string_view text, Cleartext& cleartext);
+
+// A cleartext-signed list as its signatures sign it: the text's lines
+// without trailing blanks and tabs, each ended by CR LF and on its line of
+// the file (the lines before the text left blank, so that a line's number
+// is the file's). False, with `lines` untouched, when `bytes` is no
+// cleartext message that reads whole.
+bool SignedTextLines(std::string_view bytes, std::string& lines);
 
 // A text as a cleartext signature signs it: lines (split at LF, a CR before
 // it dropped) without trailing blanks and tabs, joined by CR LF, the line

@@ -2,6 +2,7 @@
 
 #include "archive/member_check.h"
 #include "formats/case_fold.h"
+#include "formats/openpgp_cleartext.h"
 #include "framework/long_path.h"
 #include "framework/message_text.h"
 #include "manifest/folder_scan.h"
@@ -238,6 +239,9 @@ bool CheckSignatureOfList(ReleaseManifest& release, const CString& path, const S
             signatures.assign(1, {*request.signatureFile, ReadWhole(*request.signatureFile)});
         else if (release.GetKind() != ReleaseManifest::Kind::Archive)
             signatures = SignaturesBeside(listPath);
+        // A cleartext-signed list is its own signature, first of all.
+        if (openpgp::LooksLikeCleartext(list))
+            signatures.insert(signatures.begin(), {listPath, list});
         std::vector<PublicKey> keys;
         if (!KeysThatCount(request, keys, problem))
             return false;

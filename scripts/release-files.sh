@@ -6,14 +6,26 @@ release_version() {
     sed -n 's/^project(Quillfen VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt"
 }
 
-# release_stage PROGRAMS STAGE VERSION EPOCH: the release folder as the ZIP
-# holds it: the three programs from PROGRAMS, the user guide, and the
-# filecrc.txt that the 32-bit filecrc.exe writes over the folder itself (the
-# folder text "." keeps the build path out); every time set to EPOCH.
-release_stage() {
-    local programs=$1 stage=$2 version=$3 epoch=$4
+# The files of a release besides its filecrc.txt, in the ZIP and installed.
+release_payload="Quillfen.exe filecrc.exe filecrcw.exe 使用说明.txt THIRD-PARTY-NOTICES.txt"
+
+# release_files PROGRAMS STAGE VERSION: the three programs from PROGRAMS, the
+# user guide, and the notices of the libraries linked into the programs
+# (their licences, from the Debian packages they were linked from).
+release_files() {
+    local programs=$1 stage=$2 version=$3
     mkdir -p "$stage"
     cp "$programs/Quillfen.exe" "$programs/filecrc.exe" "$programs/filecrcw.exe" "$root/docs/使用说明.txt" "$stage/"
+    python3 "$root/scripts/third_party_notices.py" "$stage/THIRD-PARTY-NOTICES.txt" "$version"
+}
+
+# release_stage PROGRAMS STAGE VERSION EPOCH: the release folder as the ZIP
+# holds it: release_files, and the filecrc.txt that the 32-bit filecrc.exe
+# writes over the folder itself (the folder text "." keeps the build path
+# out); every time set to EPOCH.
+release_stage() {
+    local programs=$1 stage=$2 version=$3 epoch=$4
+    release_files "$programs" "$stage" "$version"
     (cd "$stage" && "$wine32" filecrc.exe generate . --version "$version" --type modules >"$logs/release-generate.log" 2>&1) ||
         { cat "$logs/release-generate.log"; return 1; }
     touch -d "@$epoch" "$stage" "$stage"/*
@@ -29,7 +41,7 @@ release_zip() {
 }
 
 # release_setup STAGE SETUP VERSION: the per-user setup of installer/Quillfen.nsi
-# over the staged programs and guide (taken unchanged). makensis stores no
+# over the staged programs, guide and notices (taken unchanged). makensis stores no
 # file times (SetDateSave off) and keeps its stub's fixed PE time stamp:
 # the same files give the same bytes.
 release_setup() {
@@ -46,7 +58,7 @@ release_payload_matches() {
     payload=$(mktemp -d)
     7z x -o"$payload" "$setup" >"$logs/release-payload.log" || { rm -rf "$payload"; return 1; }
     local status=0
-    for file in Quillfen.exe filecrc.exe filecrcw.exe 使用说明.txt; do
+    for file in $release_payload; do
         cmp "$payload/$file" "$folder/$file" || status=1
     done
     rm -rf "$payload"

@@ -5,8 +5,7 @@
 // signed, the hash is SHA-1, or the key had expired or was revoked when it
 // signed; detached binary and armored, text and cleartext, a signing
 // subkey, RSA, ECDSA and EdDSA keys; the key trusted with filecrc trust.
-#include "filecrc_runner.h"
-#include "temp_folder.h"
+#include "signed_list_fixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,61 +15,30 @@
 
 namespace {
 
-std::wstring Widened(const std::string& ascii)
-{
-    return std::wstring(ascii.begin(), ascii.end());
-}
-
-std::wstring FirstLine(const std::wstring& text)
-{
-    return text.substr(0, text.find(L"\r\n"));
-}
-
-bool Has(const std::wstring& text, const std::wstring& part)
-{
-    return text.find(part) != std::wstring::npos;
-}
-
 const std::wstring kTampered = L"签名与清单的内容不符";
 
-// A release of two files and its SHA256SUMS (sha256sum's own); gpg's home,
-// its keys exported to "keys", and the trusted keys in folders of the test's own.
-class OpenPgpLists : public testing::Test {
+// What a script that runs gpg begins with: gpg's home set, gpg quiet and never asking.
+const std::wstring kGpgSetting = L"export GNUPGHOME=\"$(cat ../keys/home)\"; gpg() { command gpg --batch --quiet --yes "
+                                 L"--passphrase '' --pinentry-mode loopback \"$@\" 2>>../keys/gpg.log; }\n";
+
+// The signed lists' release, with gpg's home of the test's own (its keys
+// exported to "keys").
+class OpenPgpLists : public SignedLists {
 protected:
     void SetUp() override
     {
-        m_release = m_root.AddFolder(L"rel");
-        m_keys = m_root.AddFolder(L"keys");
-        WriteFileBytes(m_release + L"\\app.zip", "123456789");
-        WriteFileBytes(m_release + L"\\core.zip", "abc");
-        m_list = m_release + L"\\SHA256SUMS";
+        SignedLists::SetUp();
         // gpg-agent's socket lies in its home: a short path of its own.
-        ASSERT_TRUE(Host(L"sha256sum app.zip core.zip > SHA256SUMS && mktemp -d /tmp/quillfen-gpg.XXXXXX > ../keys/home"));
-        m_appData = m_root.AddFolder(L"appdata");
-        ::SetEnvironmentVariableW(L"APPDATA", m_appData.c_str());
+        ASSERT_TRUE(Host(L"mktemp -d /tmp/quillfen-gpg.XXXXXX > ../keys/home"));
     }
     void TearDown() override
     {
-        ::SetEnvironmentVariableW(L"APPDATA", nullptr);
         Gpg(L"gpgconf --kill all; rm -rf \"$GNUPGHOME\"");
+        SignedLists::TearDown();
     }
 
-    bool Host(const std::wstring& script) { return RunScriptOnHost(m_root.Path(), m_release, script); }
-    // A script run with gpg's home set, gpg quiet and never asking.
-    bool Gpg(const std::wstring& script)
-    {
-        return Host(L"export GNUPGHOME=\"$(cat ../keys/home)\"; gpg() { command gpg --batch --quiet --yes "
-                    L"--passphrase '' --pinentry-mode loopback \"$@\" 2>>../keys/gpg.log; }\n" +
-                    script);
-    }
-    int GpgStatus(const std::wstring& command)
-    {
-        const std::wstring rc = m_root.Child(L"host.rc");
-        ::DeleteFileW(rc.c_str());
-        if (!Gpg(command + L" >/dev/null 2>&1; echo $? > ../host.rc"))
-            return -1;
-        return std::stoi(ReadFileBytes(rc));
-    }
+    bool Gpg(const std::wstring& script) { return Host(kGpgSetting + script); }
+    int GpgStatus(const std::wstring& command) { return HostStatus(kGpgSetting + command); }
     // Makes a key (gpg's algorithm name, for signing), exported to keys/NAME.pgp
     // and, armored, keys/NAME.asc; returns its fingerprint in lower case.
     std::wstring MakeKey(const std::wstring& name, const std::wstring& algorithm, const std::wstring& options = L"")
@@ -100,12 +68,6 @@ protected:
     {
         return GpgStatus(L"sqv --keyring ../keys/" + name + L".pgp " + signature + L" SHA256SUMS");
     }
-    std::wstring Key(const std::wstring& name) const { return m_keys + L"\\" + name; }
-    ToolRun Verify(std::vector<std::wstring> options)
-    {
-        options.insert(options.begin(), {L"verify", m_list});
-        return RunFilecrc(options);
-    }
     void ExpectValid(const ToolRun& run, const std::wstring& name, const std::wstring& fingerprint)
     {
         EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
@@ -118,12 +80,6 @@ protected:
         EXPECT_EQ(run.out, L""); // no file read
         EXPECT_TRUE(Has(run.err, reason)) << run.err;
     }
-
-    TempFolder m_root;
-    std::wstring m_release;
-    std::wstring m_keys;
-    std::wstring m_list;
-    std::wstring m_appData;
 };
 
 TEST_F(OpenPgpLists, DetachedSignaturesOfEveryKeyTypePassWhereGpgAndSqvAcceptThem)
@@ -156,7 +112,7 @@ TEST_F(OpenPgpLists, DetachedSignaturesOfEveryKeyTypePassWhereGpgAndSqvAcceptThe
         }
         EXPECT_NE(SqvVerify(L"other", L"SHA256SUMS.asc"), 0);
         // The list changed after it was signed.
-        ASSERT_TRUE(Host(L"echo '# changed' >> SHA256SUMS"));
+        ASSERT_NO_FATAL_FAILURE(Tamper());
         EXPECT_NE(GpgVerify(L"SHA256SUMS.asc"), 0);
         EXPECT_NE(SqvVerify(c.name, L"SHA256SUMS.asc"), 0);
         ExpectRefused(Verify({L"--key", Key(std::wstring(c.name) + L".pgp")}), kTampered);
@@ -192,7 +148,7 @@ TEST_F(OpenPgpLists, ASigningSubkeyTextAndCleartextSignaturesNameThePrimaryKey)
     Sign(L"sub", L"--clearsign", L"SHA256SUMS.asc");
     EXPECT_EQ(GpgStatus(L"gpg --verify SHA256SUMS.asc"), 0);
     ExpectValid(Verify({L"--key", Key(L"sub.asc")}), L"sub", fingerprint);
-    ASSERT_TRUE(Host(L"echo '# changed' >> SHA256SUMS"));
+    ASSERT_NO_FATAL_FAILURE(Tamper());
     ExpectRefused(Verify({L"--key", Key(L"sub.asc")}), L"明文签名的文本不是这份清单的内容");
     // Its signed text changed: gpg refuses it, and so does filecrc.
     ASSERT_TRUE(Host(L"sha256sum app.zip core.zip > SHA256SUMS && sed -i 's/app.zip/app.zap/' SHA256SUMS.asc SHA256SUMS"));
@@ -214,6 +170,77 @@ TEST_F(OpenPgpLists, ASigningSubkeyTextAndCleartextSignaturesNameThePrimaryKey)
     EXPECT_EQ(signature["signer"], "sub Signer <sub@example.org>");
     EXPECT_EQ(signature["fingerprint"], std::string(fingerprint.begin(), fingerprint.end()));
     EXPECT_TRUE(signature["created"].is_string() && signature["created"].get<std::string>().size() == 20) << signature;
+}
+
+// A signing subkey whose binding signature carries no back-signature (the
+// subkey's own 0x19 signature over the primary key) does not count: gpg and
+// sqv refuse what it signed, and so does filecrc. The key is gpg's own with
+// the back-signature taken out of the binding's unhashed area, so the
+// binding itself stays valid, as gpg --check-sigs shows.
+TEST_F(OpenPgpLists, ASigningSubkeyWithoutItsBackSignatureDoesNotCount)
+{
+    const std::wstring fingerprint = MakeKey(L"cross", L"ed25519");
+    ASSERT_TRUE(Gpg(L"gpg --quick-add-key " + fingerprint + L" ed25519 sign never"));
+    Export(L"cross");
+    ASSERT_TRUE(Host(L"python3 '" QUILLFEN_SOURCE_DIR L"/tests/cli/strip_back_signature.py' < ../keys/cross.pgp > "
+                     L"../keys/unbound.pgp"));
+    Sign(L"cross", L"--detach-sign", L"SHA256SUMS.sig");
+    // gpg with the one key in a home of its own: the signature's check, and the subkey binding's.
+    const auto gpgWithOnly = [this](const std::wstring& name, const std::wstring& command) {
+        return GpgStatus(L"(GNUPGHOME=$(mktemp -d /tmp/quillfen-gpg.XXXXXX) && export GNUPGHOME && gpg --import ../keys/" +
+                         name + L".pgp && " + command + L"; status=$?; gpgconf --kill all; rm -rf \"$GNUPGHOME\"; exit $status)");
+    };
+    const std::wstring bindingHolds = L"gpg --with-colons --check-sigs | grep -q '^sig:!:.*:18x:'";
+    EXPECT_EQ(gpgWithOnly(L"cross", L"gpg --verify SHA256SUMS.sig SHA256SUMS"), 0);
+    EXPECT_EQ(SqvVerify(L"cross", L"SHA256SUMS.sig"), 0);
+    ExpectValid(Verify({L"--key", Key(L"cross.pgp")}), L"cross", fingerprint);
+
+    EXPECT_EQ(gpgWithOnly(L"unbound", bindingHolds), 0);
+    EXPECT_NE(gpgWithOnly(L"unbound", L"gpg --verify SHA256SUMS.sig SHA256SUMS"), 0);
+    EXPECT_NE(SqvVerify(L"unbound", L"SHA256SUMS.sig"), 0);
+    ExpectRefused(Verify({L"--key", Key(L"unbound.pgp")}), L"签名的密钥不能用于签名");
+}
+
+// A cleartext-signed list given itself (as Node.js publishes SHASUMS256.txt.asc)
+// is both the list and its signature: its files are checked and its
+// signature with them. The text read is the text signed: a dash-escaped line
+// (an SFV line of a name that begins with "-") as it was before escaping,
+// and a line added after the signature, which gpg lets be, read by no one.
+TEST_F(OpenPgpLists, ACleartextSignedListIsBothTheListAndItsSignature)
+{
+    const std::wstring fingerprint = MakeKey(L"clear", L"ed25519");
+    ASSERT_TRUE(Gpg(L"printf x > ./-first.zip && rhash --sfv -- -first.zip app.zip > release.sfv && "
+                    L"gpg -u clear@example.org --clearsign -o release.sfv.asc release.sfv && "
+                    L"rm release.sfv && grep -q '^- -first.zip ' release.sfv.asc && "
+                    L"gpg -u clear@example.org --clearsign -o SHA256SUMS.asc SHA256SUMS && rm SHA256SUMS"))
+        << "rhash is needed";
+    for (const std::wstring name : {L"release.sfv.asc", L"SHA256SUMS.asc"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(GpgStatus(L"gpg --verify " + name), 0);
+        const std::wstring list = m_release + L"\\" + name;
+        const ToolRun valid = Verify({L"--key", Key(L"clear.pgp")}, list);
+        ExpectValid(valid, L"clear", fingerprint);
+        EXPECT_TRUE(Has(valid.out, L"\r\n[一致] app.zip\r\n")) << valid.out;
+        EXPECT_TRUE(Has(valid.out, L"\r\n校验通过（签名有效）！\r\n")) << valid.out;
+        const ToolRun json = Verify({L"--key", Key(L"clear.pgp"), L"--json"}, list);
+        EXPECT_EQ(nlohmann::json::parse(json.outBytes)["signature"]["file"], Utf8(list));
+        ExpectRefused(Verify({}, list), fingerprint);
+    }
+    const std::wstring sfvList = m_release + L"\\release.sfv.asc";
+    const ToolRun sfv = Verify({L"--key", Key(L"clear.pgp")}, sfvList);
+    EXPECT_TRUE(Has(sfv.out, L"\r\n[一致] -first.zip\r\n")) << sfv.out;
+    EXPECT_TRUE(Has(sfv.out, L"一致 2 个，已更改 0 个，缺失 0 个，无法读取 0 个\r\n")) << sfv.out;
+
+    ASSERT_TRUE(Host(L"echo 'evil.zip 12345678' >> release.sfv.asc"));
+    EXPECT_EQ(GpgStatus(L"gpg --verify release.sfv.asc"), 0);
+    const ToolRun added = Verify({L"--key", Key(L"clear.pgp")}, sfvList);
+    EXPECT_EQ(added.exitCode, 0u) << added.out << added.err;
+    EXPECT_FALSE(Has(added.out, L"evil.zip")) << added.out;
+
+    // A signed line changed: gpg refuses it, and filecrc before any file.
+    ASSERT_TRUE(Host(L"sed -i 's/^app.zip /app.zap /' release.sfv.asc"));
+    EXPECT_NE(GpgStatus(L"gpg --verify release.sfv.asc"), 0);
+    ExpectRefused(Verify({L"--key", Key(L"clear.pgp")}, sfvList), kTampered);
 }
 
 TEST_F(OpenPgpLists, WeakHashesAndKeysExpiredOrRevokedWhenTheySignedAreRefused)

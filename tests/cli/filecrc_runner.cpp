@@ -223,7 +223,9 @@ bool RunScriptOnHost(const std::wstring& scratch, const std::wstring& folder, co
     const std::wstring file = scratch + L"\\host.sh";
     const std::wstring done = scratch + L"\\host.done";
     ::DeleteFileW(done.c_str());
+    // The shell reads its script as it goes: once `done` is there, the next
+    // script may be written over this one, so the shell must read no further.
     WriteFileBytes(file, Utf8(L"cd \"" + HostPath(folder) + L"\" || exit 1\n" + script + L"\ntouch \"" + HostPath(done) +
-                              L"\"\n"));
+                              L"\"; exit\n"));
     return RunHostCommand(L"/bin/sh \"" + HostPath(file) + L"\"", [&] { return FileExists(done); });
 }

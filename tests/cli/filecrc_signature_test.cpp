@@ -6,8 +6,7 @@
 // signed, the namespace is not "file", or a signature is required and
 // there is none; the signature's JSON object; a folder's and a release
 // ZIP's filecrc.txt signed beside it.
-#include "filecrc_runner.h"
-#include "temp_folder.h"
+#include "signed_list_fixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,62 +27,6 @@ std::wstring Lower(std::wstring text)
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
     return text;
 }
-
-std::wstring Widened(const std::string& ascii)
-{
-    return std::wstring(ascii.begin(), ascii.end());
-}
-
-std::wstring FirstLine(const std::wstring& text)
-{
-    return text.substr(0, text.find(L"\r\n"));
-}
-
-// A release of two files and its SHA256SUMS (sha256sum's own), keys made
-// beside it in "keys"; the trusted keys kept in a folder of the test's own.
-class SignedLists : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_release = m_root.AddFolder(L"rel");
-        m_keys = m_root.AddFolder(L"keys");
-        WriteFileBytes(m_release + L"\\app.zip", "123456789");
-        WriteFileBytes(m_release + L"\\core.zip", "abc");
-        m_list = m_release + L"\\SHA256SUMS";
-        ASSERT_TRUE(Host(L"sha256sum app.zip core.zip > SHA256SUMS"));
-        m_appData = m_root.AddFolder(L"appdata");
-        ::SetEnvironmentVariableW(L"APPDATA", m_appData.c_str());
-    }
-    void TearDown() override { ::SetEnvironmentVariableW(L"APPDATA", nullptr); }
-
-    // Runs `script` on the host in the release folder; the keys are in ../keys.
-    bool Host(const std::wstring& script) { return RunScriptOnHost(m_root.Path(), m_release, script); }
-    // The exit code of a host command, run in the release folder.
-    int HostStatus(const std::wstring& command)
-    {
-        const std::wstring rc = m_root.Child(L"host.rc");
-        ::DeleteFileW(rc.c_str());
-        if (!Host(command + L" >/dev/null 2>&1; echo $? > ../host.rc"))
-            return -1;
-        return std::stoi(ReadFileBytes(rc));
-    }
-    std::wstring Key(const std::wstring& name) const { return m_keys + L"\\" + name; }
-
-    ToolRun Verify(std::vector<std::wstring> options, const std::wstring& path = {})
-    {
-        options.insert(options.begin(), {L"verify", path.empty() ? m_list : path});
-        return RunFilecrc(options);
-    }
-    // A list changed after it was signed: a comment line added.
-    void Tamper() { ASSERT_TRUE(Host(L"echo '# changed' >> SHA256SUMS")); }
-
-
-    TempFolder m_root;
-    std::wstring m_release;
-    std::wstring m_keys;
-    std::wstring m_list;
-    std::wstring m_appData;
-};
 
 TEST_F(SignedLists, MinisignSignaturesPassExactlyWhereMinisignAcceptsThemAndTheKeyIsGiven)
 {

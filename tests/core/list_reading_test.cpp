@@ -111,6 +111,37 @@ TEST(ListReading, TheNameAloneNamesAKind)
     EXPECT_EQ(lists::KindOfName(u"app.zip", lists::NameRules{true}), Kind::None);
 }
 
+// A list signed as gpg --clearsign writes it (the signature's bytes do not
+// matter here): read as the text the signature signs.
+TEST(ListReading, ACleartextSignedListIsTheTextItSigns)
+{
+    const std::string armor = "-----BEGIN PGP SIGNATURE-----\n\niQ==\n-----END PGP SIGNATURE-----\n";
+    // A name that begins with "-" is dash-escaped; a blank after a name is not signed, nor anything after the armor.
+    const std::string sfv = "-----BEGIN PGP SIGNED MESSAGE-----\r\nHash: SHA256\r\n\r\n; release 1.0\r\n"
+                            "- -first.zip CBF43926\r\nbad line\r\ncore.zip 352441C2 \r\n" +
+                            armor + "extra.zip CBF43926\n";
+    const lists::ListReading reading = lists::ReadList(sfv, u"release.sfv.asc", {}, NoAnsi);
+    ASSERT_STREQ(KindName(reading.kind), "sfv");
+    ASSERT_EQ(reading.sfv.entries.size(), 2u);
+    EXPECT_EQ(reading.sfv.entries[0].name, u"-first.zip");
+    EXPECT_EQ(reading.sfv.entries[0].line, 5); // the file's lines
+    EXPECT_EQ(reading.sfv.entries[1].name, u"core.zip");
+    EXPECT_EQ(reading.sfv.entries[1].crc, 0x352441C2u);
+    ASSERT_EQ(reading.sfv.badLines.size(), 1u);
+    EXPECT_EQ(reading.sfv.badLines[0].line, 6);
+
+    const std::string sums = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + kSha256Abc + "  app.zip\n" + armor;
+    const lists::ListReading digests = lists::ReadList(sums, u"SHA256SUMS.asc", {}, NoAnsi);
+    ASSERT_STREQ(KindName(digests.kind), "digests");
+    ASSERT_EQ(digests.digests.entries.size(), 1u);
+    EXPECT_EQ(digests.digests.entries[0].line, 4);
+    EXPECT_TRUE(digests.digests.badLines.empty());
+
+    // Framing that does not read (no signature) is read as it stands: its lines are none of a list's.
+    const std::string unsigned_ = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + kSha256Abc + "  app.zip\n";
+    EXPECT_EQ(lists::ReadList(unsigned_, u"SHA256SUMS", {}, NoAnsi).digests.badLines.size(), 2u);
+}
+
 // A field as PowerShell's table pads it to its column.
 std::string Padded(std::string text, size_t width)
 {

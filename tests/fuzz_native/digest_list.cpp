@@ -5,7 +5,8 @@
 // name is one the reader lets be opened, and its digest is of the list's
 // algorithm where the name names one, whatever its line's tag. The same
 // bytes read as a list of any kind (formats/list_reading) are taken for the
-// kind whose reader takes the most of their lines. The entries,
+// kind whose reader takes the most of their lines (of a cleartext-signed
+// list, of the lines it signs). The entries,
 // written again in both of export's forms (formats/digest_list_writer) and
 // read back under a name that names no algorithm, are the same entries.
 // The bytes read as UTF-16 names, one a line, as a manifest would list
@@ -19,6 +20,7 @@
 #include "formats/digest_list_reader.h"
 #include "formats/digest_list_writer.h"
 #include "formats/list_reading.h"
+#include "formats/openpgp_cleartext.h"
 #include "lines_told.h"
 #include "manifest_names.h"
 #include "property.h"
@@ -110,9 +112,16 @@ std::string CheckManifestNamesWritten(const uint8_t* data, size_t size, bool tag
 // whose reader takes at least as many lines as each other's, but for a
 // manifest, which its beginning makes one, and a list Windows' own tools
 // save, which its first lines make a digest list.
-std::string CheckKindTaken(std::string_view list, std::u16string_view listName, const digests::ReadResult& read)
+std::string CheckKindTaken(std::string_view bytes, std::u16string_view listName, const digests::ReadResult& readAsIs)
 {
-    const lists::ListReading reading = lists::ReadList(list, listName, lists::NameRules{true}, sfv::DecodeAnsi);
+    const lists::ListReading reading = lists::ReadList(bytes, listName, lists::NameRules{true}, sfv::DecodeAnsi);
+    // A cleartext-signed list is taken for what the text it signs is.
+    std::string signedLines;
+    const bool cleartext = openpgp::SignedTextLines(bytes, signedLines);
+    const std::string_view list = cleartext ? std::string_view(signedLines) : bytes;
+    const digests::ReadResult signedRead =
+        cleartext ? digests::ReadDigestList(list, listName, sfv::DecodeAnsi) : digests::ReadResult();
+    const digests::ReadResult& read = cleartext ? signedRead : readAsIs;
     const size_t sfvEntries = sfv::ReadSfv(list, sfv::DecodeAnsi).entries.size();
     switch (reading.kind) {
     case lists::Kind::Manifest:

@@ -31,7 +31,7 @@ WINE64 = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 UNINSTALL_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfen"
 CLASSES = "HKEY_CURRENT_USER\\Software\\Classes\\"
-PAYLOAD = ["Quillfen.exe", "filecrc.exe", "filecrcw.exe", "使用说明.txt"]
+PAYLOAD = ["Quillfen.exe", "filecrc.exe", "filecrcw.exe", "使用说明.txt", "THIRD-PARTY-NOTICES.txt"]
 SHORTCUTS = {"Quillfen.lnk": "Quillfen.exe", "Quillfen 校验.lnk": "filecrcw.exe"}
 
 work = Path(sys.argv[1])

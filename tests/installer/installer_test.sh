@@ -52,9 +52,8 @@ stage="$work/$name"
 setup="$work/$name-setup.exe"
 
 if [ "$mode" = picture ]; then
-    # The setup takes the programs and the guide alone.
-    mkdir -p "$stage"
-    cp "$root/build/i686/Quillfen.exe" "$root/build/i686/filecrc.exe" "$root/build/i686/filecrcw.exe" "$root/docs/使用说明.txt" "$stage/"
+    # The setup takes the release's files without their filecrc.txt.
+    release_files "$root/build/i686" "$stage" "$version"
     release_setup "$stage" "$setup" "$version"
     "$wine32" "$setup" >"$work/setup-window.log" 2>&1 &
     window=""

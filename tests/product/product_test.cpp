@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
@@ -103,14 +104,21 @@ TEST(Product, ConsoleToolIsA32BitConsoleProgramImportingOnlySystemLibraries)
 }
 
 // Two builds of the same sources give the same bytes: no link time stamp,
-// no path of the tree it was built in.
+// no path of the tree it was built in, neither as it is written nor made a
+// symbol's name (each character but letters and digits an underscore, as
+// dlltool names an import library's symbols after its path).
 TEST(Product, TheProgramsCarryNoLinkTimeAndNoBuildPath)
 {
+    std::string symbol = QUILLFEN_SOURCE_DIR;
+    for (char& c : symbol)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
     for (const std::wstring& path : {g_productPath, g_consoleToolPath, g_windowPath}) {
         const PeImage image(path);
         ASSERT_NE(image.nt, nullptr) << "not a PE file";
         EXPECT_EQ(image.nt->FileHeader.TimeDateStamp, 0u) << testing::PrintToString(path);
         EXPECT_EQ(image.bytes.find(QUILLFEN_SOURCE_DIR), std::string::npos) << testing::PrintToString(path);
+        EXPECT_EQ(image.bytes.find(symbol), std::string::npos) << testing::PrintToString(path);
     }
 }
 

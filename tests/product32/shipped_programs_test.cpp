@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <future>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,64 @@ TEST_F(ShippedPrograms, The32BitBuildsCrcPathsGiveZlibsValues)
     EXPECT_TRUE(wide || Holds(run.out, L"\nvpclmul not available\r\n")) << testing::PrintToString(run.out);
     const wchar_t* fastest = wide ? L"fastest vpclmul\r\n" : folding ? L"fastest pclmul\r\n" : L"fastest zlib\r\n";
     EXPECT_TRUE(Holds(run.out, fastest)) << testing::PrintToString(run.out);
+}
+
+// The shipped console tool's signature checks, one run for each kind of key
+// (ECDSA P-256 and P-384 among them, through the 32-bit build's libgcrypt),
+// all at the same time: each signed list passes naming its key, and an
+// ECDSA-signed list changed after signing is refused before any file.
+TEST_F(ShippedPrograms, ConsoleToolVerifiesListsSignedWithEveryKindOfKey)
+{
+    struct Kind {
+        const wchar_t* name;
+        const wchar_t* makeKey; // makes ../keys/NAME.pub and the key that signs
+        const wchar_t* format;
+    };
+    const Kind kinds[] = {
+        {L"ed25519", L"ssh-keygen -q -t ed25519 -N '' -C b@e -f ../keys/ed25519", L"ssh"},
+        {L"rsa", L"ssh-keygen -q -t rsa -b 2048 -N '' -C b@e -f ../keys/rsa", L"ssh"},
+        {L"p256", L"ssh-keygen -q -t ecdsa -b 256 -N '' -C b@e -f ../keys/p256", L"ssh"},
+        {L"p384", L"ssh-keygen -q -t ecdsa -b 384 -N '' -C b@e -f ../keys/p384", L"ssh"},
+        {L"cosign", L"openssl ecparam -genkey -name prime256v1 -noout -out ../keys/cosign.key && "
+                    L"openssl ec -in ../keys/cosign.key -pubout -out ../keys/cosign.pub 2>/dev/null", L"cosign"},
+    };
+    TempFolder root;
+    const std::wstring keys = root.AddFolder(L"keys");
+    std::vector<Arguments> runs;
+    for (const Kind& kind : kinds) {
+        const std::wstring folder = root.AddFolder(kind.name);
+        WriteFileBytes(folder + L"\\app.zip", "123456789");
+        const std::wstring key = std::wstring(L"../keys/") + kind.name;
+        const std::wstring signature =
+            std::wstring(kind.format) == L"cosign"
+                ? L"openssl dgst -sha256 -sign " + key + L".key SHA256SUMS | base64 -w0 > SHA256SUMS.sig"
+                : L"ssh-keygen -q -Y sign -f " + key + L" -n file SHA256SUMS";
+        ASSERT_TRUE(RunScriptOnHost(root.Path(), folder,
+                                    L"sha256sum app.zip > SHA256SUMS && " + std::wstring(kind.makeKey) + L" && " + signature))
+            << "ssh-keygen and openssl are needed";
+        runs.push_back({L"verify", folder + L"\\SHA256SUMS", L"--key", keys + L"\\" + kind.name + L".pub"});
+    }
+    // A P-256 signature over the list before it was changed.
+    ASSERT_TRUE(RunScriptOnHost(root.Path(), root.Child(L"p256"),
+                                L"mkdir ../changed && cp app.zip SHA256SUMS.sig ../changed/ && "
+                                L"(cat SHA256SUMS; echo '# changed') > ../changed/SHA256SUMS"));
+    runs.push_back({L"verify", root.Child(L"changed\\SHA256SUMS"), L"--key", keys + L"\\p256.pub"});
+
+    const std::vector<ToolRun> verified = RunShippedFilecrc(runs);
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        SCOPED_TRACE(kinds[i].name);
+        const ToolRun& run = verified[i];
+        std::printf("%ls: %lld ms\n", kinds[i].name,
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(run.took).count()));
+        EXPECT_EQ(run.exitCode, 0u) << testing::PrintToString(run.out + run.err);
+        EXPECT_EQ(run.out.rfind(L"签名有效：" + std::wstring(kinds[i].format) + L" 签名，", 0), 0u) << testing::PrintToString(run.out);
+        EXPECT_TRUE(Holds(run.out, L"\r\n[一致] app.zip\r\n")) << testing::PrintToString(run.out);
+        EXPECT_TRUE(Holds(run.out, L"\r\n校验通过（签名有效）！\r\n")) << testing::PrintToString(run.out);
+    }
+    const ToolRun& changed = verified.back();
+    EXPECT_EQ(changed.exitCode, 2u);
+    EXPECT_EQ(changed.out, L"");
+    EXPECT_TRUE(Holds(changed.err, L"签名与清单的内容不符")) << testing::PrintToString(changed.err);
 }
 
 TEST_F(ShippedPrograms, DialogStartsGeneratesTheConsoleToolsBytesShowsItsAboutBoxAndCloses)
