@@ -60,29 +60,26 @@ peers=(--peers "$sevenzip" "$rhash" --filecrc "$(windows_path "$filecrc64")")
 rounds=()
 [ -z "${BENCH_ROUNDS:-}" ] || rounds=(--rounds "$BENCH_ROUNDS")
 
-# `bench.sh folders`: the large and small folders' lines alone (make bench-folders).
-if [ "${1:-}" = folders ]; then
-    [ -f "$exe" ] || { echo "$exe is not built: run make bench-folders"; exit 1; }
-    report="$logs/bench-folders.txt"
-    wine_session_start
-    status=0
-    run_shown --folders "$(windows_path "$data")" "$(windows_path "$root/scripts/bench-peer.sh")" "${rounds[@]}" \
-        "${peers[@]}" || status=$?
-    exit "$status"
-fi
-
-# `bench.sh digest`: the digest: lines alone (make bench-digest).
-if [ "${1:-}" = digest ]; then
-    for built in "$exe" "$filecrc64"; do
-        [ -f "$built" ] || { echo "$built is not built: run make bench-digest"; exit 1; }
+# `bench.sh PART`: one part with the peers alone, from the x86_64 build
+# (make bench-PART), its report in bench-PART.txt; the programs it needs follow.
+run_part_with_peers() {
+    local part=$1
+    shift
+    for built in "$@"; do
+        [ -f "$built" ] || { echo "$built is not built: run make bench-$part"; exit 1; }
     done
-    report="$logs/bench-digest.txt"
+    report="$logs/bench-$part.txt"
     wine_session_start
     status=0
-    run_shown --digest "$(windows_path "$data")" "$(windows_path "$root/scripts/bench-peer.sh")" "${rounds[@]}" \
+    run_shown "--$part" "$(windows_path "$data")" "$(windows_path "$root/scripts/bench-peer.sh")" "${rounds[@]}" \
         "${peers[@]}" || status=$?
     exit "$status"
-fi
+}
+
+# The large and small folders' lines alone (make bench-folders).
+[ "${1:-}" != folders ] || run_part_with_peers folders "$exe"
+# The digest: lines alone (make bench-digest).
+[ "${1:-}" != digest ] || run_part_with_peers digest "$exe" "$filecrc64"
 
 for built in "$exe" "$filecrc32" "$bound32" "$filecrc64"; do
     [ -f "$built" ] || { echo "$built is not built: run make bench"; exit 1; }
