@@ -75,8 +75,8 @@ private:
     void Ended(const VerifyCounts& counts, bool newFilesLooked) override
     {
         const std::lock_guard<std::mutex> hold(m_owner.m_lock);
-        m_owner.m_news.counts = counts;
-        m_owner.m_news.newFilesLooked = newFilesLooked;
+        m_owner.m_endCounts = counts;
+        m_owner.m_endNewFilesLooked = newFilesLooked;
     }
 
     BackgroundCheck& m_owner;
@@ -101,6 +101,8 @@ void BackgroundCheck::Start(const CString& path, std::optional<int> fileType)
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         m_news = News();
+        m_endCounts = VerifyCounts();
+        m_endNewFilesLooked = false;
         m_notified = false;
         m_progress = Progress();
         m_progress.startedAt = ::GetTickCount64();
@@ -132,6 +134,8 @@ void BackgroundCheck::Run(const CString& path, std::optional<int> fileType)
         const std::lock_guard<std::mutex> hold(m_lock);
         m_news.ended = true;
         m_news.outcome = m_news.problem ? CheckOutcome::Refused : outcome;
+        m_news.counts = m_endCounts;
+        m_news.newFilesLooked = m_endNewFilesLooked;
     }
     m_ended = true;
     Notify();

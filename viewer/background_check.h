@@ -72,6 +72,11 @@ private:
 
     mutable std::mutex m_lock;
     News m_news;
+    // The counts the check ended with, kept apart from the news until the
+    // end is told with them: a batch of news taken in between must not
+    // carry them away from the end.
+    VerifyCounts m_endCounts;
+    bool m_endNewFilesLooked = false;
     bool m_notified = false;
     Progress m_progress;
 };

@@ -178,6 +178,15 @@ TEST_F(WindowLayout, ScalesItsLayoutWhenMovedToAMonitorOfAnotherDpi)
     Window window(Quoted(m_release));
     ASSERT_TRUE(window.WaitUntilDone());
     ProgramDriver& program = window.Program();
+    // A size whose half as large again fits the screen, whatever size the
+    // window opened with.
+    const int width = ::GetSystemMetrics(SM_CXSCREEN) * 2 / 3;
+    const int height = ::GetSystemMetrics(SM_CYSCREEN) * 2 / 3;
+    Resize(program, width, height);
+    ASSERT_TRUE(WaitFor([&] {
+        const RECT now = ScreenRect(program.Dialog());
+        return now.left == 0 && now.right <= width && now.bottom <= height;
+    }));
     const RECT start = ScreenRect(program.Dialog());
     const RECT close = ScreenRect(program.Control(IDCANCEL));
     const RECT larger{0, 0, (start.right - start.left) * 3 / 2, (start.bottom - start.top) * 3 / 2};
