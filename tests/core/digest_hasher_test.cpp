@@ -1,6 +1,6 @@
-// The hashing seam as the programs build it, through CNG (bcrypt.dll; under
-// Wine, Wine's own): the known digests of "abc" and of nothing, and a large
-// input handed over in uneven pieces giving the digest of the whole.
+// The hashing seam as the programs build it, through libgcrypt: the known
+// digests of "abc" and of nothing, and a large input handed over in uneven
+// pieces giving the digest of the whole.
 #include "digest/digest_hasher.h"
 
 #include <gtest/gtest.h>

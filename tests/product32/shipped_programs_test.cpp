@@ -109,7 +109,7 @@ TEST_F(ShippedPrograms, ConsoleToolWritesTheTestBuildsBytesForBothKindsAndVerifi
     });
 
     // With a module changed, verify names it, and SHA-256 through the 32-bit
-    // build's CNG gives it no digest; once it is as stamped again, the list
+    // build's hasher gives it no digest; once it is as stamped again, the list
     // is written and reads back.
     WriteFileBytes(modules.Child(L"核心.dll"), "modulE");
     const std::wstring sums = modules.Child(L"SHA256SUMS");
