@@ -112,15 +112,13 @@ SignatureVerdict CheckSsh(SignatureVerdict verdict, const std::string& list, con
     return Verified(verdict, key != keys.end());
 }
 
-SignatureVerdict CheckCosign(SignatureVerdict verdict, const std::string& list, const std::string& text,
+// `signature` as ReadCosignSignature read it, `fault` what it found.
+SignatureVerdict CheckCosign(SignatureVerdict verdict, const std::string& list,
+                             const signed_lists::CosignSignature& signature, signed_lists::CosignFault fault,
                              const std::vector<PublicKey>& keys)
 {
-    signed_lists::CosignSignature signature;
-    const signed_lists::CosignFault fault = signed_lists::ReadCosignSignature(text, signature);
     if (fault == signed_lists::CosignFault::KeylessBundle)
         return Refusal(verdict, IDS_SIGNATURE_KEYLESS);
-    if (fault != signed_lists::CosignFault::None)
-        return Refusal(verdict, IDS_SIGNATURE_UNKNOWN_FORMAT);
     // The signature names no key: each cosign key that counts is tried.
     const sigcrypto::Bytes digest = sigcrypto::HashOf(sigcrypto::Hash::Sha256, BytesOf(list), list.size());
     for (const PublicKey& key : keys) {
@@ -200,7 +198,7 @@ SignatureVerdict CheckListSignature(const std::string& list, const std::string& 
     const signed_lists::CosignFault fault = signed_lists::ReadCosignSignature(signatureBytes, cosign);
     if (fault == signed_lists::CosignFault::None || fault == signed_lists::CosignFault::KeylessBundle) {
         verdict.format = SignatureFormat::Cosign;
-        return CheckCosign(verdict, list, signatureBytes, keys);
+        return CheckCosign(verdict, list, cosign, fault, keys);
     }
     return Refusal(verdict, IDS_SIGNATURE_UNKNOWN_FORMAT);
 }
