@@ -52,8 +52,7 @@ struct ChecksumWorkers::Job {
     // A digest's: the hasher, the next piece it takes, the pieces read and
     // waiting for it (their buffers), and whether a thread is hashing.
     std::unique_ptr<DigestHasher> hasher;
-    uint64_t hashed = 0;     // pieces taken to be hashed
-    uint64_t hashedDone = 0; // pieces whose hashing has ended
+    uint64_t hashed = 0;
     std::map<uint64_t, CMemoryBlock*> ready;
     bool hashing = false;
 
@@ -239,7 +238,9 @@ bool ChecksumWorkers::NextStep(Step& step)
 bool ChecksumWorkers::HashBacklogFull(const Job& job) const
 {
     const uint64_t mostOut = m_workers == 1 ? 2 : 1;
-    return job.hasher && job.claimed - job.hashedDone >= mostOut;
+    // Out: claimed and not hashed yet, the one being hashed included.
+    const uint64_t out = job.claimed - job.hashed + (job.hashing ? 1 : 0);
+    return job.hasher && out >= mostOut;
 }
 
 void ChecksumWorkers::WorkerLoop()
@@ -396,7 +397,6 @@ void ChecksumWorkers::HashReadyPieces(Job& job, std::unique_lock<CSlimLock>& loc
             failure.reset(error);
         }
         lock.lock();
-        ++job.hashedDone;
         if (failure)
             job.Failed(piece, std::move(failure));
         PieceLetGo(job, buffer);
