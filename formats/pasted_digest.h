@@ -28,4 +28,10 @@ struct PastedDigest {
 // its digits' length.
 std::optional<PastedDigest> ReadPastedDigest(std::u16string_view text);
 
+namespace pasted {
+// Whether pasted text's `unit` is a blank to the reader: line ends, no-break
+// and ideographic spaces, a byte order mark, a zero-width space.
+bool IsBlank(char16_t unit);
+} // namespace pasted
+
 } // namespace digests

@@ -62,13 +62,13 @@ std::string CheckForms(const digests::PastedDigest& read, const std::u16string& 
         return failure;
     if (std::string failure = CheckReadAgain(read, TagOf(read) + u": " + hex, "behind its tag", false); !failure.empty())
         return failure;
-    // A name of hex digits alone makes the line hex digits and blanks, which
-    // are read as one digest.
+    // A name of hex digits and blanks alone (a no-break space is one) makes
+    // the line hex digits and blanks, which are read as one digest.
     bool plainName = !read.name.empty();
     bool hexName = true;
     for (char16_t unit : read.name) {
         plainName = plainName && unit >= 0x21 && unit != u'\\' && unit != u'(' && unit != u')' && unit != u'*';
-        hexName = hexName && digests::HexDigitValue(unit) >= 0;
+        hexName = hexName && (digests::HexDigitValue(unit) >= 0 || digests::pasted::IsBlank(unit));
     }
     plainName = plainName && !hexName;
     if (plainName) {
